@@ -1,0 +1,21 @@
+# One warnings and sanitizer setting shared by every target of the project.
+add_library(zel_warnings INTERFACE)
+target_compile_options(zel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wnull-dereference
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(ZEL_WARNINGS_AS_ERRORS)
+  target_compile_options(zel_warnings INTERFACE -Werror)
+endif()
+
+add_library(zel_sanitize INTERFACE)
+if(ZEL_SANITIZE)
+  target_compile_options(zel_sanitize INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(zel_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+# zel_apply_defaults(target): the project's warnings and sanitizer flags.
+function(zel_apply_defaults target)
+  target_link_libraries(${target} PRIVATE zel_warnings zel_sanitize)
+endfunction()

@@ -1,0 +1,3 @@
+#include "module/ZELCamAnimationThumbnailModule.h"
+
+int NORVALE_OXA2_INTERNAL_ZELCamAnimationThumbnail() { return 1; }

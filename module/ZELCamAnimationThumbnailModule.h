@@ -1,0 +1,7 @@
+#pragma once
+// The library's marker: an undecorated function whose presence marks the
+// library for whoever looks it up. Nothing in the library calls it.
+
+#include "module/ZELCamAnimationThumbnailExport.h"
+
+extern "C" ZEL_THUMBNAIL_EXPORT int NORVALE_OXA2_INTERNAL_ZELCamAnimationThumbnail();

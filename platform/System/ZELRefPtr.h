@@ -1,0 +1,69 @@
+#pragma once
+// A small holder of one reference on an object-model object: it releases what
+// it holds exactly once, when it goes out of scope or is reset. Used inside
+// implementation files to make ownership visible; public interfaces keep the
+// platform's raw pointers.
+//
+//   auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, fmt)); // takes the
+//   button->SetTexture(image.Get(), state);                      // creator's reference
+//   ZELRefPtr<ZELIAlias> alias;
+//   object->QueryInterface(IID_ZELIAlias, alias.Out());          // filled with a reference
+
+#include <utility>
+
+template <class T>
+class ZELRefPtr {
+public:
+  ZELRefPtr() = default;
+  ZELRefPtr(const ZELRefPtr& other) : Ptr(other.Ptr) {
+    if (Ptr != nullptr) {
+      Ptr->AddRef();
+    }
+  }
+  ZELRefPtr(ZELRefPtr&& other) noexcept : Ptr(std::exchange(other.Ptr, nullptr)) {}
+  ZELRefPtr& operator=(ZELRefPtr other) noexcept {
+    std::swap(Ptr, other.Ptr);
+    return *this;
+  }
+  ~ZELRefPtr() { Reset(); }
+
+  // Takes over a reference that the caller already owns.
+  [[nodiscard]] static ZELRefPtr Adopt(T* object) {
+    ZELRefPtr holder;
+    holder.Ptr = object;
+    return holder;
+  }
+  // Adds a reference of its own.
+  [[nodiscard]] static ZELRefPtr Retain(T* object) {
+    if (object != nullptr) {
+      object->AddRef();
+    }
+    return Adopt(object);
+  }
+
+  [[nodiscard]] T* Get() const { return Ptr; }
+  T* operator->() const { return Ptr; }
+  T& operator*() const { return *Ptr; }
+  explicit operator bool() const { return Ptr != nullptr; }
+
+  // Gives up the reference to the caller, who must release it.
+  [[nodiscard]] T* Detach() { return std::exchange(Ptr, nullptr); }
+  void Reset() {
+    if (T* held = std::exchange(Ptr, nullptr)) {
+      held->Release();
+    }
+  }
+  // For an out-parameter that hands out a reference: releases what is held
+  // and gives the address to fill. `void**` for QueryInterface-style calls.
+  [[nodiscard]] T** Out() {
+    Reset();
+    return &Ptr;
+  }
+  [[nodiscard]] void** OutVoid() {
+    Reset();
+    return reinterpret_cast<void**>(&Ptr);
+  }
+
+private:
+  T* Ptr = nullptr;
+};
