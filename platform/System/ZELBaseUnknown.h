@@ -12,6 +12,7 @@
 // interface and must not change.
 
 #include "System/IDispatch.h"
+#include "System/ZELClassMacros.h"
 #include "System/ZELMetaClass.h"
 
 #include <cstddef>

@@ -1,0 +1,5 @@
+#pragma once
+// Forward declarations of the Cam framework.
+
+class ZELCamAnimationSnapShot;
+class ZELICamera;

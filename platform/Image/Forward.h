@@ -1,0 +1,4 @@
+#pragma once
+// Forward declarations of the Image framework.
+
+class ZELPixelImage;
