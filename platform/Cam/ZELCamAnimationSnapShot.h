@@ -61,9 +61,7 @@ public:
   [[nodiscard]] double GetStereoOffsetY() const { return Scalar(ZELCamAnimation_StereoOffsetY); }
   [[nodiscard]] double GetVignetting() const { return Scalar(ZELCamAnimation_Vignetting); }
   [[nodiscard]] double GetCrushBlacks() const { return Scalar(ZELCamAnimation_CrushBlacks); }
-  [[nodiscard]] double GetBurnHighlights() const {
-    return Scalar(ZELCamAnimation_BurnHighlights);
-  }
+  [[nodiscard]] double GetBurnHighlights() const { return Scalar(ZELCamAnimation_BurnHighlights); }
   [[nodiscard]] double GetGamma() const { return Scalar(ZELCamAnimation_Gamma); }
   [[nodiscard]] double GetSaturation() const { return Scalar(ZELCamAnimation_Saturation); }
   [[nodiscard]] double GetLensFocus() const { return Scalar(ZELCamAnimation_LensFocus); }
@@ -75,12 +73,8 @@ public:
   HRESULT SetShutterTime(double value) { return SetScalar(ZELCamAnimation_ShutterTime, value); }
   HRESULT SetFNumber(double value) { return SetScalar(ZELCamAnimation_FNumber, value); }
   HRESULT SetFilmIso(double value) { return SetScalar(ZELCamAnimation_FilmIso, value); }
-  HRESULT SetStereoOffsetX(double value) {
-    return SetScalar(ZELCamAnimation_StereoOffsetX, value);
-  }
-  HRESULT SetStereoOffsetY(double value) {
-    return SetScalar(ZELCamAnimation_StereoOffsetY, value);
-  }
+  HRESULT SetStereoOffsetX(double value) { return SetScalar(ZELCamAnimation_StereoOffsetX, value); }
+  HRESULT SetStereoOffsetY(double value) { return SetScalar(ZELCamAnimation_StereoOffsetY, value); }
   HRESULT SetVignetting(double value) { return SetScalar(ZELCamAnimation_Vignetting, value); }
   HRESULT SetCrushBlacks(double value) { return SetScalar(ZELCamAnimation_CrushBlacks, value); }
   HRESULT SetBurnHighlights(double value) {
@@ -97,7 +91,7 @@ private:
   [[nodiscard]] double Scalar(ZELCamAnimationProperty property) const;
   HRESULT SetScalar(ZELCamAnimationProperty property, double value);
 
-  std::uint32_t DefinedMask = 0;                   // bit i: property i defined
+  std::uint32_t DefinedMask = 0;                     // bit i: property i defined
   double Values[ZELCamAnimation_PropertyCount] = {}; // scalar properties by index
   double Matrix[MatrixSize] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   double WhitePoint[WhitePointSize] = {1, 1, 1, 1};

@@ -66,7 +66,8 @@ public:
                                          ZELPixelImage** image);
   // compressionLevel is zlib's 0 (none) to 9 (best); -1 is zlib's default.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
-  [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes, int compressionLevel = -1) const;
+  [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
+                                  int compressionLevel = -1) const;
 
 private:
   unsigned int Width = 0;

@@ -9,5 +9,4 @@ class ZELBaseUnknown;
 class ZELMetaClass;
 class ZELString;
 class ZELUnicodeString;
-template <class T>
-class ZELRefPtr;
+template <class T> class ZELRefPtr;

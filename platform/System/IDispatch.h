@@ -13,8 +13,8 @@ public:
   virtual HRESULT GetIDsOfNames(const IID& iid, char** names, unsigned int count,
                                 unsigned long locale, long* dispatchIds) = 0;
   virtual HRESULT Invoke(long dispatchId, const IID& iid, unsigned long locale,
-                         unsigned short flags, void* parameters, void* result,
-                         void* exceptionInfo, unsigned int* argumentError) = 0;
+                         unsigned short flags, void* parameters, void* result, void* exceptionInfo,
+                         unsigned int* argumentError) = 0;
 
 protected:
   IDispatch() = default;

@@ -28,9 +28,7 @@ ZELMetaClass* ZELBaseUnknown::meta_object = nullptr;
 
 ZELBaseUnknown::ZELBaseUnknown() { ++liveObjectCount; }
 
-ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() {
-  ++liveObjectCount;
-}
+ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() { ++liveObjectCount; }
 
 ZELBaseUnknown& ZELBaseUnknown::operator=(const ZELBaseUnknown& /*other*/) {
   // The reference count belongs to the object, not to its value.
@@ -90,9 +88,8 @@ HRESULT ZELBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*loca
   return E_NOTIMPL;
 }
 
-HRESULT ZELBaseUnknown::GetIDsOfNames(const IID& /*iid*/, char** /*names*/,
-                                      unsigned int /*count*/, unsigned long /*locale*/,
-                                      long* /*dispatchIds*/) {
+HRESULT ZELBaseUnknown::GetIDsOfNames(const IID& /*iid*/, char** /*names*/, unsigned int /*count*/,
+                                      unsigned long /*locale*/, long* /*dispatchIds*/) {
   return E_NOTIMPL;
 }
 
@@ -118,9 +115,9 @@ HRESULT ZELBaseUnknown::ChangeComponentState(int /*state*/) { return S_OK; }
 
 ZELMetaClass* ZELBaseUnknown::MetaObject() {
   if (meta_object == nullptr) {
-    meta_object = fct_RetrieveMetaObject("ZELBaseUnknown", ZEL_ImplementationClass,
-                                         RootInterfaceMeta(), "ZELNull", "System",
-                                         static_cast<long>(sizeof(ZELBaseUnknown)));
+    meta_object =
+        fct_RetrieveMetaObject("ZELBaseUnknown", ZEL_ImplementationClass, RootInterfaceMeta(),
+                               "ZELNull", "System", static_cast<long>(sizeof(ZELBaseUnknown)));
   }
   return meta_object;
 }

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-template <class Derived>
-class ZELBasicString {
+template <class Derived> class ZELBasicString {
 public:
   ZELBasicString() = default;
   explicit ZELBasicString(const char* text) {
@@ -48,7 +47,9 @@ public:
 
   // Replace the text with `value` formatted as printf would: "%g" for a
   // double, "%u" for an unsigned, "%d" for an int. Other formats give -1.
-  int BuildFromNum(double value, const char* format) { return ZELFormatNumber(Text, value, format); }
+  int BuildFromNum(double value, const char* format) {
+    return ZELFormatNumber(Text, value, format);
+  }
   int BuildFromNum(unsigned int value, const char* format) {
     return ZELFormatNumber(Text, value, format);
   }

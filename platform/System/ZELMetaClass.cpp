@@ -23,8 +23,7 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 } // namespace
 
 ZELMetaClass::ZELMetaClass(const char* className, ENUMTypeOfClass kind, const ZELMetaClass* base,
-                           const char* extendedName, const char* componentName,
-                           long instanceSize)
+                           const char* extendedName, const char* componentName, long instanceSize)
     : ClassId(GUID::FromName(OrEmpty(className))), ClassName(OrEmpty(className)), Kind(kind),
       Base(base), ExtendedName(OrEmpty(extendedName)), ComponentName(OrEmpty(componentName)),
       InstanceSize(instanceSize) {}

@@ -55,9 +55,6 @@ private:
 
 // Finds or makes the meta-object of `className`. The same name always gives
 // the same meta-object, never null; the first call's record is kept.
-ZEL_PLATFORM_EXPORT ZELMetaClass* fct_RetrieveMetaObject(const char* className,
-                                                         ENUMTypeOfClass kind,
-                                                         const ZELMetaClass* base,
-                                                         const char* extendedName,
-                                                         const char* componentName,
-                                                         long instanceSize);
+ZEL_PLATFORM_EXPORT ZELMetaClass*
+fct_RetrieveMetaObject(const char* className, ENUMTypeOfClass kind, const ZELMetaClass* base,
+                       const char* extendedName, const char* componentName, long instanceSize);

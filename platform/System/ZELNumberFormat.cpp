@@ -29,8 +29,9 @@ int ZELFormatNumber(std::string& text, double value, const char* format) {
   // printf's "%g" gives: 6 significant digits, trailing zeros dropped,
   // exponent form below 1e-4 and from 1e6 on. "-1.79769e+308" is the longest.
   char buffer[32];
-  return Assign(text, buffer,
-                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6));
+  return Assign(
+      text, buffer,
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6));
 }
 
 int ZELFormatNumber(std::string& text, unsigned int value, const char* format) {

@@ -11,8 +11,7 @@
 
 #include <utility>
 
-template <class T>
-class ZELRefPtr {
+template <class T> class ZELRefPtr {
 public:
   ZELRefPtr() = default;
   ZELRefPtr(const ZELRefPtr& other) : Ptr(other.Ptr) {
