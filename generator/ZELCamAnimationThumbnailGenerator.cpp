@@ -1,0 +1,219 @@
+#include "generator/ZELCamAnimationThumbnailGenerator.h"
+
+#include "Cam/ZELCamAnimationSnapShot.h"
+#include "Image/ZELPixelImage.h"
+#include "Prd/ZELIAlias.h"
+#include "Prd/ZELIPrdObject.h"
+#include "Rba/ZELRbaCacheAdministrator.h"
+#include "Rba/ZELRbaLiveUIServices.h"
+#include "Rba/ZELRbaPLMServices.h"
+#include "Rba/ZELRbaSettingManager.h"
+#include "System/ZELRefPtr.h"
+#include "System/ZELString.h"
+#include "Vis/ZELViewer.h"
+#include "Vis/ZELVisPrintSupport.h"
+#include "generator/ZELCamAnimationCurrentViewer.h"
+#include "generator/ZELCamAnimationPropertyTable.h"
+#include "generator/ZELCamAnimationThumbnailKey.h"
+
+#include <array>
+
+namespace {
+
+// The cache text under which every thumbnail is stored.
+constexpr const char* CacheText = ".animation";
+
+// IEEE comparison: unequal or unordered. A NaN always differs; +0 and -0 do not.
+bool Differ(double accumulated, double keyframe) { return !(accumulated == keyframe); }
+
+// Copies the keyframe's whole array at the first element that differs.
+template <std::size_t Size>
+void MergeArray(ZELCamAnimationSnapShot& accumulated, const ZELCamAnimationSnapShot& keyframe,
+                const std::array<double, Size>& fill,
+                HRESULT (ZELCamAnimationSnapShot::*get)(double*) const,
+                HRESULT (ZELCamAnimationSnapShot::*set)(const double*)) {
+  std::array<double, Size> accumulatedValues = fill;
+  std::array<double, Size> keyframeValues = fill;
+  (void)(accumulated.*get)(accumulatedValues.data());
+  (void)(keyframe.*get)(keyframeValues.data());
+  for (std::size_t i = 0; i < Size; ++i) {
+    if (Differ(accumulatedValues[i], keyframeValues[i])) {
+      (void)(accumulated.*set)(keyframeValues.data());
+      return;
+    }
+  }
+}
+
+// A graphic size in pixels, truncated toward zero. Sizes that have no pixel
+// count (negative, NaN, beyond the unsigned range) become 0, which the print
+// support refuses, instead of an undefined conversion.
+unsigned int ToPixelCount(float size) {
+  if (!(size >= 0.0F) || size >= 4294967296.0F) {
+    return 0;
+  }
+  return static_cast<unsigned int>(size);
+}
+
+// The product label: the alias of the root product's reference, or "PRD".
+// Every interface obtained is released once, innermost first.
+ZELUnicodeString FindProductLabel() {
+  ZELUnicodeString productLabel("PRD");
+  ZELRefPtr<ZELIPrdObject> rootProduct;
+  (void)ZELRbaPLMServices::GetRootProduct(rootProduct.Out());
+  if (!rootProduct) {
+    return productLabel;
+  }
+  ZELRefPtr<ZELIPrdObject> reference;
+  const HRESULT status = rootProduct->GetReferenceObject(reference.OutVoid(), IID_ZELIPrdObject);
+  if (status >= 0 && reference) {
+    ZELRefPtr<ZELIAlias> alias;
+    if (reference->QueryInterface(IID_ZELIAlias, alias.OutVoid()) >= 0 && alias) {
+      productLabel = alias->GetAlias();
+    }
+  }
+  return productLabel;
+}
+
+} // namespace
+
+ZELCamAnimationThumbnailGenerator::ZELCamAnimationThumbnailGenerator() = default;
+
+ZELCamAnimationThumbnailGenerator::ZELCamAnimationThumbnailGenerator(
+    const ZELCamAnimationThumbnailGenerator& other)
+    : ZELBaseUnknown(other), AccumulatedSnapshot(other.AccumulatedSnapshot) {
+  if (AccumulatedSnapshot != nullptr) {
+    AccumulatedSnapshot->AddRef();
+  }
+}
+
+ZELCamAnimationThumbnailGenerator&
+ZELCamAnimationThumbnailGenerator::operator=(const ZELCamAnimationThumbnailGenerator& other) {
+  ZELBaseUnknown::operator=(other);
+  // Take the new reference before dropping the old one: on self-assignment, or
+  // when both already share the snapshot, it never reaches zero on the way.
+  ZELCamAnimationSnapShot* held = AccumulatedSnapshot;
+  AccumulatedSnapshot = other.AccumulatedSnapshot;
+  if (AccumulatedSnapshot != nullptr) {
+    AccumulatedSnapshot->AddRef();
+  }
+  if (held != nullptr) {
+    held->Release();
+  }
+  return *this;
+}
+
+ZELCamAnimationThumbnailGenerator::~ZELCamAnimationThumbnailGenerator() {
+  if (AccumulatedSnapshot != nullptr) {
+    AccumulatedSnapshot->Release();
+  }
+}
+
+ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camera,
+                                                               ZELCamAnimationSnapShot* snapshot,
+                                                               int firstInteger,
+                                                               int secondInteger,
+                                                               unsigned char generate) {
+  // 1. A cache administrator for this call; without one nothing else happens.
+  //    5. It is released when the call returns.
+  auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
+  if (!cache) {
+    return nullptr;
+  }
+  // 2. The key.
+  const ZELUnicodeString key = GetKey(camera, snapshot);
+  // 3. The cache read.
+  const ZELUnicodeString text(CacheText);
+  ZELPixelImage* image = cache->ReadImageFromCache(key, text);
+  // 4. On a miss, render if asked and store what came out, a null image included.
+  if (image == nullptr && generate != 0) {
+    image = GenerateThumbnail(snapshot, firstInteger, secondInteger);
+    (void)cache->WriteImageToCache(image, key, text);
+  }
+  // 6. The caller receives the reference of the read or of the render.
+  return image;
+}
+
+ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
+                                                           ZELCamAnimationSnapShot* snapshot) {
+  // 1. Accumulate the keyframe.
+  StackSnapshot(snapshot);
+  // 2. The current viewer, if any.
+  ZELViewer* viewer = ZELCamAnimationCurrentViewer();
+  // 3. The product label.
+  const ZELUnicodeString productLabel = FindProductLabel();
+  // 4. The environment name; it leads to the dome image and stays out of the key.
+  const ZELString environment =
+      viewer != nullptr ? viewer->GetInfiniteEnvironmentRootName() : ZELString("Custom");
+  // 5. The dome image associated with the environment; the ambience is unused.
+  ZELString ambience;
+  ZELString domeImage;
+  (void)ZELRbaLiveUIServices::RetrieveAssociatedAmbience(environment, ambience, domeImage);
+  // 6. The "DomeImage" setting for the custom environment or a missing dome image.
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
+    (void)manager->GetSettingValue(ZELString("DomeImage"), domeImage);
+  }
+  // 7. The dome image name as text.
+  const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
+  // 8. The key of all of it.
+  return BuildKey(productLabel, domeImageName, camera, AccumulatedSnapshot);
+}
+
+void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* snapshot) {
+  // 1. The first keyframe becomes the accumulation (a null one an empty
+  //    accumulation); if it cannot be made, the next call tries again.
+  if (AccumulatedSnapshot == nullptr) {
+    AccumulatedSnapshot = new ZELCamAnimationSnapShot(snapshot);
+  }
+  // 2. Nothing to merge.
+  if (snapshot == nullptr || AccumulatedSnapshot == nullptr) {
+    return;
+  }
+  // 3-4. Every property the keyframe defines, except Version, in index order;
+  //      only values that differ are written. 5. Version is never merged.
+  ZELCamAnimationSnapShot& accumulated = *AccumulatedSnapshot;
+  for (int index = 0; index < ZELCamAnimation_Version; ++index) {
+    if (snapshot->hasDefined(index) == 0) {
+      continue;
+    }
+    const ZELCamAnimationPropertyDescription& property =
+        ZELCamAnimationProperties[static_cast<std::size_t>(index)];
+    switch (property.ValueKind) {
+    case ZELCamAnimationPropertyDescription::Kind::Matrix:
+      MergeArray(accumulated, *snapshot, ZELCamAnimationMatrixFill,
+                 &ZELCamAnimationSnapShot::GetMatrix, &ZELCamAnimationSnapShot::SetMatrix);
+      break;
+    case ZELCamAnimationPropertyDescription::Kind::WhitePoint:
+      MergeArray(accumulated, *snapshot, ZELCamAnimationWhitePointFill,
+                 &ZELCamAnimationSnapShot::GetWhitePoint, &ZELCamAnimationSnapShot::SetWhitePoint);
+      break;
+    case ZELCamAnimationPropertyDescription::Kind::Scalar: {
+      const double value = (snapshot->*property.Get)();
+      if (Differ((accumulated.*property.Get)(), value)) {
+        (void)(accumulated.*property.Set)(value);
+      }
+      break;
+    }
+    }
+  }
+}
+
+ZELPixelImage* ZELCamAnimationThumbnailGenerator::GenerateThumbnail(
+    ZELCamAnimationSnapShot* /*snapshot*/, int /*firstInteger*/, int /*secondInteger*/) {
+  // 1. The current viewer, or no picture.
+  ZELViewer* viewer = ZELCamAnimationCurrentViewer();
+  if (viewer == nullptr) {
+    return nullptr;
+  }
+  // 2. Its graphic size.
+  float width = 0.0F;
+  float height = 0.0F;
+  viewer->GetGraphicSize(&width, &height);
+  // 3. A print support for this call, showing only the main viewpoint.
+  ZELVisPrintSupport printSupport;
+  printSupport.ShowOnlyMainViewpoint(1);
+  // 4-5. The picture at the viewer's own size, from its drawing support.
+  // 6. The print support goes with the call.
+  return printSupport.GeneratePicture(viewer->GetSupport(), ToPixelCount(width),
+                                      ToPixelCount(height));
+}
