@@ -2,7 +2,7 @@
 add_library(zel_warnings INTERFACE)
 target_compile_options(zel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wnull-dereference
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(ZEL_WARNINGS_AS_ERRORS)
   target_compile_options(zel_warnings INTERFACE -Werror)

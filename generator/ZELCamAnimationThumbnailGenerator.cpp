@@ -110,8 +110,7 @@ ZELCamAnimationThumbnailGenerator::~ZELCamAnimationThumbnailGenerator() {
 
 ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camera,
                                                                ZELCamAnimationSnapShot* snapshot,
-                                                               int firstInteger,
-                                                               int secondInteger,
+                                                               int firstInteger, int secondInteger,
                                                                unsigned char generate) {
   // 1. A cache administrator for this call; without one nothing else happens.
   //    5. It is released when the call returns.
@@ -198,8 +197,9 @@ void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* s
   }
 }
 
-ZELPixelImage* ZELCamAnimationThumbnailGenerator::GenerateThumbnail(
-    ZELCamAnimationSnapShot* /*snapshot*/, int /*firstInteger*/, int /*secondInteger*/) {
+ZELPixelImage*
+ZELCamAnimationThumbnailGenerator::GenerateThumbnail(ZELCamAnimationSnapShot* /*snapshot*/,
+                                                     int /*firstInteger*/, int /*secondInteger*/) {
   // 1. The current viewer, or no picture.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
   if (viewer == nullptr) {

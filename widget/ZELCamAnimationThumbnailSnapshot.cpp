@@ -81,7 +81,8 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
   CreateActionButton(5); // AddLeftButton
   // 7. The thumbnail button fills the cell.
   if (ThumbnailButton != nullptr) {
-    ZELVidLayGrid::SetConstraints(ThumbnailButton, ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
+    ZELVidLayGrid::SetConstraints(ThumbnailButton,
+                                  ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
   }
   // 8. The loading square sits over its middle at its minimum size.
   if (LoadingSquare != nullptr) {
@@ -184,8 +185,8 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
        &Widget::DeleteEntryCBId, &Widget::DeleteLeaveCBId},
       {&Widget::SwapRightButton, "SwapRightButton", "I_CamAnimationSwapRight_20x20.png",
        "Thumbnail.Swap.Right.Tooltip", "Thumbnail.Swap.Right.Tooltip.Long",
-       &Widget::SwapRightButtonClickedCB, &Widget::SwapRightClickCBId,
-       &Widget::SwapRightEntryCBId, &Widget::SwapRightLeaveCBId},
+       &Widget::SwapRightButtonClickedCB, &Widget::SwapRightClickCBId, &Widget::SwapRightEntryCBId,
+       &Widget::SwapRightLeaveCBId},
       {&Widget::SwapLeftButton, "SwapLeftButton", "I_CamAnimationSwapLeft_20x20.png",
        "Thumbnail.Swap.Left.Tooltip", "Thumbnail.Swap.Left.Tooltip.Long",
        &Widget::SwapLeftButtonClickedCB, &Widget::SwapLeftClickCBId, &Widget::SwapLeftEntryCBId,
@@ -284,12 +285,12 @@ void ZELCamAnimationThumbnailSnapshot::PlaceAllowedActionButtons() {
     std::array<unsigned char, 4> Attachment;
   };
   static constexpr std::array<Placement, 6> placements = {{
-      {&Widget::DeleteButton, &Widget::AllowDelete, {0, 1, 1, 0}},         // top right
-      {&Widget::UpdateButton, &Widget::AllowUpdate, {0, 0, 0, 1}},         // bottom middle
+      {&Widget::DeleteButton, &Widget::AllowDelete, {0, 1, 1, 0}},           // top right
+      {&Widget::UpdateButton, &Widget::AllowUpdate, {0, 0, 0, 1}},           // bottom middle
       {&Widget::SwapRightButton, &Widget::SwapToRightAllowed, {0, 1, 0, 1}}, // bottom right
-      {&Widget::SwapLeftButton, &Widget::SwapToLeftAllowed, {1, 0, 0, 1}}, // bottom left
-      {&Widget::AddRightButton, &Widget::AddToRightAllowed, {0, 1, 0, 0}}, // middle right
-      {&Widget::AddLeftButton, &Widget::AddToLeftAllowed, {1, 0, 0, 0}},   // middle left
+      {&Widget::SwapLeftButton, &Widget::SwapToLeftAllowed, {1, 0, 0, 1}},   // bottom left
+      {&Widget::AddRightButton, &Widget::AddToRightAllowed, {0, 1, 0, 0}},   // middle right
+      {&Widget::AddLeftButton, &Widget::AddToLeftAllowed, {1, 0, 0, 0}},     // middle left
   }};
   for (const Placement& placement : placements) {
     ZELVidCtlPushButton* button = this->*placement.Button;
@@ -357,8 +358,7 @@ void ZELCamAnimationThumbnailSnapshot::SetNumberFrame(int frameNumber) {
   SetLabelText(1, 2, 1, text);
 }
 
-void ZELCamAnimationThumbnailSnapshot::SetSelected(unsigned char selected,
-                                                   unsigned char persist) {
+void ZELCamAnimationThumbnailSnapshot::SetSelected(unsigned char selected, unsigned char persist) {
   // 1. At most one frame is placed; take both out.
   RemoveWidget(UnselectedSquare);
   RemoveWidget(SelectedSquare);
@@ -392,8 +392,7 @@ void ZELCamAnimationThumbnailSnapshot::SetThumbnailTooltips(const char* shortKey
   ThumbnailButton->SetTooltipLongHelp(Message(PlayerCatalog, longKey));
 }
 
-void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char waiting,
-                                                                 int mode) {
+void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char waiting, int mode) {
   // 1.
   if (ThumbnailButton == nullptr) {
     return;

@@ -23,6 +23,7 @@
 #include "Command/Forward.h"
 #include "Image/Forward.h"
 #include "System/ZELString.h"
+#include "System/ZELUnicodeString.h"
 #include "Vid/Forward.h"
 #include "Vid/ZELVidLayGrid.h"
 
@@ -93,7 +94,7 @@ private:
   ZELVidGPSquare* CreateSquare(int index);
   void Subscribe(ZELVidCtlPushButton* button,
                  void (ZELCamAnimationThumbnailSnapshot::*clicked)(ZELCommand*, ZELNotification*,
-                                                                  void*),
+                                                                   void*),
                  std::int32_t& clickId, std::int32_t& entryId, std::int32_t& leaveId);
   // Display steps.
   void PlaceAllowedActionButtons();

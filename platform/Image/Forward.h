@@ -2,3 +2,4 @@
 // Forward declarations of the Image framework.
 
 class ZELPixelImage;
+class ZELPixelAnimation;

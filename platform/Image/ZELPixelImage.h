@@ -6,8 +6,13 @@
 //
 // `new ZELPixelImage(w, h, format)` may yield null (allocation failure), and an
 // image whose pixel buffer cannot be had (a zero side, a side beyond MaxSide,
-// too little memory) is empty: IsEmpty() is true and it has no pixels.
-// Create() refuses such sizes outright and gives null instead.
+// an unknown format, too little memory) is empty: IsEmpty() is true, it has no
+// pixels and reports 0 x 0. Refused sizes never reach the allocator. Create()
+// refuses such sizes outright and gives null instead.
+//
+// The pixel buffer, like the object, comes from ZELAllocator, so a failure
+// injected with ZELAllocator::FailNthAllocation reaches it too: making an
+// image is two allocations, the object first, then its zeroed pixels.
 //
 //   ZELPixelImage* image = ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32);
 //   ...
@@ -45,31 +50,48 @@ public:
   [[nodiscard]] const std::uint8_t* GetPixels() const { return Pixels; }
   [[nodiscard]] std::size_t GetByteSize() const;
 
-  // Pixel access as RGBA, whatever the format (grey reads as r = g = b,
-  // formats without alpha read alpha 255 and ignore it on write). Out-of-range
-  // coordinates read as transparent black and are not written.
+  // Pixel access as RGBA, whatever the format (grey reads as r = g = b and
+  // stores the luminance (77 r + 150 g + 29 b) / 256 on write; formats without
+  // alpha read alpha 255 and ignore it on write). Out-of-range coordinates
+  // read as transparent black and are not written. Fill sets every pixel as
+  // SetPixel would.
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
   void SetPixel(unsigned int x, unsigned int y, const std::uint8_t rgba[4]);
   void Fill(const std::uint8_t rgba[4]);
 
-  // Duotone recolouring: each pixel's luminance L (0-255) selects the colour
-  // dark + (light - dark) * L / 255, and the pixel becomes opaque. A fresh
-  // image is all zero, so it becomes plain `dark`, fully opaque.
+  // Duotone recolouring: each pixel's luminance L (0-255, as above, alpha
+  // ignored) selects the colour dark + (light - dark) * L / 255, rounded to
+  // nearest, and the pixel becomes opaque. A fresh image is all zero, so it
+  // becomes plain `dark`, fully opaque. A grey image keeps the luminance of
+  // the chosen colour.
   void ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, std::uint8_t darkBlue,
                    std::uint8_t lightRed, std::uint8_t lightGreen, std::uint8_t lightBlue);
 
-  // PNG. Reading gives a new image with one reference and a non-negative
-  // status, or null and a negative status for a missing, truncated, corrupted
-  // or non-PNG input or a size beyond MaxSide. Never crashes on bad input.
+  // PNG. Reading gives a new RGBA32 image with one reference and a
+  // non-negative status, or null and a negative status for a missing,
+  // truncated, corrupted or non-PNG input or a size beyond MaxSide: E_POINTER
+  // for a null argument, E_OUTOFMEMORY when the image cannot be had, E_FAIL
+  // for bad data (checked against the declared size before any pixel is
+  // allocated) or a file that cannot be read. Every PNG kind is accepted
+  // (palette, grey, 1 to 16 bits, interlaced, with or without transparency);
+  // 16-bit samples keep their high byte. Bad CRCs, also of ancillary chunks,
+  // are refused. Never crashes on bad input and never writes to stderr.
   [[nodiscard]] static HRESULT ReadPNGFile(const char* path, ZELPixelImage** image);
   [[nodiscard]] static HRESULT DecodePNG(const std::uint8_t* bytes, std::size_t length,
                                          ZELPixelImage** image);
+  // Writing stores the image in its own format (grey, RGB or RGBA, 8 bits).
   // compressionLevel is zlib's 0 (none) to 9 (best); -1 is zlib's default.
+  // Levels 0 and 1 skip row filtering, 2 and 3 use the cheap Sub filter, and
+  // higher levels let libpng choose a filter per row. An empty image or a
+  // level outside -1..9 gives E_INVALIDARG; a failed write E_FAIL.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;
 
 private:
+  [[nodiscard]] static bool IsPossibleSize(unsigned int width, unsigned int height,
+                                           ZELPixelImageFormat format);
+
   unsigned int Width = 0;
   unsigned int Height = 0;
   ZELPixelImageFormat Format;

@@ -29,26 +29,34 @@ int ZELMathTransformation::Inverse(ZELMathTransformation& result) const {
   if (det == 0.0 || !std::isfinite(det)) {
     return 0;
   }
-  const double invDet = 1.0 / det;
   // 2. inverse(r, c) = cofactor(c, r) / det (the adjugate is the transposed cofactor matrix).
+  // Dividing, not multiplying by 1 / det: a denormal determinant has no finite reciprocal.
   double inv[3][3];
-  inv[0][0] = c00 * invDet;
-  inv[1][0] = c01 * invDet;
-  inv[2][0] = c02 * invDet;
-  inv[0][1] = (m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2)) * invDet;
-  inv[1][1] = (m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0)) * invDet;
-  inv[2][1] = (m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1)) * invDet;
-  inv[0][2] = (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) * invDet;
-  inv[1][2] = (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) * invDet;
-  inv[2][2] = (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) * invDet;
-  // 3. Translation of the inverse: -inverse * t.
+  inv[0][0] = c00 / det;
+  inv[1][0] = c01 / det;
+  inv[2][0] = c02 / det;
+  inv[0][1] = (m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2)) / det;
+  inv[1][1] = (m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0)) / det;
+  inv[2][1] = (m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1)) / det;
+  inv[0][2] = (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) / det;
+  inv[1][2] = (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) / det;
+  inv[2][2] = (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) / det;
+  // 3. Translation of the inverse: -inverse * t, gathered before `result` is
+  // written, since `result` may be this transformation itself.
+  double inverse[CoefCount];
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      result.Coef[3 * column + row] = inv[row][column];
+      inverse[3 * column + row] = inv[row][column];
     }
-    result.Coef[9 + row] =
-        -(inv[row][0] * Coef[9] + inv[row][1] * Coef[10] + inv[row][2] * Coef[11]);
+    inverse[9 + row] = -(inv[row][0] * Coef[9] + inv[row][1] * Coef[10] + inv[row][2] * Coef[11]);
   }
+  // 4. A non-finite translation or an inverse too large to represent has no
+  // usable inverse either.
+  if (!std::all_of(inverse, inverse + CoefCount,
+                   [](double value) { return std::isfinite(value); })) {
+    return 0;
+  }
+  std::copy_n(inverse, CoefCount, result.Coef);
   return 1;
 }
 

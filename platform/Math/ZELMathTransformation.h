@@ -18,7 +18,9 @@ public:
   ZELMathTransformation(const double* coefs, int count);
 
   // Fills `result` with the inverse and returns non-zero; returns zero and
-  // leaves `result` alone when the linear part is singular.
+  // leaves `result` alone when the linear part is singular or a coefficient
+  // of the transformation or of its inverse is not finite. `result` may be
+  // this transformation.
   int Inverse(ZELMathTransformation& result) const;
   // Writes min(count, 12) coefficients into `coefs`.
   void GetCoef(double* coefs, int count) const;

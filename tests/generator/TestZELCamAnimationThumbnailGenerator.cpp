@@ -72,7 +72,8 @@ protected:
   // Stores a marker image under the key of `descriptor`; the cache keeps the
   // only reference.
   static ZELPixelImage* Seed(const std::string& descriptor) {
-    auto marker = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGBA32));
+    auto marker =
+        ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGBA32));
     ZELRbaCacheAdministrator cache;
     (void)cache.WriteImageToCache(marker.Get(), KeyOf(descriptor), ZELUnicodeString(".animation"));
     return marker.Get();
@@ -119,8 +120,8 @@ TEST_F(GeneratorTest, WorkedExampleGivesItsDescriptorAndADecimalKey) {
   auto keyframe = Keyframe();
   (void)keyframe->SetMatrix(Identity);
   (void)keyframe->SetFocal(35);
-  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, keyframe.Get(),
-                               "PRDMatrix=100010001000Focal=35"));
+  EXPECT_TRUE(
+      BuildsDescriptor(generator, nullptr, keyframe.Get(), "PRDMatrix=100010001000Focal=35"));
 
   const std::string key = KeyOf("PRDMatrix=100010001000Focal=35").CastToCharPtr();
   EXPECT_GE(key.size(), 1U);
@@ -185,15 +186,31 @@ TEST_F(GeneratorTest, KeyframesAccumulateLatestValueWinning) {
   (void)onlyFocal->SetFocal(50);
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, onlyFocal.Get(), "PRDFocal=50ViewAngle=40"));
 
+  const double shifted[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 2};
   auto matrixAndGamma = Keyframe();
-  (void)matrixAndGamma->SetMatrix(Identity);
+  (void)matrixAndGamma->SetMatrix(shifted);
   (void)matrixAndGamma->SetGamma(2);
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, matrixAndGamma.Get(),
-                               "PRDMatrix=100010001000Focal=50Gamma=2ViewAngle=40"));
+                               "PRDMatrix=100010001002Focal=50Gamma=2ViewAngle=40"));
 
   // A null keyframe changes nothing: the key of the accumulation so far.
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, nullptr,
-                               "PRDMatrix=100010001000Focal=50Gamma=2ViewAngle=40"));
+                               "PRDMatrix=100010001002Focal=50Gamma=2ViewAngle=40"));
+}
+
+// The merge compares values only: a keyframe value equal to what an undefined
+// property of the accumulation reads as (its default) is not written, so the
+// property stays out of the key, whatever the keyframe defines.
+TEST_F(GeneratorTest, ValuesEqualToAnUndefinedPropertysDefaultAreNotMerged) {
+  ZELCamAnimationThumbnailGenerator generator;
+  auto first = Keyframe();
+  (void)first->SetFocal(35);
+  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, first.Get(), "PRDFocal=35"));
+  auto defaults = Keyframe();
+  (void)defaults->SetMatrix(Identity);
+  (void)defaults->SetGamma(0);
+  (void)defaults->SetFocal(0);
+  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, defaults.Get(), "PRDFocal=0"));
 }
 
 TEST_F(GeneratorTest, SameKeyframeGivesDifferentKeysAfterDifferentHistories) {
@@ -268,7 +285,7 @@ TEST_F(GeneratorTest, ArraysAreCopiedWholeAtTheirFirstDifference) {
   const double lastDiffers[12] = {1, -0.0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5};
   const double whiteSigned[4] = {1, -0.0, 1, 1};
   const double whiteSignedLast[4] = {1, -0.0, 1, 2};
-  const double white[4] = {1, 1, 1, 1};
+  const double white[4] = {1, 0, 1, 1};
   {
     SCOPED_TRACE("only a -0 against +0: nothing copied");
     ZELCamAnimationThumbnailGenerator generator;
@@ -298,8 +315,8 @@ TEST_F(GeneratorTest, ArraysAreCopiedWholeAtTheirFirstDifference) {
     (void)same->SetWhitePoint(whiteSigned);
     auto last = Keyframe();
     (void)last->SetWhitePoint(whiteSignedLast);
-    EXPECT_TRUE(BuildsDescriptor(generator, nullptr, first.Get(), "PRDWhitePoint=1111"));
-    EXPECT_TRUE(BuildsDescriptor(generator, nullptr, same.Get(), "PRDWhitePoint=1111"));
+    EXPECT_TRUE(BuildsDescriptor(generator, nullptr, first.Get(), "PRDWhitePoint=1011"));
+    EXPECT_TRUE(BuildsDescriptor(generator, nullptr, same.Get(), "PRDWhitePoint=1011"));
     EXPECT_TRUE(BuildsDescriptor(generator, nullptr, last.Get(), "PRDWhitePoint=1-012"));
   }
 }
@@ -430,8 +447,8 @@ TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
 
     // The same keyframe again: a hit, the very image, no render.
     const std::uint64_t afterFirst = ZELVisPrintSupport::GetPictureCount();
-    auto again = ZELRefPtr<ZELPixelImage>::Adopt(
-        generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+    auto again =
+        ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
     EXPECT_EQ(again.Get(), image.Get());
     EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), afterFirst);
     ZELFrmLayout::SetCurrentLayout(nullptr);

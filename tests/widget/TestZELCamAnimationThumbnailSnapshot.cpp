@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,12 @@ namespace {
 using Names = std::vector<std::string>;
 
 ZELUnicodeString PlayerText(const char* key) {
-  return ZELMsgCatalog::BuildMessage(ZELString("ZELCamAnimationPlayerDlg"), ZELString(key),
-                                     nullptr, 0, ZELUnicodeString(), nullptr);
+  return ZELMsgCatalog::BuildMessage(ZELString("ZELCamAnimationPlayerDlg"), ZELString(key), nullptr,
+                                     0, ZELUnicodeString(), nullptr);
 }
 ZELUnicodeString EditorText(const char* key) {
-  return ZELMsgCatalog::BuildMessage(ZELString("ZELCamAnimationEditorDlg"), ZELString(key),
-                                     nullptr, 0, ZELUnicodeString(), nullptr);
+  return ZELMsgCatalog::BuildMessage(ZELString("ZELCamAnimationEditorDlg"), ZELString(key), nullptr,
+                                     0, ZELUnicodeString(), nullptr);
 }
 
 // Where the pointer goes to reach each child of a 160 x 90 widget laid out at
@@ -57,7 +58,7 @@ protected:
     Pointer = new ZELVidPointer(Widget);
   }
   void TearDown() override {
-    delete Pointer;
+    Pointer->Release();
     Dialog->Release(); // the dialog owns the widget, which owns its children
   }
 
@@ -97,14 +98,12 @@ TEST_F(ThumbnailWidgetTest, ConstructionPlacesOnlyTheThumbnailAndTheLoadingSquar
   EXPECT_EQ(AttachmentOf(*Widget, *Widget, "LoadingSquare"), (std::array<int, 4>{0, 0, 0, 0}));
 
   // All twelve children exist, in creation order, with the widget as father.
-  const Names created = {"ThumbnailSnapshot", "UpdateButton",    "DeleteButton",
-                         "SelectedSquare",    "UnselectedSquare", "LoadingSquare",
-                         "AddViewSquare",     "SetViewSquare",    "SwapRightButton",
-                         "SwapLeftButton",    "AddRightButton",   "AddLeftButton"};
+  const Names created = {"ThumbnailSnapshot", "UpdateButton",   "DeleteButton",   "SelectedSquare",
+                         "UnselectedSquare",  "LoadingSquare",  "AddViewSquare",  "SetViewSquare",
+                         "SwapRightButton",   "SwapLeftButton", "AddRightButton", "AddLeftButton"};
   ASSERT_EQ(Widget->GetChildCount(), static_cast<int>(created.size()));
   for (int i = 0; i < Widget->GetChildCount(); ++i) {
-    EXPECT_EQ(Widget->GetChild(i)->GetName().CastToCharPtr(),
-              created[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Widget->GetChild(i)->GetName().CastToCharPtr(), created[static_cast<std::size_t>(i)]);
     EXPECT_EQ(Widget->GetChild(i)->GetFather(), Widget);
   }
 
@@ -125,19 +124,40 @@ TEST_F(ThumbnailWidgetTest, PushButtonsCarryTheirSizesIconsAndTooltips) {
     const char* LongKey;
   };
   const Row rows[] = {
-      {"ThumbnailSnapshot", {160, 90}, nullptr, "Thumbnail.Main.Tooltip",
+      {"ThumbnailSnapshot",
+       {160, 90},
+       nullptr,
+       "Thumbnail.Main.Tooltip",
        "Thumbnail.Main.Tooltip.Long"},
-      {"UpdateButton", {20, 20}, "I_CamAnimationUpdate_20x20.png", "Thumbnail.Update.Tooltip",
+      {"UpdateButton",
+       {20, 20},
+       "I_CamAnimationUpdate_20x20.png",
+       "Thumbnail.Update.Tooltip",
        "Thumbnail.Update.Tooltip.Long"},
-      {"DeleteButton", {20, 20}, "ZELRbaDelete_20x20.png", "Thumbnail.Delete.Tooltip",
+      {"DeleteButton",
+       {20, 20},
+       "ZELRbaDelete_20x20.png",
+       "Thumbnail.Delete.Tooltip",
        "Thumbnail.Delete.Tooltip.Long"},
-      {"SwapRightButton", {20, 20}, "I_CamAnimationSwapRight_20x20.png",
-       "Thumbnail.Swap.Right.Tooltip", "Thumbnail.Swap.Right.Tooltip.Long"},
-      {"SwapLeftButton", {20, 20}, "I_CamAnimationSwapLeft_20x20.png",
-       "Thumbnail.Swap.Left.Tooltip", "Thumbnail.Swap.Left.Tooltip.Long"},
-      {"AddRightButton", {20, 20}, "I_CamAnimationAddRight_20x20.png",
-       "Thumbnail.Add.Right.Tooltip", "Thumbnail.Add.Right.Tooltip.Long"},
-      {"AddLeftButton", {20, 20}, "I_CamAnimationAddLeft_20x20.png", "Thumbnail.Add.Left.Tooltip",
+      {"SwapRightButton",
+       {20, 20},
+       "I_CamAnimationSwapRight_20x20.png",
+       "Thumbnail.Swap.Right.Tooltip",
+       "Thumbnail.Swap.Right.Tooltip.Long"},
+      {"SwapLeftButton",
+       {20, 20},
+       "I_CamAnimationSwapLeft_20x20.png",
+       "Thumbnail.Swap.Left.Tooltip",
+       "Thumbnail.Swap.Left.Tooltip.Long"},
+      {"AddRightButton",
+       {20, 20},
+       "I_CamAnimationAddRight_20x20.png",
+       "Thumbnail.Add.Right.Tooltip",
+       "Thumbnail.Add.Right.Tooltip.Long"},
+      {"AddLeftButton",
+       {20, 20},
+       "I_CamAnimationAddLeft_20x20.png",
+       "Thumbnail.Add.Left.Tooltip",
        "Thumbnail.Add.Left.Tooltip.Long"},
   };
   for (const Row& row : rows) {
@@ -163,8 +183,8 @@ TEST_F(ThumbnailWidgetTest, PushButtonsCarryTheirSizesIconsAndTooltips) {
       EXPECT_EQ(active->GetWidth(), 160U);
       EXPECT_EQ(active->GetHeight(), 90U);
       EXPECT_EQ(active->GetFormat(), ZELPixelImage_RGBA32);
-      // The widget let go of its own reference; the button holds the only one.
-      EXPECT_EQ(active->GetRefCount(), 1U);
+      // The widget let go of its own reference; the button holds one per state.
+      EXPECT_EQ(active->GetRefCount(), 2U);
     }
     const ZELUnicodeString shortHelp = PlayerText(row.ShortKey);
     EXPECT_FALSE(shortHelp.IsEmpty());
@@ -206,15 +226,15 @@ TEST_F(ThumbnailWidgetTest, SquaresCarryTheirTexturesAndLetThePointerThrough) {
     }
   }
   // The wait image really moves.
-  EXPECT_GT(Square("LoadingSquare")->GetTextureFrameCount(), 1);
+  EXPECT_GT(Square("LoadingSquare")->GetFrameCount(), 1U);
 }
 
 TEST(ThumbnailWidgetFlags, GettersReadBackWhatConstructionAndSettersStored) {
   ZELLiveObjectGuard guard;
   auto* dialog = new ZELRecordingDialog();
-  for (const unsigned char value : {0, 1, 2, 255}) {
-    auto* widget = new ZELCamAnimationThumbnailSnapshot(
-        dialog, ZELString("W"), value, static_cast<unsigned char>(255 - value));
+  for (const unsigned char value : std::array<unsigned char, 4>{0, 1, 2, 255}) {
+    auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog, ZELString("W"), value,
+                                                        static_cast<unsigned char>(255 - value));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetAllowDelete(), value);
     EXPECT_EQ(widget->GetAllowUpdate(), 255 - value);
@@ -254,9 +274,9 @@ TEST_F(ThumbnailWidgetTest, RefreshPlacesEachAllowedButtonOnceAtItsEdge) {
   AllowAll();
   Widget->RefreshWidget();
   Widget->RefreshWidget();
-  EXPECT_EQ(Placed(), (Names{"ThumbnailSnapshot", "LoadingSquare", "DeleteButton", "UpdateButton",
-                             "SwapRightButton", "SwapLeftButton", "AddRightButton",
-                             "AddLeftButton"}));
+  EXPECT_EQ(Placed(),
+            (Names{"ThumbnailSnapshot", "LoadingSquare", "DeleteButton", "UpdateButton",
+                   "SwapRightButton", "SwapLeftButton", "AddRightButton", "AddLeftButton"}));
   struct Row {
     const char* Name;
     std::array<int, 4> Attachment;
@@ -304,9 +324,18 @@ TEST_F(ThumbnailWidgetTest, PressOnAButtonWhoseFlagWasClearedIsDropped) {
   ASSERT_EQ(Dialog->Received.size(), 1U);
   EXPECT_EQ(Widget->GetEventType(), 3);
 
-  // Cleared while the button is still placed: the press arrives and is dropped.
+  // Cleared while the pointer rests on the placed button: the press arrives
+  // and is dropped.
+  MoveTo(UpdateSpot);
   Widget->SetAllowUpdate(0);
-  ClickAt(UpdateSpot);
+  ASSERT_TRUE(Shows("UpdateButton"));
+  Pointer->Click();
+  EXPECT_EQ(Dialog->Received.size(), 1U);
+  EXPECT_EQ(Widget->GetEventType(), 3);
+
+  // A press that reaches the widget however it comes is dropped as well.
+  ZELVidCtlPushButton* update = Button("UpdateButton");
+  update->SendNotification(Widget, update->GetClickNotification());
   EXPECT_EQ(Dialog->Received.size(), 1U);
   EXPECT_EQ(Widget->GetEventType(), 3);
 }
@@ -336,8 +365,8 @@ TEST_F(ThumbnailWidgetTest, EachPressSendsItsNotificationWithItsCode) {
        &ZELCamAnimationThumbnailSnapshot::GetSwapLeftClickNotification, 5},
       {"AddRightButton", AddRightSpot,
        &ZELCamAnimationThumbnailSnapshot::GetAddRightClickNotification, 7},
-      {"AddLeftButton", AddLeftSpot,
-       &ZELCamAnimationThumbnailSnapshot::GetAddLeftClickNotification, 8},
+      {"AddLeftButton", AddLeftSpot, &ZELCamAnimationThumbnailSnapshot::GetAddLeftClickNotification,
+       8},
   };
   std::vector<ZELNotification*> seen;
   for (const Row& row : rows) {
@@ -435,17 +464,17 @@ TEST_F(ThumbnailWidgetTest, SelectionFrameFollowsSelectedAndTheWaitingState) {
     unsigned char Selected;
     const char* Frame; // null: none
   } rows[] = {
-      {0, 1, "SelectedSquare"}, {0, 0, nullptr}, {0, 2, nullptr},
+      {0, 1, "SelectedSquare"},   {0, 0, nullptr}, {0, 2, nullptr},
       {1, 1, "UnselectedSquare"}, {1, 0, nullptr},
   };
   for (const auto& row : rows) {
     Widget->SetWaitingForRefreshState(row.Waiting, 0);
     Widget->SetSelected(row.Selected, 1);
     SCOPED_TRACE(testing::Message() << int(row.Waiting) << "/" << int(row.Selected));
-    EXPECT_EQ(Shows("SelectedSquare"), row.Frame != nullptr && std::string(row.Frame) ==
-                                                                   "SelectedSquare");
-    EXPECT_EQ(Shows("UnselectedSquare"), row.Frame != nullptr && std::string(row.Frame) ==
-                                                                     "UnselectedSquare");
+    EXPECT_EQ(Shows("SelectedSquare"),
+              row.Frame != nullptr && std::string(row.Frame) == "SelectedSquare");
+    EXPECT_EQ(Shows("UnselectedSquare"),
+              row.Frame != nullptr && std::string(row.Frame) == "UnselectedSquare");
     if (row.Frame != nullptr) {
       EXPECT_EQ(AttachmentOf(*Widget, *Widget, row.Frame), (std::array<int, 4>{1, 1, 1, 1}));
     }
@@ -503,13 +532,13 @@ TEST_F(ThumbnailWidgetTest, SelectionSetDuringTheHoverDecidesWhatComesBack) {
 // The pointer moves from one push button straight onto another; the entry of
 // the second can come before or after the leave of the first.
 class NestedHoverTest : public ThumbnailWidgetTest,
-                        public ::testing::WithParamInterface<ZELVidPointerCrossing> {};
+                        public ::testing::WithParamInterface<ZELVidCrossingOrder> {};
 
 TEST_P(NestedHoverTest, SelectionComesBackOnceThePointerHasLeftEveryButton) {
   Pointer->SetCrossingOrder(GetParam());
   AllowAll();
   Widget->RefreshWidget();
-  for (const unsigned char preHover : {0, 1}) {
+  for (const unsigned char preHover : std::array<unsigned char, 2>{0, 1}) {
     SCOPED_TRACE(int(preHover));
     Widget->SetSelected(preHover, 1);
     MoveTo(Centre);
@@ -523,8 +552,8 @@ TEST_P(NestedHoverTest, SelectionComesBackOnceThePointerHasLeftEveryButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, NestedHoverTest,
-                         ::testing::Values(ZELVidPointerCrossing::EntryBeforeLeave,
-                                           ZELVidPointerCrossing::LeaveBeforeEntry));
+                         ::testing::Values(ZELVidCrossingOrder::EntryBeforeLeave,
+                                           ZELVidCrossingOrder::LeaveBeforeEntry));
 
 // ---------------------------------------------------------------------------
 // Thumbnail, label, loading
@@ -535,12 +564,13 @@ TEST_F(ThumbnailWidgetTest, ThumbnailImageIsSharedAndEndsTheLoadingLook) {
   EXPECT_EQ(Thumbnail()->GetTextureImage(ZELVidState_Normal), placeholder);
   EXPECT_TRUE(Shows("LoadingSquare"));
 
-  auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
   ASSERT_TRUE(image);
   Widget->SetThumbnailImage(image.Get());
   EXPECT_EQ(Thumbnail()->GetTextureImage(ZELVidState_Normal), image.Get());
   EXPECT_EQ(Thumbnail()->GetTextureImage(ZELVidState_Active), image.Get());
-  EXPECT_EQ(image->GetRefCount(), 2U); // ours and the button's
+  EXPECT_EQ(image->GetRefCount(), 3U); // ours and the button's, one per state
   EXPECT_FALSE(Shows("LoadingSquare"));
 
   // While waiting every image is refused, the loading square included.
@@ -631,8 +661,8 @@ TEST_F(ThumbnailWidgetTest, WaitingStateTransitions) {
     auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*widget, "ThumbnailSnapshot");
     EXPECT_EQ(IsPlaced(*widget, "AddViewSquare", *widget), row.After.AddView);
     EXPECT_EQ(IsPlaced(*widget, "SetViewSquare", *widget), row.After.SetView);
-    EXPECT_EQ(thumbnail->GetLabel(), row.After.Title != nullptr ? EditorText(row.After.Title)
-                                                                : ZELUnicodeString());
+    EXPECT_EQ(thumbnail->GetLabel(),
+              row.After.Title != nullptr ? EditorText(row.After.Title) : ZELUnicodeString());
     EXPECT_EQ(thumbnail->GetTooltipShortHelp(), PlayerText(row.After.Tooltip));
     EXPECT_EQ(thumbnail->GetTooltipLongHelp(),
               PlayerText((std::string(row.After.Tooltip) + ".Long").c_str()));

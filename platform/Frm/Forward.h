@@ -1,0 +1,5 @@
+#pragma once
+// Forward declarations of the Frm framework.
+
+class ZELFrmLayout;
+class ZELFrmWindow;

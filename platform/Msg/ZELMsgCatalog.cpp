@@ -1,0 +1,184 @@
+#include "Msg/ZELMsgCatalog.h"
+
+#include "Msg/ZELMsgCatalogTable.h"
+#include "System/ZELResourceLocator.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// The loaded catalogs, keyed by file path so that a change of resource
+// folder loads the catalogs of the new folder. Made on first use.
+struct CatalogCache {
+  std::map<std::string, ZELMsgCatalogTable, std::less<>> Tables;
+  std::vector<ZELMsgDiagnostic> Diagnostics;
+  ZELMsgCatalog::DiagnosticEcho Echo = ZELMsgCatalog::DiagnosticEcho::Off;
+};
+
+CatalogCache& Cache() {
+  static CatalogCache cache;
+  return cache;
+}
+
+void Collect(CatalogCache& cache, const ZELMsgDiagnostic& diagnostic) {
+  cache.Diagnostics.push_back(diagnostic);
+  if (cache.Echo == ZELMsgCatalog::DiagnosticEcho::Stderr) {
+    std::fprintf(stderr, "%s:%d: %s\n", diagnostic.File.c_str(), diagnostic.Line,
+                 diagnostic.Message.c_str());
+  }
+}
+
+// The whole file, or an empty text with `problem` set.
+std::string ReadCatalogFile(const std::string& path, std::string& problem) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    problem = "catalog file not found";
+    return {};
+  }
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) {
+    problem = "catalog file cannot be read: " + error.message();
+    return {};
+  }
+  if (size > ZELMsgCatalog::MaxFileBytes) {
+    problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
+              " bytes; not loaded";
+    return {};
+  }
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) {
+    problem = "catalog file cannot be opened";
+    return {};
+  }
+  // Read at most one byte more than allowed, in case the file grew meanwhile.
+  std::string content(static_cast<std::size_t>(size) + 1, '\0');
+  stream.read(content.data(), static_cast<std::streamsize>(content.size()));
+  const auto got = static_cast<std::size_t>(stream.gcount());
+  if (got > ZELMsgCatalog::MaxFileBytes) {
+    problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
+              " bytes; not loaded";
+    return {};
+  }
+  if (stream.bad()) {
+    problem = "catalog file cannot be read";
+    return {};
+  }
+  content.resize(got);
+  return content;
+}
+
+// The table of the catalog file at `path`, loaded and cached on first use.
+const ZELMsgCatalogTable& LoadTable(const std::string& path) {
+  CatalogCache& cache = Cache();
+  if (const auto found = cache.Tables.find(path); found != cache.Tables.end()) {
+    return found->second;
+  }
+
+  // 1. Read the file; an unreadable one is cached empty and reported once.
+  std::string problem;
+  const std::string content = ReadCatalogFile(path, problem);
+  if (!problem.empty()) {
+    Collect(cache, {path, 0, problem});
+  }
+
+  // 2. Parse it and keep its diagnostics with the others.
+  ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, path);
+  for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
+    Collect(cache, diagnostic);
+  }
+  return cache.Tables.emplace(path, std::move(table)).first->second;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// `text` with every "/Pn" for n in 1..count replaced by parameters[n - 1].
+ZELUnicodeString Substitute(std::string_view text, const ZELUnicodeString* parameters, int count) {
+  ZELUnicodeString result;
+  result.Reserve(text.size());
+  std::size_t copiedUpTo = 0;
+  std::size_t at = 0;
+  while ((at = text.find("/P", at)) != std::string_view::npos) {
+    // 1. The longest run of digits after "/P", its value capped so it cannot overflow.
+    std::size_t end = at + 2;
+    long long number = 0;
+    while (end < text.size() && IsDigit(text[end])) {
+      if (number <= count) {
+        number = number * 10 + (text[end] - '0');
+      }
+      ++end;
+    }
+    // 2. Replace it only when it names one of the parameters.
+    if (end == at + 2 || number < 1 || number > count) {
+      at += 2;
+      continue;
+    }
+    result.Append(ZELUnicodeString(text.data() + copiedUpTo, at - copiedUpTo));
+    result.Append(parameters[number - 1]);
+    copiedUpTo = end;
+    at = end;
+  }
+  result.Append(ZELUnicodeString(text.data() + copiedUpTo, text.size() - copiedUpTo));
+  return result;
+}
+
+} // namespace
+
+ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZELString& key,
+                                             const ZELUnicodeString* parameters, int parameterCount,
+                                             const ZELUnicodeString& defaultText,
+                                             const char* /*last*/) {
+  // 1. Only a plain catalog name reaches the resource folder.
+  if (!IsCatalogName(catalog)) {
+    return defaultText;
+  }
+  std::string fileName(catalog.View());
+  fileName += ".CATNls";
+  std::string path;
+  if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
+    return defaultText;
+  }
+
+  // 2. Look the key up in the (cached) catalog.
+  const std::string* text = LoadTable(path).Find(key.View());
+  if (text == nullptr) {
+    return defaultText;
+  }
+
+  // 3. Substitute the parameters, if any.
+  if (parameters == nullptr || parameterCount <= 0) {
+    return ZELUnicodeString(text->data(), text->size());
+  }
+  return Substitute(*text, parameters, parameterCount);
+}
+
+bool ZELMsgCatalog::IsCatalogName(const ZELString& catalog) {
+  const std::string_view name = catalog.View();
+  if (name.empty() || name.size() > MaxCatalogNameBytes) {
+    return false;
+  }
+  for (const char c : name) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_';
+    if (!allowed) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<ZELMsgDiagnostic> ZELMsgCatalog::GetDiagnostics() { return Cache().Diagnostics; }
+
+void ZELMsgCatalog::ClearCache() {
+  CatalogCache& cache = Cache();
+  cache.Tables.clear();
+  cache.Diagnostics.clear();
+}
+
+void ZELMsgCatalog::SetDiagnosticEcho(DiagnosticEcho echo) { Cache().Echo = echo; }
+
+ZELMsgCatalog::DiagnosticEcho ZELMsgCatalog::GetDiagnosticEcho() { return Cache().Echo; }

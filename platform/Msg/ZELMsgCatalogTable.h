@@ -1,0 +1,48 @@
+#pragma once
+// The entries of one message catalog, parsed from the catalog's text: a
+// table from key to text, and the diagnostics of the lines that were refused.
+// A value type; ZELMsgCatalog keeps one per loaded catalog file. The text
+// format is described in ZELMsgCatalog.h.
+//
+// Parsing never fails as a whole: every line that is not a well-formed entry,
+// a comment or blank is reported with its line number and skipped, and the
+// rest of the text still loads. At most MaxDiagnostics problems are listed per
+// file; one closing diagnostic counts the ones left out.
+
+#include "Msg/ZELMsgDiagnostic.h"
+#include "System/ZELPlatformExport.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZEL_PLATFORM_EXPORT ZELMsgCatalogTable {
+public:
+  static constexpr std::size_t MaxLineBytes = std::size_t{64} * 1024;
+  static constexpr std::size_t MaxDiagnostics = 100;
+
+  // Parses `content`; `file` names the source in the diagnostics.
+  [[nodiscard]] static ZELMsgCatalogTable Parse(std::string_view content, const std::string& file);
+
+  // The text of `key`, or null when the catalog has no such entry.
+  [[nodiscard]] const std::string* Find(std::string_view key) const;
+  [[nodiscard]] std::size_t GetEntryCount() const { return Entries.size(); }
+  [[nodiscard]] const std::vector<ZELMsgDiagnostic>& GetDiagnostics() const { return Diagnostics; }
+  [[nodiscard]] const std::string& GetFile() const { return File; }
+
+private:
+  struct Entry {
+    std::string Text;
+    int Line = 0;
+  };
+
+  void ParseLine(std::string_view line, int lineNumber);
+  void AddDiagnostic(int lineNumber, std::string message);
+
+  std::string File;
+  std::map<std::string, Entry, std::less<>> Entries;
+  std::vector<ZELMsgDiagnostic> Diagnostics;
+  std::size_t LeftOutDiagnostics = 0;
+};

@@ -1,0 +1,20 @@
+#include "Vid/ZELVidCtl.h"
+
+#include "Vid/ZELVidDescribe.h"
+
+ZEL_DEFINE_CLASS(ZELVidCtl, ZELVidWidget, "ZELVid")
+
+ZELVidCtl::ZELVidCtl(ZELCommand* father, const ZELString& name) : ZELVidWidget(father, name) {}
+
+ZELVidCtl::~ZELVidCtl() = default;
+
+ZELVidCtlButton* ZELVidCtl::HitTest(float x, float y, bool& caught) {
+  caught = GetVisibleFlag() != 0 && GetRectangle().Contains(x, y);
+  return nullptr; // a control that is not a button takes the pointer and reports nothing
+}
+
+void ZELVidCtl::Describe(std::string& text) const {
+  ZELVidWidget::Describe(text);
+  ZELVidDescribe::AppendQuoted(text, "tooltip", TooltipShortHelp.CastToCharPtr());
+  ZELVidDescribe::AppendQuoted(text, "tooltipLong", TooltipLongHelp.CastToCharPtr());
+}

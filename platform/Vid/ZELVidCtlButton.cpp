@@ -1,0 +1,72 @@
+#include "Vid/ZELVidCtlButton.h"
+
+#include "Command/ZELNotification.h"
+#include "Image/ZELPixelImage.h"
+#include "Vid/ZELVidDescribe.h"
+#include "Vid/ZELVidPaint.h"
+
+#include <algorithm>
+
+ZEL_DEFINE_CLASS(ZELVidCtlButton, ZELVidCtlRect, "ZELVid")
+
+namespace {
+
+// "<button name>.<what>", so an inspector can tell the objects apart.
+ZELNotification* MakeNotification(const ZELString& buttonName, const char* what) {
+  ZELString name(buttonName);
+  name.Append(".");
+  name.Append(what);
+  return new ZELNotification(name); // null when the allocation fails
+}
+
+void ReleaseNotification(ZELNotification*& notification) {
+  if (notification != nullptr) {
+    notification->Release();
+    notification = nullptr;
+  }
+}
+
+} // namespace
+
+ZELVidCtlButton::ZELVidCtlButton(ZELCommand* father, const ZELString& name)
+    : ZELVidCtlRect(father, name), ClickNotification(MakeNotification(name, "Click")),
+      MouseEntryNotification(MakeNotification(name, "MouseEntry")),
+      MouseLeaveNotification(MakeNotification(name, "MouseLeave")) {}
+
+ZELVidCtlButton::~ZELVidCtlButton() {
+  ReleaseNotification(ClickNotification);
+  ReleaseNotification(MouseEntryNotification);
+  ReleaseNotification(MouseLeaveNotification);
+}
+
+ZELVidCtlButton* ZELVidCtlButton::HitTest(float x, float y, bool& caught) {
+  caught = GetVisibleFlag() != 0 && GetRectangle().Contains(x, y);
+  return caught ? this : nullptr;
+}
+
+void ZELVidCtlButton::Draw(ZELPixelImage& target) const {
+  // 1. Background over the whole button.
+  const ZELVidRectangle& rectangle = GetRectangle();
+  ZELVidPaint::FillRectangle(target, rectangle, BackgroundColor);
+  // 2. The icon of the current state at the icon size, centred; the whole
+  //    button when no icon size is set.
+  const ZELPixelImage* image = GetTextureImage(GetCurrentState());
+  if (image == nullptr) {
+    return;
+  }
+  ZELVidRectangle icon = rectangle;
+  if (IconDimension.GetX() > 0.0F && IconDimension.GetY() > 0.0F) {
+    icon.Width = std::min(IconDimension.GetX(), rectangle.Width);
+    icon.Height = std::min(IconDimension.GetY(), rectangle.Height);
+    icon.X = rectangle.X + (rectangle.Width - icon.Width) / 2.0F;
+    icon.Y = rectangle.Y + (rectangle.Height - icon.Height) / 2.0F;
+  }
+  ZELVidPaint::DrawImage(target, icon, *image, 255, true);
+}
+
+void ZELVidCtlButton::Describe(std::string& text) const {
+  ZELVidCtlRect::Describe(text);
+  ZELVidDescribe::AppendQuoted(text, "label", Label.CastToCharPtr());
+  ZELVidDescribe::Append(text, "background", BackgroundColor);
+  ZELVidDescribe::Append(text, "icon", IconDimension);
+}

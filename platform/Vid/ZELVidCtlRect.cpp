@@ -1,0 +1,140 @@
+#include "Vid/ZELVidCtlRect.h"
+
+#include "Image/ZELPixelImage.h"
+#include "Vid/ZELVidDescribe.h"
+#include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidTextureFile.h"
+
+ZEL_DEFINE_CLASS(ZELVidCtlRect, ZELVidCtl, "ZELVid")
+
+namespace {
+
+std::size_t Slot(ZELVidState state) { return static_cast<std::size_t>(state); }
+
+ZELVidState Other(ZELVidState state) {
+  return state == ZELVidState_Normal ? ZELVidState_Active : ZELVidState_Normal;
+}
+
+} // namespace
+
+ZELVidCtlRect::ZELVidCtlRect(ZELCommand* father, const ZELString& name) : ZELVidCtl(father, name) {}
+
+ZELVidCtlRect::~ZELVidCtlRect() {
+  for (Texture& texture : Textures) {
+    if (texture.Image != nullptr) {
+      texture.Image->Release();
+    }
+  }
+}
+
+void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image) {
+  Texture& texture = Textures[Slot(state)];
+  ZELPixelImage* replaced = texture.Image;
+  texture.Name = name;
+  texture.Image = image;
+  if (replaced != nullptr) {
+    replaced->Release(); // after the swap: `image` may be the very same object
+  }
+}
+
+void ZELVidCtlRect::SetTexture(ZELPixelImage* image, ZELVidState state) {
+  if (!ZELVidIsValidState(state)) {
+    return;
+  }
+  if (image != nullptr) {
+    image->AddRef();
+  }
+  ReplaceTexture(state, ZELString(), image);
+}
+
+void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
+  if (!ZELVidIsValidState(state) || !ZELVidTextureFile::IsAcceptedName(fileName)) {
+    return;
+  }
+  // 1. Share the other state's image when it came from the same file.
+  const Texture& other = Textures[Slot(Other(state))];
+  ZELPixelImage* image = nullptr;
+  if (other.Image != nullptr && !other.Name.IsEmpty() && other.Name == fileName) {
+    image = other.Image;
+    image->AddRef();
+  } else {
+    // 2. Otherwise read the file; a failure leaves the name without an image.
+    if (ZELFailed(ZELVidTextureFile::LoadImage(fileName, &image))) {
+      image = nullptr;
+    }
+  }
+  ReplaceTexture(state, fileName, image);
+}
+
+ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {
+  return ZELVidIsValidState(state) ? Textures[Slot(state)].Image : nullptr;
+}
+
+const ZELString& ZELVidCtlRect::GetTextureName(ZELVidState state) const {
+  static const ZELString none;
+  return ZELVidIsValidState(state) ? Textures[Slot(state)].Name : none;
+}
+
+bool ZELVidCtlRect::IsTextureMissing(ZELVidState state) const {
+  return ZELVidIsValidState(state) && !Textures[Slot(state)].Name.IsEmpty() &&
+         Textures[Slot(state)].Image == nullptr;
+}
+
+void ZELVidCtlRect::SetTextAlignment(unsigned int& first, unsigned int& second) {
+  TextAlignmentFirst = first;
+  TextAlignmentSecond = second;
+}
+
+void ZELVidCtlRect::SetTextColor(const ZELVidColor& color, ZELVidState state) {
+  if (ZELVidIsValidState(state)) {
+    TextColors[Slot(state)] = color;
+  }
+}
+
+ZELVidColor ZELVidCtlRect::GetTextColor(ZELVidState state) const {
+  return ZELVidIsValidState(state) ? TextColors[Slot(state)] : ZELVidColor();
+}
+
+void ZELVidCtlRect::SetCurrentState(ZELVidState state) {
+  if (ZELVidIsValidState(state)) {
+    CurrentState = state;
+  }
+}
+
+void ZELVidCtlRect::Draw(ZELPixelImage& target) const {
+  if (const ZELPixelImage* image = Textures[Slot(CurrentState)].Image) {
+    ZELVidPaint::DrawImage(target, GetRectangle(), *image, 255, true);
+  }
+}
+
+void ZELVidCtlRect::Describe(std::string& text) const {
+  ZELVidCtl::Describe(text);
+  static const char* const textureKeys[ZELVidStateCount] = {"texture0", "texture1"};
+  static const char* const colorKeys[ZELVidStateCount] = {"textColor0", "textColor1"};
+  for (int i = 0; i < ZELVidStateCount; ++i) {
+    const Texture& texture = Textures[static_cast<std::size_t>(i)];
+    ZELVidDescribe::AppendKey(text, textureKeys[i]);
+    if (texture.Image != nullptr) {
+      text += texture.Name.IsEmpty() ? "<image>" : texture.Name.CastToCharPtr();
+      text += '(';
+      ZELVidDescribe::AppendNumber(text, static_cast<int>(texture.Image->GetWidth()));
+      text += 'x';
+      ZELVidDescribe::AppendNumber(text, static_cast<int>(texture.Image->GetHeight()));
+      text += ')';
+    } else if (!texture.Name.IsEmpty()) {
+      text += texture.Name.CastToCharPtr();
+      text += "(missing)";
+    } else {
+      text += "none";
+    }
+  }
+  ZELVidDescribe::AppendKey(text, "textAlignment");
+  ZELVidDescribe::AppendNumber(text, static_cast<int>(TextAlignmentFirst));
+  text += ',';
+  ZELVidDescribe::AppendNumber(text, static_cast<int>(TextAlignmentSecond));
+  ZELVidDescribe::Append(text, "textFont", TextFont);
+  for (int i = 0; i < ZELVidStateCount; ++i) {
+    ZELVidDescribe::Append(text, colorKeys[i], TextColors[static_cast<std::size_t>(i)]);
+  }
+  ZELVidDescribe::Append(text, "state", static_cast<int>(CurrentState));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A rectangular control that shows a texture and a text, each per display
+// state (ZELVidState): the one of the current state is drawn.
+//
+// Textures: SetTexture(image, state) takes the control's own reference on the
+// image and releases the one it replaces; null clears the state's texture.
+// SetTexture(fileName, state) looks the plain resource name up with
+// ZELResourceLocator and loads the PNG; a refused name (with a separator,
+// ".", "..", empty) changes nothing, a file that cannot be read keeps the
+// name with no image, which inspection reports as missing. The same file
+// named for both states is loaded once and shared.
+//
+//   control->SetTexture(ZELString("ZELRbaDelete_20x20.png"), ZELVidState_Normal);
+
+#include "Vid/ZELVidColor.h"
+#include "Vid/ZELVidCtl.h"
+#include "Vid/ZELVidState.h"
+
+class ZELPixelImage;
+
+class ZEL_PLATFORM_EXPORT ZELVidCtlRect : public ZELVidCtl {
+  ZEL_DECLARE_CLASS(ZELVidCtlRect)
+
+public:
+  ZELVidCtlRect(ZELCommand* father, const ZELString& name);
+  ~ZELVidCtlRect() override;
+
+  void SetTexture(ZELPixelImage* image, ZELVidState state);
+  void SetTexture(const ZELString& fileName, ZELVidState state);
+  // The state's image (borrowed) or null; its file name, empty for an image
+  // given directly; and whether a named file could not be loaded.
+  [[nodiscard]] ZELPixelImage* GetTextureImage(ZELVidState state) const;
+  [[nodiscard]] const ZELString& GetTextureName(ZELVidState state) const;
+  [[nodiscard]] bool IsTextureMissing(ZELVidState state) const;
+
+  // Alignment of the text: the first value is horizontal (0 left, 1 centre,
+  // 2 right), the second vertical (0 top, 1 middle, 2 bottom).
+  void SetTextAlignment(unsigned int& first, unsigned int& second);
+  [[nodiscard]] unsigned int GetTextAlignmentFirst() const { return TextAlignmentFirst; }
+  [[nodiscard]] unsigned int GetTextAlignmentSecond() const { return TextAlignmentSecond; }
+  // Index of the toolkit's font: 0 the regular font, 1 the bold one.
+  void SetTextFont(int font) { TextFont = font; }
+  [[nodiscard]] int GetTextFont() const { return TextFont; }
+  void SetTextColor(const ZELVidColor& color, ZELVidState state);
+  [[nodiscard]] ZELVidColor GetTextColor(ZELVidState state) const;
+
+  // The state shown now; the pointer makes it Active while it is over the control.
+  void SetCurrentState(ZELVidState state);
+  [[nodiscard]] ZELVidState GetCurrentState() const { return CurrentState; }
+
+  void Draw(ZELPixelImage& target) const override;
+  void Describe(std::string& text) const override;
+
+private:
+  struct Texture {
+    ZELString Name;
+    ZELPixelImage* Image = nullptr; // one reference, or null
+  };
+  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image);
+
+  Texture Textures[ZELVidStateCount];
+  ZELVidColor TextColors[ZELVidStateCount];
+  unsigned int TextAlignmentFirst = 0;
+  unsigned int TextAlignmentSecond = 0;
+  int TextFont = 0;
+  ZELVidState CurrentState = ZELVidState_Normal;
+};

@@ -1,0 +1,95 @@
+#include "Vid/ZELVidGPTexturedWidget.h"
+
+#include "Image/ZELPixelAnimation.h"
+#include "Image/ZELPixelImage.h"
+#include "Vid/ZELVidDescribe.h"
+#include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidTextureFile.h"
+
+ZEL_DEFINE_CLASS(ZELVidGPTexturedWidget, ZELVidGP, "ZELVid")
+
+ZELVidGPTexturedWidget::ZELVidGPTexturedWidget(ZELCommand* father, const ZELString& name)
+    : ZELVidGP(father, name) {}
+
+ZELVidGPTexturedWidget::~ZELVidGPTexturedWidget() { ReleaseTexture(); }
+
+void ZELVidGPTexturedWidget::ReleaseTexture() {
+  if (Image != nullptr) {
+    Image->Release();
+    Image = nullptr;
+  }
+  if (Animation != nullptr) {
+    Animation->Release();
+    Animation = nullptr;
+  }
+  CurrentFrame = 0;
+}
+
+void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
+  if (!ZELVidTextureFile::IsAcceptedName(fileName)) {
+    return;
+  }
+  // 1. Load the new texture before letting go of the old one.
+  ZELPixelImage* image = nullptr;
+  ZELPixelAnimation* animation = nullptr;
+  if (ZELVidTextureFile::IsAnimationName(fileName)) {
+    if (ZELFailed(ZELVidTextureFile::LoadAnimation(fileName, &animation))) {
+      animation = nullptr;
+    }
+  } else if (ZELFailed(ZELVidTextureFile::LoadImage(fileName, &image))) {
+    image = nullptr;
+  }
+  // 2. Swap; a file that could not be read leaves the name alone.
+  ReleaseTexture();
+  TextureName = fileName;
+  Image = image;
+  Animation = animation;
+}
+
+ZELPixelImage* ZELVidGPTexturedWidget::GetTextureImage() const {
+  if (Animation != nullptr) {
+    return Animation->GetFrame(CurrentFrame);
+  }
+  return Image;
+}
+
+unsigned int ZELVidGPTexturedWidget::GetFrameCount() const {
+  if (Animation != nullptr) {
+    return Animation->GetFrameCount();
+  }
+  return Image != nullptr ? 1U : 0U;
+}
+
+void ZELVidGPTexturedWidget::AdvanceAnimation() {
+  const unsigned int count = GetFrameCount();
+  if (AnimationOn != 0 && Animation != nullptr && count > 0) {
+    CurrentFrame = (CurrentFrame + 1) % count;
+  }
+}
+
+void ZELVidGPTexturedWidget::Draw(ZELPixelImage& target) const {
+  if (const ZELPixelImage* image = GetTextureImage()) {
+    ZELVidPaint::DrawImage(target, GetRectangle(), *image, TextureAlpha, TextureFilter != 0);
+  }
+}
+
+void ZELVidGPTexturedWidget::Describe(std::string& text) const {
+  ZELVidGP::Describe(text);
+  ZELVidDescribe::AppendKey(text, "texture");
+  if (TextureName.IsEmpty()) {
+    text += "none";
+  } else {
+    text += TextureName.CastToCharPtr();
+    if (IsTextureLoaded()) {
+      text += '(';
+      ZELVidDescribe::AppendNumber(text, static_cast<int>(GetFrameCount()));
+      text += " frames)";
+    } else {
+      text += "(missing)";
+    }
+  }
+  ZELVidDescribe::Append(text, "alpha", static_cast<int>(TextureAlpha));
+  ZELVidDescribe::Append(text, "filter", static_cast<int>(TextureFilter));
+  ZELVidDescribe::Append(text, "animation", static_cast<int>(AnimationOn));
+  ZELVidDescribe::Append(text, "frame", static_cast<int>(CurrentFrame));
+}

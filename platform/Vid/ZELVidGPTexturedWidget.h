@@ -1,0 +1,60 @@
+#pragma once
+// A graphic primitive that shows a texture: a PNG image or, for a name ending
+// in ".mng", the frames of an MNG animation, which advance while the
+// animation flag is set. The texture is drawn over the whole rectangle with
+// its alpha multiplied by the texture alpha (255 opaque as the file is), by
+// nearest pixel or, with the texture filter set, bilinear.
+//
+// The name is looked up with ZELResourceLocator: a refused name (with a
+// separator, ".", "..", empty) changes nothing; a file that cannot be read
+// keeps the name with nothing loaded, which inspection reports. The widget
+// owns one reference on what it loaded.
+//
+//   square->SetTexture(ZELString("I_RdgLiveWait.mng"));
+//   square->SetAnimationOnFlag(1);
+
+#include "Vid/ZELVidGP.h"
+
+class ZELPixelAnimation;
+class ZELPixelImage;
+
+class ZEL_PLATFORM_EXPORT ZELVidGPTexturedWidget : public ZELVidGP {
+  ZEL_DECLARE_CLASS(ZELVidGPTexturedWidget)
+
+public:
+  ZELVidGPTexturedWidget(ZELCommand* father, const ZELString& name);
+  ~ZELVidGPTexturedWidget() override;
+
+  void SetTexture(const ZELString& fileName);
+  [[nodiscard]] const ZELString& GetTextureName() const { return TextureName; }
+  [[nodiscard]] bool IsTextureLoaded() const { return Image != nullptr || Animation != nullptr; }
+  // The image shown now (the current frame of an animation), borrowed, or null.
+  [[nodiscard]] ZELPixelImage* GetTextureImage() const;
+  [[nodiscard]] ZELPixelAnimation* GetTextureAnimation() const { return Animation; }
+  // 1 for an image, the frame count for an animation, 0 with nothing loaded.
+  [[nodiscard]] unsigned int GetFrameCount() const;
+  [[nodiscard]] unsigned int GetCurrentFrame() const { return CurrentFrame; }
+  // Moves an animation on by one frame, looping, while the animation flag is set.
+  void AdvanceAnimation();
+
+  void SetAnimationOnFlag(unsigned char flag) { AnimationOn = flag; }
+  [[nodiscard]] unsigned char GetAnimationOnFlag() const { return AnimationOn; }
+  void SetTextureAlpha(unsigned char alpha) { TextureAlpha = alpha; }
+  [[nodiscard]] unsigned char GetTextureAlpha() const { return TextureAlpha; }
+  void SetTextureFilter(unsigned char filter) { TextureFilter = filter; }
+  [[nodiscard]] unsigned char GetTextureFilter() const { return TextureFilter; }
+
+  void Draw(ZELPixelImage& target) const override;
+  void Describe(std::string& text) const override;
+
+private:
+  void ReleaseTexture();
+
+  ZELString TextureName;
+  ZELPixelImage* Image = nullptr;         // one reference, or null
+  ZELPixelAnimation* Animation = nullptr; // one reference, or null
+  unsigned int CurrentFrame = 0;
+  unsigned char AnimationOn = 0;
+  unsigned char TextureAlpha = 255;
+  unsigned char TextureFilter = 0;
+};

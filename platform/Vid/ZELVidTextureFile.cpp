@@ -1,0 +1,54 @@
+#include "Vid/ZELVidTextureFile.h"
+
+#include "Image/ZELPixelAnimation.h"
+#include "Image/ZELPixelImage.h"
+#include "System/ZELResourceLocator.h"
+
+#include <cctype>
+#include <string>
+
+namespace ZELVidTextureFile {
+
+bool IsAcceptedName(const ZELString& name) {
+  return ZELResourceLocator::IsPlainName(name.CastToCharPtr());
+}
+
+bool IsAnimationName(const ZELString& name) {
+  const std::string_view text = name.View();
+  if (text.size() < 4) {
+    return false;
+  }
+  std::string suffix(text.substr(text.size() - 4));
+  for (char& c : suffix) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return suffix == ".mng";
+}
+
+HRESULT LoadImage(const ZELString& name, ZELPixelImage** image) {
+  if (image == nullptr) {
+    return E_POINTER;
+  }
+  *image = nullptr;
+  std::string path;
+  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
+  if (ZELFailed(resolved)) {
+    return resolved;
+  }
+  return ZELPixelImage::ReadPNGFile(path.c_str(), image);
+}
+
+HRESULT LoadAnimation(const ZELString& name, ZELPixelAnimation** animation) {
+  if (animation == nullptr) {
+    return E_POINTER;
+  }
+  *animation = nullptr;
+  std::string path;
+  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
+  if (ZELFailed(resolved)) {
+    return resolved;
+  }
+  return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
+}
+
+} // namespace ZELVidTextureFile

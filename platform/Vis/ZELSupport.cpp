@@ -1,0 +1,234 @@
+#include "Vis/ZELSupport.h"
+
+#include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
+#include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELVisRasterizer.h"
+#include "Vis/ZELVisScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+ZEL_DEFINE_CLASS(ZELSupport, ZELBaseUnknown, "ZELVis")
+
+namespace {
+
+std::uint64_t drawCount = 0;
+
+// Insets are drawn only in pictures at least this big on both sides.
+constexpr unsigned int MinSideForInsets = 16;
+
+template <class T> void Assign(T*& member, T* object) {
+  if (object != nullptr) {
+    object->AddRef();
+  }
+  T* old = member;
+  member = object;
+  if (old != nullptr) {
+    old->Release();
+  }
+}
+
+float SaneSide(float side) { return std::isfinite(side) && side > 0.0F ? side : 0.0F; }
+
+// Draws `scene` from `viewpoint` (or only the background without one) at
+// width x height into `image` at (x, y).
+HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsigned int options,
+                 float lightIntensity, ZELPixelImage& image, unsigned int x, unsigned int y,
+                 unsigned int width, unsigned int height) {
+  const unsigned int scale = (options & ZELSupportOption_Antialias) != 0U ? 2U : 1U;
+  ZELVisRasterizer rasterizer;
+  const HRESULT status = rasterizer.Resize(width * scale, height * scale);
+  if (ZELFailed(status)) {
+    return status;
+  }
+  const bool plain = (options & ZELSupportOption_PlainBackground) != 0U;
+  if (viewpoint != nullptr) {
+    rasterizer.SetViewpoint(*viewpoint);
+    rasterizer.DrawScene(scene, plain, lightIntensity);
+  } else if (scene != nullptr) {
+    rasterizer.ClearBackground(scene->GetBackgroundTop(),
+                               plain ? scene->GetBackgroundTop() : scene->GetBackgroundBottom());
+  } else {
+    rasterizer.ClearBackground(ZELVisRasterizer::NoSceneBackground,
+                               ZELVisRasterizer::NoSceneBackground);
+  }
+  rasterizer.CopyTo(image, x, y, scale);
+  return S_OK;
+}
+
+} // namespace
+
+ZELSupport::ZELSupport() = default;
+
+ZELSupport::~ZELSupport() {
+  RemoveAllViewpoints();
+  Assign<ZEL3DViewpoint>(MainViewpoint, nullptr);
+  Assign<ZELVisScene>(Scene, nullptr);
+  Assign<ZELPixelImage>(Image, nullptr);
+}
+
+void ZELSupport::SetScene(ZELVisScene* scene) { Assign(Scene, scene); }
+
+void ZELSupport::SetMainViewpoint(ZEL3DViewpoint* viewpoint) { Assign(MainViewpoint, viewpoint); }
+
+HRESULT ZELSupport::AddViewpoint(ZEL3DViewpoint* viewpoint, ZELViewerPlacement placement) {
+  const auto listed = viewpoint != nullptr
+                          ? std::find(Viewpoints.begin(), Viewpoints.end(), viewpoint)
+                          : Viewpoints.end();
+  if (listed != Viewpoints.end()) {
+    // Already listed: move it, keeping its one reference.
+    if (placement == ZELViewerPlacement_Front) {
+      std::rotate(Viewpoints.begin(), listed, listed + 1);
+    } else {
+      std::rotate(listed, listed + 1, Viewpoints.end());
+    }
+    return S_OK;
+  }
+  try {
+    Viewpoints.insert(placement == ZELViewerPlacement_Front ? Viewpoints.begin() : Viewpoints.end(),
+                      viewpoint);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (viewpoint != nullptr) {
+    viewpoint->AddRef();
+  }
+  return S_OK;
+}
+
+HRESULT ZELSupport::RemoveViewpoint(ZEL3DViewpoint* viewpoint) {
+  const auto listed = std::find(Viewpoints.begin(), Viewpoints.end(), viewpoint);
+  if (listed == Viewpoints.end()) {
+    return S_FALSE;
+  }
+  Viewpoints.erase(listed);
+  if (viewpoint != nullptr) {
+    viewpoint->Release();
+  }
+  return S_OK;
+}
+
+void ZELSupport::RemoveAllViewpoints() {
+  std::vector<ZEL3DViewpoint*> dropped;
+  dropped.swap(Viewpoints);
+  for (ZEL3DViewpoint* viewpoint : dropped) {
+    if (viewpoint != nullptr) {
+      viewpoint->Release();
+    }
+  }
+}
+
+void ZELSupport::GetSize(float* width, float* height) const {
+  if (width != nullptr) {
+    *width = Width;
+  }
+  if (height != nullptr) {
+    *height = Height;
+  }
+}
+
+void ZELSupport::SetSize(float width, float height) {
+  Width = SaneSide(width);
+  Height = SaneSide(height);
+}
+
+HRESULT ZELSupport::SetOption(unsigned int mask, int value) {
+  Options = value != 0 ? (Options | mask) : (Options & ~mask);
+  return S_OK;
+}
+
+HRESULT ZELSupport::Draw() {
+  if (Image == nullptr || Image->IsEmpty()) {
+    return S_FALSE;
+  }
+  const HRESULT status = DrawPicture(*Image, 0);
+  if (ZELSucceeded(status)) {
+    ++drawCount;
+  }
+  return status;
+}
+
+std::uint64_t ZELSupport::GetDrawCount() { return drawCount; }
+
+const ZEL3DViewpoint* ZELSupport::FindFillViewpoint(int onlyMainViewpoint) const {
+  const bool mainListed =
+      std::find(Viewpoints.begin(), Viewpoints.end(), MainViewpoint) != Viewpoints.end();
+  if (MainViewpoint != nullptr && (onlyMainViewpoint != 0 || mainListed)) {
+    return MainViewpoint;
+  }
+  if (onlyMainViewpoint != 0) {
+    return nullptr;
+  }
+  const auto first = std::find_if(Viewpoints.begin(), Viewpoints.end(),
+                                  [](const ZEL3DViewpoint* v) { return v != nullptr; });
+  return first != Viewpoints.end() ? *first : nullptr;
+}
+
+HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) const {
+  if (image.IsEmpty()) {
+    return E_INVALIDARG;
+  }
+  const unsigned int width = image.GetWidth();
+  const unsigned int height = image.GetHeight();
+  // 1. The viewpoint that fills the picture, or the background alone.
+  const ZEL3DViewpoint* fill = FindFillViewpoint(onlyMainViewpoint);
+  const HRESULT status = DrawView(Scene, fill, Options, LightIntensity, image, 0, 0, width, height);
+  if (ZELFailed(status)) {
+    return status;
+  }
+  // 2. Every other listed viewpoint as an inset along the bottom edge, from the
+  //    right, as long as insets fit.
+  if (onlyMainViewpoint != 0 || (Options & ZELSupportOption_HideInsets) != 0U ||
+      width < MinSideForInsets || height < MinSideForInsets) {
+    return S_OK;
+  }
+  const unsigned int insetWidth = width / 4;
+  const unsigned int insetHeight = height / 4;
+  const unsigned int margin = std::max(1U, width / 64);
+  unsigned int right = width - margin; // right edge of the next inset
+  for (const ZEL3DViewpoint* viewpoint : Viewpoints) {
+    if (viewpoint == nullptr || viewpoint == fill) {
+      continue;
+    }
+    if (right < insetWidth) {
+      break;
+    }
+    const HRESULT insetStatus =
+        DrawView(Scene, viewpoint, Options, LightIntensity, image, right - insetWidth,
+                 height - margin - insetHeight, insetWidth, insetHeight);
+    if (ZELFailed(insetStatus)) {
+      return insetStatus;
+    }
+    if (right < insetWidth + margin) {
+      break;
+    }
+    right -= insetWidth + margin;
+  }
+  return S_OK;
+}
+
+ZELSupport* createSupport(const ZELSupport& support, ZELPixelImage* image) {
+  if (image == nullptr || image->IsEmpty()) {
+    return nullptr;
+  }
+  auto made = ZELRefPtr<ZELSupport>::Adopt(new ZELSupport());
+  if (!made) {
+    return nullptr;
+  }
+  // 1. What to draw and how: the same scene, viewpoints, options and light.
+  made->SetScene(support.Scene);
+  made->SetMainViewpoint(support.MainViewpoint);
+  for (ZEL3DViewpoint* viewpoint : support.Viewpoints) {
+    if (ZELFailed(made->AddViewpoint(viewpoint, ZELViewerPlacement_Back))) {
+      return nullptr;
+    }
+  }
+  made->Options = support.Options;
+  made->LightIntensity = support.LightIntensity;
+  // 2. Where: the image, at its size.
+  Assign(made->Image, image);
+  made->SetSize(static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
+  return made.Detach();
+}

@@ -1,0 +1,41 @@
+#include "Vis/ZELVisPrintSupport.h"
+
+#include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
+#include "Vis/ZELSupport.h"
+
+ZEL_DEFINE_CLASS(ZELVisPrintSupport, ZELBaseUnknown, "ZELVis")
+
+namespace {
+
+std::uint64_t pictureCount = 0;
+
+} // namespace
+
+ZELVisPrintSupport::ZELVisPrintSupport() = default;
+
+ZELVisPrintSupport::~ZELVisPrintSupport() = default;
+
+ZELPixelImage* ZELVisPrintSupport::GeneratePicture(ZELSupport& support, unsigned int width,
+                                                   unsigned int height) {
+  // 1. Refuse sizes that cannot make a picture.
+  if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide ||
+      std::uint64_t{width} * height > MaxPictureArea) {
+    return nullptr;
+  }
+  // 2. The image, then the drawing into it; either may run out of memory.
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+  if (!image || image->IsEmpty()) {
+    return nullptr;
+  }
+  if (ZELFailed(support.DrawPicture(*image, OnlyMainViewpoint))) {
+    return nullptr;
+  }
+  ++pictureCount;
+  return image.Detach();
+}
+
+std::uint64_t ZELVisPrintSupport::GetPictureCount() { return pictureCount; }
+
+void ZELVisPrintSupport::ResetPictureCount() { pictureCount = 0; }

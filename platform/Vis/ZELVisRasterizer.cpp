@@ -1,0 +1,414 @@
+#include "Vis/ZELVisRasterizer.h"
+
+#include "Image/ZELPixelImage.h"
+#include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELVisMesh.h"
+#include "Vis/ZELVisScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numbers>
+
+namespace {
+
+// Clip planes beyond the view by this factor: an edge cut there lies off
+// screen, and projected points stay within a few screen sizes.
+constexpr double GuardBand = 2.0;
+constexpr float MinViewAngle = 1.0F;
+constexpr float MaxViewAngle = 170.0F;
+
+std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  const std::uint8_t bytes[4] = {red, green, blue, 255};
+  std::uint32_t packed = 0;
+  std::memcpy(&packed, bytes, sizeof packed);
+  return packed;
+}
+
+void Unpack(std::uint32_t packed, std::uint8_t rgba[4]) { std::memcpy(rgba, &packed, 4); }
+
+std::uint8_t ToByte(double value) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+double Dot(const double (&a)[3], const double (&b)[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void Cross(const double (&a)[3], const double (&b)[3], double (&out)[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+bool Normalize(double (&v)[3]) {
+  const double length = std::sqrt(Dot(v, v));
+  if (!(length > 1e-12) || !std::isfinite(length)) {
+    return false;
+  }
+  for (double& c : v) {
+    c /= length;
+  }
+  return true;
+}
+
+void ToArray(const ZELMathDirection& d, double (&out)[3]) {
+  out[0] = d.GetX();
+  out[1] = d.GetY();
+  out[2] = d.GetZ();
+}
+
+} // namespace
+
+HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
+  if (width == 0 || height == 0) {
+    return E_INVALIDARG;
+  }
+  const std::size_t count = std::size_t{width} * height;
+  try {
+    Color.assign(count, 0);
+    InverseDepth.assign(count, 0.0F);
+  } catch (const std::bad_alloc&) {
+    Color = {};
+    InverseDepth = {};
+    Width = Height = 0;
+    return E_OUTOFMEMORY;
+  }
+  Width = width;
+  Height = height;
+  DrawnTriangles = 0;
+  ClippedTriangles = 0;
+  return S_OK;
+}
+
+void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
+  // 1. Forward is the sight; right = forward x up; the camera's up is right x forward,
+  //    so x right, y up and depth forward form the camera frame.
+  const ZELMathPoint& origin = viewpoint.GetOrigin();
+  Eye[0] = origin.GetX();
+  Eye[1] = origin.GetY();
+  Eye[2] = origin.GetZ();
+  ToArray(viewpoint.GetSightDirection(), Forward);
+  if (!Normalize(Forward)) {
+    Forward[0] = 1.0;
+    Forward[1] = Forward[2] = 0.0;
+  }
+  double up[3];
+  ToArray(viewpoint.GetUpDirection(), up);
+  Cross(Forward, up, Right);
+  if (!Normalize(Right)) {
+    // 2. Up along the sight: any axis not along it serves.
+    const double fallback[3] = {0.0, std::fabs(Forward[2]) < 0.9 ? 0.0 : 1.0,
+                                std::fabs(Forward[2]) < 0.9 ? 1.0 : 0.0};
+    Cross(Forward, fallback, Right);
+    Normalize(Right);
+  }
+  Cross(Right, Forward, Up);
+  // 3. Vertical view angle in degrees; the horizontal half-tangent follows the aspect.
+  float angle = viewpoint.GetViewAngle();
+  angle = std::isnan(angle) ? ZEL3DViewpoint::DefaultViewAngle
+                            : std::clamp(angle, MinViewAngle, MaxViewAngle);
+  TanHalfY = std::tan(static_cast<double>(angle) * std::numbers::pi / 360.0);
+  const double aspect = Height > 0 ? static_cast<double>(Width) / Height : 1.0;
+  TanHalfX = TanHalfY * aspect;
+}
+
+void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, float intensity) {
+  ToArray(travel, ToLight);
+  for (double& c : ToLight) {
+    c = -c;
+  }
+  if (!Normalize(ToLight)) {
+    ToLight[0] = ToLight[1] = 0.0;
+    ToLight[2] = 1.0;
+  }
+  Ambient = std::clamp(static_cast<double>(ambient), 0.0, 1.0);
+  const double scale =
+      std::isfinite(intensity) ? std::max(0.0, static_cast<double>(intensity)) : 0.0;
+  Diffuse = (1.0 - Ambient) * scale;
+}
+
+void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom) {
+  // One colour per row, from `top` at row 0 to `bottom` at the last row.
+  for (unsigned int row = 0; row < Height; ++row) {
+    const double t = Height > 1 ? static_cast<double>(row) / (Height - 1) : 0.0;
+    const auto mix = [t](std::uint8_t from, std::uint8_t to) {
+      return ToByte(from + (static_cast<double>(to) - from) * t);
+    };
+    const std::uint32_t packed =
+        Pack(mix(top.Red, bottom.Red), mix(top.Green, bottom.Green), mix(top.Blue, bottom.Blue));
+    const auto begin = Color.begin() + static_cast<std::ptrdiff_t>(std::size_t{row} * Width);
+    std::fill(begin, begin + Width, packed);
+  }
+  std::fill(InverseDepth.begin(), InverseDepth.end(), 0.0F);
+}
+
+void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
+                                 float lightIntensity) {
+  if (scene == nullptr) {
+    ClearBackground(NoSceneBackground, NoSceneBackground);
+    return;
+  }
+  const ZELVisColor& top = scene->GetBackgroundTop();
+  ClearBackground(top, plainBackground ? top : scene->GetBackgroundBottom());
+  SetLight(scene->GetLightDirection(), scene->GetAmbient(), lightIntensity);
+  for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
+    DrawMesh(*scene->GetMesh(i));
+  }
+}
+
+void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) {
+  if (Width == 0 || Height == 0) {
+    return;
+  }
+  const std::vector<ZELMathPoint>& vertices = mesh.GetVertices();
+  for (const ZELVisTriangle& triangle : mesh.GetTriangles()) {
+    if (triangle[0] >= vertices.size() || triangle[1] >= vertices.size() ||
+        triangle[2] >= vertices.size()) {
+      continue;
+    }
+    const ZELMathPoint& a = vertices[triangle[0]];
+    const ZELMathPoint& b = vertices[triangle[1]];
+    const ZELMathPoint& c = vertices[triangle[2]];
+    // 1. Shade: a face without area draws nothing.
+    std::uint32_t packed = 0;
+    if (!ShadeFace(a, b, c, mesh.GetColor(), packed)) {
+      continue;
+    }
+    // 2. Transform and clip; a triangle wholly outside one plane is culled here.
+    const CameraPoint corners[3] = {ToCamera(a), ToCamera(b), ToCamera(c)};
+    CameraPoint polygon[MaxClippedPoints];
+    bool clipped = false;
+    const int count = ClipToFrustum(corners, polygon, clipped);
+    if (count < 3) {
+      continue;
+    }
+    // 3. Project and rasterize the convex polygon as a fan.
+    ScreenPoint screen[MaxClippedPoints];
+    for (int i = 0; i < count; ++i) {
+      screen[i] = Project(polygon[i]);
+    }
+    ++DrawnTriangles;
+    ClippedTriangles += clipped ? 1 : 0;
+    for (int i = 1; i + 1 < count; ++i) {
+      RasterizeTriangle(screen[0], screen[i], screen[i + 1], packed);
+    }
+  }
+}
+
+ZELVisRasterizer::CameraPoint ZELVisRasterizer::ToCamera(const ZELMathPoint& point) const {
+  const double d[3] = {point.GetX() - Eye[0], point.GetY() - Eye[1], point.GetZ() - Eye[2]};
+  return {Dot(d, Right), Dot(d, Up), Dot(d, Forward)};
+}
+
+int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
+                                    CameraPoint (&polygon)[MaxClippedPoints], bool& clipped) const {
+  // Signed distance of a point to plane k; a point is kept where it is >= 0.
+  const double gx = GuardBand * TanHalfX;
+  const double gy = GuardBand * TanHalfY;
+  const auto distance = [gx, gy](int plane, const CameraPoint& p) {
+    switch (plane) {
+    case 0:
+      return p.Depth - NearDistance; // near
+    case 1:
+      return p.X + gx * p.Depth; // left
+    case 2:
+      return gx * p.Depth - p.X; // right
+    case 3:
+      return p.Y + gy * p.Depth; // bottom
+    default:
+      return gy * p.Depth - p.Y; // top
+    }
+  };
+  CameraPoint buffer[MaxClippedPoints];
+  int count = 3;
+  std::copy(std::begin(triangle), std::end(triangle), polygon);
+  // Sutherland-Hodgman: cut the polygon by each plane in turn.
+  for (int plane = 0; plane < 5 && count >= 3; ++plane) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      const CameraPoint& p = polygon[i];
+      const CameraPoint& q = polygon[(i + 1) % count];
+      const double dp = distance(plane, p);
+      const double dq = distance(plane, q);
+      if (dp >= 0.0) {
+        buffer[kept++] = p;
+      }
+      if ((dp >= 0.0) != (dq >= 0.0)) {
+        const double t = dp / (dp - dq); // where the edge p-q meets the plane
+        buffer[kept++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
+                          p.Depth + (q.Depth - p.Depth) * t};
+        clipped = true;
+      } else if (dp < 0.0) {
+        clipped = true;
+      }
+    }
+    count = kept;
+    std::copy(buffer, buffer + kept, polygon);
+  }
+  return count;
+}
+
+ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point) const {
+  const double invDepth = 1.0 / point.Depth;
+  const double ndcX = point.X * invDepth / TanHalfX; // -1 at the left edge, +1 at the right
+  const double ndcY = point.Y * invDepth / TanHalfY; // -1 at the bottom, +1 at the top
+  return {(ndcX + 1.0) * 0.5 * Width, (1.0 - ndcY) * 0.5 * Height, invDepth};
+}
+
+bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
+                                 const ZELMathPoint& c, const ZELVisColor& color,
+                                 std::uint32_t& packed) const {
+  const double ab[3] = {b.GetX() - a.GetX(), b.GetY() - a.GetY(), b.GetZ() - a.GetZ()};
+  const double ac[3] = {c.GetX() - a.GetX(), c.GetY() - a.GetY(), c.GetZ() - a.GetZ()};
+  double normal[3];
+  Cross(ab, ac, normal);
+  if (!Normalize(normal)) {
+    return false;
+  }
+  // Two-sided: the normal of the side that faces the camera.
+  const double toEye[3] = {Eye[0] - a.GetX(), Eye[1] - a.GetY(), Eye[2] - a.GetZ()};
+  if (Dot(normal, toEye) < 0.0) {
+    for (double& n : normal) {
+      n = -n;
+    }
+  }
+  const double lambert = std::max(0.0, Dot(normal, ToLight)); // cosine of the light's incidence
+  const double intensity = std::min(1.0, Ambient + Diffuse * lambert);
+  packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
+                ToByte(color.Blue * intensity));
+  return true;
+}
+
+void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
+                                         std::uint32_t packed) {
+  // 1. Orientation: make the area positive, i.e. a, b, c clockwise on the screen (y down).
+  double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+  if (area < 0.0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  if (!(area > 1e-9)) {
+    return;
+  }
+  // 2. Pixels whose centre lies in the bounding box, clamped to the screen.
+  const double minX = std::min({a.X, b.X, c.X});
+  const double maxX = std::max({a.X, b.X, c.X});
+  const double minY = std::min({a.Y, b.Y, c.Y});
+  const double maxY = std::max({a.Y, b.Y, c.Y});
+  const double firstX = std::max(0.0, std::ceil(minX - 0.5));
+  const double lastX = std::min(static_cast<double>(Width) - 1.0, std::floor(maxX - 0.5));
+  const double firstY = std::max(0.0, std::ceil(minY - 0.5));
+  const double lastY = std::min(static_cast<double>(Height) - 1.0, std::floor(maxY - 0.5));
+  if (firstX > lastX || firstY > lastY) {
+    return;
+  }
+  // 3. Edge functions: edge k is opposite corner k and is positive inside.
+  //    E(x, y) = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) for the edge p -> q.
+  const ScreenPoint* from[3] = {&b, &c, &a};
+  const ScreenPoint* to[3] = {&c, &a, &b};
+  double stepX[3];
+  double stepY[3];
+  bool topLeft[3];
+  for (int k = 0; k < 3; ++k) {
+    const double dx = to[k]->X - from[k]->X;
+    const double dy = to[k]->Y - from[k]->Y;
+    stepX[k] = -dy;
+    stepY[k] = dx;
+    // Top-left rule: a pixel centre on a shared edge belongs to one triangle only.
+    topLeft[k] = (dy == 0.0 && dx > 0.0) || dy < 0.0;
+  }
+  const auto edgeAt = [&](int k, double x, double y) {
+    return stepY[k] * (y - from[k]->Y) + stepX[k] * (x - from[k]->X);
+  };
+  // Inverse depth is a plane over the screen, the barycentric mix of the corners'; this is
+  // its step along a row.
+  const double depthX =
+      (stepX[0] * a.InverseDepth + stepX[1] * b.InverseDepth + stepX[2] * c.InverseDepth) / area;
+  const auto x0 = static_cast<unsigned int>(firstX);
+  const auto x1 = static_cast<unsigned int>(lastX);
+  const auto y0 = static_cast<unsigned int>(firstY);
+  const auto y1 = static_cast<unsigned int>(lastY);
+  for (unsigned int y = y0; y <= y1; ++y) {
+    // 4. Exact values at the row's first pixel centre, then stepped along the row.
+    const double px = x0 + 0.5;
+    const double py = y + 0.5;
+    double e0 = edgeAt(0, px, py);
+    double e1 = edgeAt(1, px, py);
+    double e2 = edgeAt(2, px, py);
+    double depth = (e0 * a.InverseDepth + e1 * b.InverseDepth + e2 * c.InverseDepth) / area;
+    std::uint32_t* colorRow = Color.data() + std::size_t{y} * Width;
+    float* depthRow = InverseDepth.data() + std::size_t{y} * Width;
+    for (unsigned int x = x0; x <= x1; ++x) {
+      const bool inside = (e0 > 0.0 || (e0 == 0.0 && topLeft[0])) &&
+                          (e1 > 0.0 || (e1 == 0.0 && topLeft[1])) &&
+                          (e2 > 0.0 || (e2 == 0.0 && topLeft[2]));
+      // 5. Depth test: a larger inverse depth is nearer.
+      if (inside) {
+        const auto z = static_cast<float>(depth);
+        if (z > depthRow[x]) {
+          depthRow[x] = z;
+          colorRow[x] = packed;
+        }
+      }
+      e0 += stepX[0];
+      e1 += stepX[1];
+      e2 += stepX[2];
+      depth += depthX;
+    }
+  }
+}
+
+void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const {
+  if (x >= Width || y >= Height) {
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+    return;
+  }
+  Unpack(Color[std::size_t{y} * Width + x], rgba);
+}
+
+void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
+                              unsigned int scale) const {
+  scale = scale == 0 ? 1 : scale;
+  const unsigned int width = Width / scale;
+  const unsigned int height = Height / scale;
+  if (image.IsEmpty() || x >= image.GetWidth() || y >= image.GetHeight()) {
+    return;
+  }
+  const unsigned int columns = std::min(width, image.GetWidth() - x);
+  const unsigned int rows = std::min(height, image.GetHeight() - y);
+  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  const unsigned int samples = scale * scale;
+  for (unsigned int row = 0; row < rows; ++row) {
+    std::uint8_t* out = direct ? image.GetPixels() + std::size_t{y + row} * image.GetRowStride() +
+                                     std::size_t{x} * 4
+                               : nullptr;
+    for (unsigned int column = 0; column < columns; ++column) {
+      std::uint8_t rgba[4];
+      if (scale == 1) {
+        Unpack(Color[std::size_t{row} * Width + column], rgba);
+      } else {
+        // Box filter over the block of samples, rounded to nearest.
+        unsigned int sum[4] = {0, 0, 0, 0};
+        for (unsigned int sy = 0; sy < scale; ++sy) {
+          for (unsigned int sx = 0; sx < scale; ++sx) {
+            std::uint8_t sample[4];
+            Unpack(Color[std::size_t{row * scale + sy} * Width + column * scale + sx], sample);
+            for (int k = 0; k < 4; ++k) {
+              sum[k] += sample[k];
+            }
+          }
+        }
+        for (int k = 0; k < 4; ++k) {
+          rgba[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
+        }
+      }
+      if (direct) {
+        std::memcpy(out + std::size_t{column} * 4, rgba, 4);
+      } else {
+        image.SetPixel(x + column, y + row, rgba);
+      }
+    }
+  }
+}

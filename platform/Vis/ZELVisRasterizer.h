@@ -1,0 +1,118 @@
+#pragma once
+// The software renderer behind every picture of the Vis framework. It owns a
+// colour buffer (RGBA bytes, rows top to bottom), an inverse-depth buffer and
+// the camera and light of the current drawing; nothing is shared between two
+// rasterizers.
+//
+// Each triangle goes through small steps: to camera space, clipping against
+// the near plane and a guard band around the view (so that triangles reaching
+// behind the camera are cut, not flipped), projection, flat Lambert shading
+// (one directional light plus ambient, two-sided) and rasterization with edge
+// functions stepped across each row of the screen-clamped bounding box, with
+// a depth test (nearer wins; an equal depth keeps what was drawn first). The
+// output depends only on the inputs.
+//
+//   ZELVisRasterizer rasterizer;
+//   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
+//     rasterizer.SetViewpoint(viewpoint);
+//     rasterizer.DrawScene(scene, false, 1.0F);
+//     rasterizer.CopyTo(*image, 0, 0, 1);
+//   }
+
+#include "Math/ZELMathDirection.h"
+#include "Math/ZELMathPoint.h"
+#include "System/ZELPlatformExport.h"
+#include "System/ZELTypes.h"
+#include "Vis/Forward.h"
+#include "Vis/ZELVisColor.h"
+
+#include "Image/Forward.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ZEL_PLATFORM_EXPORT ZELVisRasterizer {
+public:
+  // Distance of the near plane in front of the camera, in scene units.
+  static constexpr double NearDistance = 0.01;
+  // The background of a drawing without scene.
+  static constexpr ZELVisColor NoSceneBackground{128, 128, 128};
+
+  ZELVisRasterizer() = default;
+  ZELVisRasterizer(const ZELVisRasterizer&) = delete;
+  ZELVisRasterizer& operator=(const ZELVisRasterizer&) = delete;
+
+  // Makes the buffers width x height: E_INVALIDARG for a zero side,
+  // E_OUTOFMEMORY when they cannot be had (the rasterizer is then 0 x 0).
+  HRESULT Resize(unsigned int width, unsigned int height);
+  [[nodiscard]] unsigned int GetWidth() const { return Width; }
+  [[nodiscard]] unsigned int GetHeight() const { return Height; }
+
+  // The camera for the next meshes; the aspect ratio is the buffers' one.
+  void SetViewpoint(const ZEL3DViewpoint& viewpoint);
+  // `travel` is the direction in which the light goes; ambient in 0-1.
+  void SetLight(const ZELMathDirection& travel, float ambient, float intensity);
+
+  // Fills the colour buffer with a vertical gradient and resets the depth.
+  void ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom);
+  void DrawMesh(const ZELVisMesh& mesh);
+  // Background, light and every mesh of `scene`; null draws the plain
+  // NoSceneBackground.
+  void DrawScene(const ZELVisScene* scene, bool plainBackground, float lightIntensity);
+
+  // RGBA of one pixel; transparent black outside.
+  void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
+  // Writes the colour buffer into `image` with its top left at (x, y), each
+  // image pixel the average of a scale x scale block (scale 1 or more);
+  // what falls outside the image is cut.
+  void CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y, unsigned int scale) const;
+
+  // Triangles that reached the rasterization step, and those of them that the
+  // clipping step had to cut, since the last Resize.
+  [[nodiscard]] std::uint64_t GetDrawnTriangleCount() const { return DrawnTriangles; }
+  [[nodiscard]] std::uint64_t GetClippedTriangleCount() const { return ClippedTriangles; }
+
+private:
+  struct CameraPoint {
+    double X;     // right
+    double Y;     // up
+    double Depth; // along the sight
+  };
+  struct ScreenPoint {
+    double X;            // pixels from the left edge
+    double Y;            // pixels from the top edge
+    double InverseDepth; // 1 / depth, affine across the screen
+  };
+  static constexpr int MaxClippedPoints = 10; // 3 points, at most one more per clip plane
+
+  [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
+  // Cuts the triangle to the near plane and the guard band; returns the number
+  // of points of the resulting convex polygon (0 when nothing is left).
+  int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
+                    bool& clipped) const;
+  [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
+  // The packed RGBA of a flat-shaded face; false for a degenerate face.
+  bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
+                 const ZELVisColor& color, std::uint32_t& packed) const;
+  void RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, std::uint32_t packed);
+
+  unsigned int Width = 0;
+  unsigned int Height = 0;
+  std::vector<std::uint32_t> Color; // RGBA bytes in memory order
+  std::vector<float> InverseDepth;  // 0 = nothing drawn (infinitely far)
+  // View: eye and orthonormal camera axes in scene coordinates.
+  double Eye[3] = {0.0, 0.0, 0.0};
+  double Right[3] = {1.0, 0.0, 0.0};
+  double Up[3] = {0.0, 1.0, 0.0};
+  double Forward[3] = {0.0, 0.0, -1.0};
+  // Projection: tangents of the half view angles.
+  double TanHalfX = 1.0;
+  double TanHalfY = 1.0;
+  // Light: unit vector towards the light, ambient and diffuse shares.
+  double ToLight[3] = {0.0, 0.0, 1.0};
+  double Ambient = 0.3;
+  double Diffuse = 0.7;
+  std::uint64_t DrawnTriangles = 0;
+  std::uint64_t ClippedTriangles = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// What a viewer shows: a list of meshes, a background and one directional
+// light with an ambient share. Reference counted; viewers and drawing
+// supports hold a reference on the scene they show.
+//
+// Scene axes: z is up and the ground is the plane z = 0; x and y span the
+// ground. The light is given by the direction in which it travels.
+//
+//   ZELVisScene* scene = ZELVisScene::CreateDefaultScene(); // one reference, or null
+//   ...
+//   scene->Release();
+
+#include "Math/ZELMathDirection.h"
+#include "System/ZELBaseUnknown.h"
+#include "Vis/ZELVisColor.h"
+#include "Vis/ZELVisMesh.h"
+
+#include <cstddef>
+#include <vector>
+
+class ZEL_PLATFORM_EXPORT ZELVisScene : public ZELBaseUnknown {
+  ZEL_DECLARE_CLASS(ZELVisScene)
+
+public:
+  // Empty: no mesh, a plain grey background, light from above.
+  ZELVisScene();
+  ZELVisScene(const ZELVisScene&) = delete;
+  ZELVisScene& operator=(const ZELVisScene&) = delete;
+  ~ZELVisScene() override;
+
+  // A new scene with one reference, or null when memory runs out: a checker
+  // ground of 12 x 12 unit cells centred on the origin, a red cube, a green
+  // pyramid, a blue sphere and a yellow pillar standing on it, under a sky
+  // gradient.
+  [[nodiscard]] static ZELVisScene* CreateDefaultScene();
+
+  // Keeps a copy of the mesh; E_OUTOFMEMORY leaves the scene unchanged.
+  HRESULT AddMesh(const ZELVisMesh& mesh);
+  void RemoveAllMeshes();
+  [[nodiscard]] std::size_t GetMeshCount() const { return Meshes.size(); }
+  // Null for an index out of range.
+  [[nodiscard]] const ZELVisMesh* GetMesh(std::size_t index) const;
+
+  // The background runs from the top colour at the first row to the bottom
+  // colour at the last; one colour makes it plain.
+  void SetBackgroundColor(const ZELVisColor& color);
+  void SetBackgroundGradient(const ZELVisColor& top, const ZELVisColor& bottom);
+  [[nodiscard]] const ZELVisColor& GetBackgroundTop() const { return BackgroundTop; }
+  [[nodiscard]] const ZELVisColor& GetBackgroundBottom() const { return BackgroundBottom; }
+
+  // The direction in which the light travels (towards the scene).
+  [[nodiscard]] const ZELMathDirection& GetLightDirection() const { return LightDirection; }
+  void SetLightDirection(const ZELMathDirection& direction) { LightDirection = direction; }
+  // Share of the colour that every face gets whatever its orientation, 0 to 1;
+  // the rest is the Lambert share. Values outside are clamped.
+  [[nodiscard]] float GetAmbient() const { return Ambient; }
+  void SetAmbient(float ambient);
+
+private:
+  std::vector<ZELVisMesh> Meshes;
+  ZELVisColor BackgroundTop{128, 128, 128};
+  ZELVisColor BackgroundBottom{128, 128, 128};
+  ZELMathDirection LightDirection{0.0, 0.0, -1.0};
+  float Ambient = 0.3F;
+};

@@ -1,0 +1,120 @@
+// Injected allocation failures of the object model: the chosen allocation
+// yields null, no constructor runs, nothing leaks, and every other
+// allocation is served as usual.
+
+#include "System/ZELAllocator.h"
+#include "System/ZELBaseUnknown.h"
+
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+int constructed = 0;
+
+class ZELTestCounted : public ZELBaseUnknown {
+public:
+  ZELTestCounted() { ++constructed; }
+};
+
+// A failed test must not leave a pending failure to the next one.
+class ZELAllocatorTest : public testing::Test {
+protected:
+  void TearDown() override { ZELAllocator::CancelFailure(); }
+};
+
+class ZELAllocatorFailNth : public ZELAllocatorTest,
+                            public testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(ZELAllocatorFailNth, OnlyTheNthNewYieldsNullWithoutConstructorOrLeak) {
+  ZELLiveObjectGuard guard;
+  const std::uint64_t n = GetParam();
+  const std::uint64_t total = n + 3;
+  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+  const std::uint64_t allocationsBefore = ZELAllocator::GetAllocationCount();
+  const int constructedBefore = constructed;
+
+  ZELAllocator::FailNthAllocation(n);
+  EXPECT_FALSE(ZELAllocator::HasFailed());
+  std::vector<ZELTestCounted*> objects;
+  for (std::uint64_t i = 1; i <= total; ++i) {
+    const std::uint64_t blocks = ZELAllocator::GetLiveBlockCount();
+    const int constructedSoFar = constructed;
+    ZELTestCounted* object = new ZELTestCounted();
+    if (i == n) {
+      EXPECT_EQ(object, nullptr) << "allocation " << i;
+      EXPECT_EQ(constructed, constructedSoFar) << "a constructor ran on a failed allocation";
+      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocks) << "a failed allocation holds a block";
+      EXPECT_TRUE(ZELAllocator::HasFailed());
+    } else {
+      EXPECT_NE(object, nullptr) << "allocation " << i;
+      EXPECT_EQ(constructed, constructedSoFar + 1);
+      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocks + 1);
+      EXPECT_EQ(ZELAllocator::HasFailed(), i > n);
+    }
+    if (object != nullptr) {
+      objects.push_back(object);
+    }
+  }
+
+  EXPECT_EQ(objects.size(), total - 1);
+  EXPECT_EQ(constructed, constructedBefore + static_cast<int>(total - 1));
+  EXPECT_EQ(ZELAllocator::GetAllocationCount(), allocationsBefore + total - 1)
+      << "only served allocations are counted";
+  for (ZELTestCounted* object : objects) {
+    EXPECT_EQ(object->Release(), 0U);
+  }
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(N, ZELAllocatorFailNth, testing::Values(1U, 2U, 5U));
+
+TEST_F(ZELAllocatorTest, CancelledFailureNeverHappens) {
+  ZELLiveObjectGuard guard;
+  ZELAllocator::FailNthAllocation(1);
+  ZELAllocator::CancelFailure();
+  for (int i = 0; i < 3; ++i) {
+    ZELTestCounted* object = new ZELTestCounted();
+    ASSERT_NE(object, nullptr);
+    object->Release();
+  }
+  EXPECT_FALSE(ZELAllocator::HasFailed());
+}
+
+TEST_F(ZELAllocatorTest, FailureHappensOnceAndIsForgottenWhenANewOneIsSetUp) {
+  ZELLiveObjectGuard guard;
+  ZELAllocator::FailNthAllocation(1);
+  EXPECT_EQ(new ZELTestCounted(), nullptr);
+  EXPECT_TRUE(ZELAllocator::HasFailed());
+  ZELTestCounted* next = new ZELTestCounted();
+  EXPECT_NE(next, nullptr) << "the failure is injected once";
+  EXPECT_TRUE(ZELAllocator::HasFailed()) << "HasFailed stays true after the failure";
+  next->Release();
+
+  ZELAllocator::FailNthAllocation(2);
+  EXPECT_FALSE(ZELAllocator::HasFailed()) << "setting up a new failure clears the old one";
+  ZELAllocator::CancelFailure();
+  EXPECT_FALSE(ZELAllocator::HasFailed());
+}
+
+TEST_F(ZELAllocatorTest, DirectAllocationsFollowTheSameCountdown) {
+  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+  ZELAllocator::FailNthAllocation(2);
+  void* first = ZELAllocator::Allocate(16);
+  void* second = ZELAllocator::Allocate(16);
+  void* empty = ZELAllocator::Allocate(0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(empty, nullptr) << "a zero-size request still gives a distinct block";
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore + 2);
+  ZELAllocator::Free(first);
+  ZELAllocator::Free(empty);
+  ZELAllocator::Free(nullptr);
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// A resource folder of its own for one test: made in the system's temporary
+// folder, holding a few small texture files, set as the resource folder
+// while the object lives and removed afterwards.
+//
+//   red.png     4 x 2, every pixel opaque red
+//   blue.png    2 x 2, every pixel opaque blue
+//   anim.mng    three 2 x 2 frames: red, green, blue
+//   broken.png  bytes that are no PNG
+
+#include <filesystem>
+
+class ZELVidTestFolder {
+public:
+  ZELVidTestFolder();
+  ZELVidTestFolder(const ZELVidTestFolder&) = delete;
+  ZELVidTestFolder& operator=(const ZELVidTestFolder&) = delete;
+  ~ZELVidTestFolder();
+
+private:
+  std::filesystem::path Folder;
+};

@@ -1,0 +1,265 @@
+// What the rasterizer draws: pictures that change with the viewpoint and
+// only with it, the depth test, triangles crossing the near plane, the
+// Lambert shading and the fill rule, through small scenes built for each case.
+
+#include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELViewer.h"
+#include "Vis/ZELVisMesh.h"
+#include "Vis/ZELVisRasterizer.h"
+#include "Vis/ZELVisScene.h"
+
+#include "ZELVisTestPictures.h"
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using zelvistest::CountDifferingPixels;
+using zelvistest::MakeViewpoint;
+using zelvistest::Picture;
+using zelvistest::PixelAt;
+using zelvistest::Rgba;
+using zelvistest::SameBytes;
+
+constexpr ZELVisColor Black{0, 0, 0};
+
+ZELRefPtr<ZELVisScene> EmptyScene(const ZELVisColor& background) {
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  if (scene) {
+    scene->SetBackgroundColor(background);
+  }
+  return scene;
+}
+
+// Looking along +y from (0, -10, z) with z up.
+ZELRefPtr<ZEL3DViewpoint> FacingPlusY(double height, float viewAngle) {
+  return MakeViewpoint({0.0, -10.0, height}, ZELMathDirection(0.0, 1.0, 0.0),
+                       ZELMathDirection(0.0, 0.0, 1.0), viewAngle);
+}
+
+TEST(ZELVisRasterizer, DefaultSceneDependsOnTheViewpointAndOnNothingElse) {
+  ZELLiveObjectGuard guard;
+  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
+  ASSERT_TRUE(viewer && viewer->GetScene() != nullptr);
+  ZELVisScene* scene = viewer->GetScene();
+  auto front = Picture(scene, viewer->GetMainViewpoint(), 320, 180);
+  auto again = Picture(scene, viewer->GetMainViewpoint(), 320, 180);
+  // The opposite side of the scene, at the same height.
+  auto behind = MakeViewpoint({-6.5, 8.5, 5.0}, ZELMathDirection(6.5, -8.2, -4.4),
+                              ZELMathDirection(0.0, 0.0, 1.0), 40.0F);
+  ASSERT_TRUE(behind);
+  auto back = Picture(scene, behind.Get(), 320, 180);
+  ASSERT_TRUE(front && again && back);
+  EXPECT_TRUE(SameBytes(*front, *again)) << "the same view twice must give the same bytes";
+  EXPECT_GT(CountDifferingPixels(*front, *back), 320U * 180U / 10U);
+}
+
+TEST(ZELVisRasterizer, ViewpointLookingAwayShowsOnlyTheBackground) {
+  ZELLiveObjectGuard guard;
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+  ASSERT_TRUE(scene);
+  auto empty = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  ASSERT_TRUE(empty);
+  empty->SetBackgroundGradient(scene->GetBackgroundTop(), scene->GetBackgroundBottom());
+  // Above everything (the tallest solid ends at z = 2.2), looking up.
+  auto up = MakeViewpoint({0.0, 0.0, 10.0}, ZELMathDirection(0.0, 0.0, 1.0),
+                          ZELMathDirection(0.0, 1.0, 0.0), 60.0F);
+  ASSERT_TRUE(up);
+  auto sky = Picture(scene.Get(), up.Get(), 160, 90);
+  auto background = Picture(empty.Get(), up.Get(), 160, 90);
+  ASSERT_TRUE(sky && background);
+  EXPECT_TRUE(SameBytes(*sky, *background));
+  // The gradient runs from the top colour to the bottom one.
+  const ZELVisColor& top = scene->GetBackgroundTop();
+  const ZELVisColor& bottom = scene->GetBackgroundBottom();
+  EXPECT_EQ(PixelAt(*sky, 80, 0), (Rgba{top.Red, top.Green, top.Blue, 255}));
+  EXPECT_EQ(PixelAt(*sky, 80, 89), (Rgba{bottom.Red, bottom.Green, bottom.Blue, 255}));
+}
+
+TEST(ZELVisRasterizer, NearerCubeHidesTheFartherOneWhateverTheMeshOrder) {
+  ZELLiveObjectGuard guard;
+  const ZELVisMesh red =
+      ZELVisMesh::MakeBox({-0.5, -3.5, 0.0}, {0.5, -2.5, 1.0}, ZELVisColor{220, 30, 30});
+  const ZELVisMesh blue =
+      ZELVisMesh::MakeBox({-2.0, 0.0, -1.0}, {2.0, 2.0, 2.0}, ZELVisColor{30, 30, 220});
+  auto redFirst = EmptyScene(Black);
+  auto blueFirst = EmptyScene(Black);
+  ASSERT_TRUE(redFirst && blueFirst);
+  ASSERT_EQ(redFirst->AddMesh(red), S_OK);
+  ASSERT_EQ(redFirst->AddMesh(blue), S_OK);
+  ASSERT_EQ(blueFirst->AddMesh(blue), S_OK);
+  ASSERT_EQ(blueFirst->AddMesh(red), S_OK);
+  // Light from the camera's side: the faces seen are fully lit, in their own colours.
+  redFirst->SetLightDirection(ZELMathDirection(0.0, 1.0, 0.0));
+  blueFirst->SetLightDirection(ZELMathDirection(0.0, 1.0, 0.0));
+  auto camera = FacingPlusY(0.5, 40.0F);
+  ASSERT_TRUE(camera);
+  auto a = Picture(redFirst.Get(), camera.Get(), 161, 91);
+  auto b = Picture(blueFirst.Get(), camera.Get(), 161, 91);
+  ASSERT_TRUE(a && b);
+  // The centre ray meets the red cube first; beside the red cube the blue one shows.
+  // (Red spans columns 71-90, blue 56-105.)
+  EXPECT_EQ(PixelAt(*a, 80, 45), (Rgba{220, 30, 30, 255}));
+  EXPECT_EQ(PixelAt(*a, 60, 45), (Rgba{30, 30, 220, 255}));
+  EXPECT_TRUE(SameBytes(*a, *b));
+}
+
+TEST(ZELVisRasterizer, GroundTriangleReachingBehindTheCameraIsClippedNotFlipped) {
+  ZELLiveObjectGuard guard;
+  // A ground triangle on z = 0 around and far behind the camera, lit straight from above.
+  auto scene = EmptyScene(Black);
+  ASSERT_TRUE(scene);
+  ZELVisMesh ground(ZELVisColor{40, 200, 40});
+  ASSERT_EQ(ground.AddVertex({-100.0, -100.0, 0.0}), S_OK);
+  ASSERT_EQ(ground.AddVertex({100.0, -100.0, 0.0}), S_OK);
+  ASSERT_EQ(ground.AddVertex({0.0, 100.0, 0.0}), S_OK);
+  ASSERT_EQ(ground.AddTriangle(0, 1, 2), S_OK);
+  ASSERT_EQ(scene->AddMesh(ground), S_OK);
+  scene->SetLightDirection(ZELMathDirection(0.0, 0.0, -1.0));
+  // One unit above the ground, at (0, 0): inside the triangle's outline.
+  auto camera = MakeViewpoint({0.0, 0.0, 1.0}, ZELMathDirection(0.0, 1.0, 0.0),
+                              ZELMathDirection(0.0, 0.0, 1.0), 60.0F);
+  ASSERT_TRUE(camera);
+  ZELVisRasterizer rasterizer;
+  ASSERT_EQ(rasterizer.Resize(160, 90), S_OK);
+  rasterizer.SetViewpoint(*camera);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 1U);
+  EXPECT_EQ(rasterizer.GetClippedTriangleCount(), 1U);
+  // Rows above the horizon (row 45) show the sky; from row 60 down (ground
+  // within 5 units, where the triangle is 95 units wide) every pixel is ground,
+  // lit fully from straight above.
+  unsigned int wrongSky = 0;
+  unsigned int wrongGround = 0;
+  for (unsigned int y = 0; y < 90; ++y) {
+    for (unsigned int x = 0; x < 160; ++x) {
+      std::uint8_t rgba[4];
+      rasterizer.GetPixel(x, y, rgba);
+      const Rgba pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
+      wrongSky += y < 45 && pixel != Rgba{0, 0, 0, 255} ? 1U : 0U;
+      wrongGround += y >= 60 && pixel != Rgba{40, 200, 40, 255} ? 1U : 0U;
+    }
+  }
+  EXPECT_EQ(wrongSky, 0U);
+  EXPECT_EQ(wrongGround, 0U);
+}
+
+TEST(ZELVisRasterizer, TriangleWhollyBehindTheCameraDrawsNothing) {
+  ZELLiveObjectGuard guard;
+  auto scene = EmptyScene(Black);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeQuad({-5.0, -20.0, -5.0}, {5.0, -20.0, -5.0},
+                                                {5.0, -20.0, 5.0}, {-5.0, -20.0, 5.0},
+                                                ZELVisColor{255, 255, 255})),
+            S_OK);
+  auto camera = FacingPlusY(0.0, 60.0F);
+  ASSERT_TRUE(camera);
+  ZELVisRasterizer rasterizer;
+  ASSERT_EQ(rasterizer.Resize(64, 36), S_OK);
+  rasterizer.SetViewpoint(*camera);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
+  auto picture = Picture(scene.Get(), camera.Get(), 64, 36);
+  auto nothing = Picture(EmptyScene(Black).Get(), camera.Get(), 64, 36);
+  ASSERT_TRUE(picture && nothing);
+  EXPECT_TRUE(SameBytes(*picture, *nothing));
+}
+
+TEST(ZELVisRasterizer, FaceTurnedTowardsTheLightIsBrighterThanFacesTurnedAway) {
+  ZELLiveObjectGuard guard;
+  auto scene = EmptyScene(Black);
+  ASSERT_TRUE(scene);
+  // Light straight down; ambient share 0.3, the rest Lambert.
+  scene->SetLightDirection(ZELMathDirection(0.0, 0.0, -1.0));
+  scene->SetAmbient(0.3F);
+  const ZELVisColor grey{200, 200, 200};
+  // Three quads facing the camera at y = 0: upright (normal -y, perpendicular
+  // to the light), tilted up (normal (0, -1, 1) / sqrt 2) and tilted down
+  // (normal (0, -1, -1) / sqrt 2, away from the light).
+  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeQuad({-2.0, 0.0, -0.75}, {-0.5, 0.0, -0.75},
+                                                {-0.5, 0.0, 0.75}, {-2.0, 0.0, 0.75}, grey)),
+            S_OK);
+  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeQuad({0.5, -0.75, -0.75}, {2.0, -0.75, -0.75},
+                                                {2.0, 0.75, 0.75}, {0.5, 0.75, 0.75}, grey)),
+            S_OK);
+  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeQuad({2.5, 0.75, -0.75}, {4.0, 0.75, -0.75},
+                                                {4.0, -0.75, 0.75}, {2.5, -0.75, 0.75}, grey)),
+            S_OK);
+  auto camera = FacingPlusY(0.0, 40.0F);
+  ASSERT_TRUE(camera);
+  auto picture = Picture(scene.Get(), camera.Get(), 160, 90);
+  ASSERT_TRUE(picture);
+  // Quad centres at x = -1.25, 1.25 and 3.25, ten units away: columns
+  // 80 + 80 * x / (10 tan 20 deg * 16 / 9), i.e. about 65, 95 and 120.
+  const Rgba upright = PixelAt(*picture, 65, 45);
+  const Rgba tiltedUp = PixelAt(*picture, 95, 45);
+  const Rgba tiltedDown = PixelAt(*picture, 120, 45);
+  // 200 * 0.3 = 60 without light; 200 * (0.3 + 0.7 * cos 45 deg) = 159.
+  EXPECT_EQ(upright, (Rgba{60, 60, 60, 255}));
+  EXPECT_EQ(tiltedDown, (Rgba{60, 60, 60, 255}));
+  EXPECT_EQ(tiltedUp, (Rgba{159, 159, 159, 255}));
+}
+
+TEST(ZELVisRasterizer, QuadSplitAlongItsDiagonalLeavesNoGap) {
+  ZELLiveObjectGuard guard;
+  auto scene = EmptyScene(Black);
+  ASSERT_TRUE(scene);
+  scene->SetAmbient(1.0F);
+  // A 4 x 4 square at distance 10 with a 90-degree view on a square picture:
+  // it covers the middle fifth of both sides, columns and rows 40 to 59.
+  ASSERT_EQ(
+      scene->AddMesh(ZELVisMesh::MakeQuad({-2.0, 0.0, -2.0}, {2.0, 0.0, -2.0}, {2.0, 0.0, 2.0},
+                                          {-2.0, 0.0, 2.0}, ZELVisColor{250, 250, 250})),
+      S_OK);
+  auto camera = FacingPlusY(0.0, 90.0F);
+  ASSERT_TRUE(camera);
+  auto picture = Picture(scene.Get(), camera.Get(), 100, 100);
+  ASSERT_TRUE(picture);
+  unsigned int covered = 0;
+  for (unsigned int y = 0; y < 100; ++y) {
+    for (unsigned int x = 0; x < 100; ++x) {
+      const bool lit = PixelAt(*picture, x, y) == Rgba{250, 250, 250, 255};
+      const bool inside = x >= 40 && x < 60 && y >= 40 && y < 60;
+      EXPECT_EQ(lit, inside) << "pixel " << x << ", " << y;
+      covered += lit ? 1U : 0U;
+    }
+  }
+  EXPECT_EQ(covered, 400U);
+}
+
+TEST(ZELVisRasterizer, TrianglesWithIndicesOutOfRangeAreSkipped) {
+  ZELLiveObjectGuard guard;
+  auto scene = EmptyScene(Black);
+  ASSERT_TRUE(scene);
+  ZELVisMesh broken(ZELVisColor{255, 0, 0});
+  ASSERT_EQ(broken.AddVertex({-1.0, 0.0, -1.0}), S_OK);
+  ASSERT_EQ(broken.AddVertex({1.0, 0.0, -1.0}), S_OK);
+  ASSERT_EQ(broken.AddTriangle(0, 1, 2), S_OK);
+  ASSERT_EQ(broken.AddTriangle(0, 1, 4000000000U), S_OK);
+  ASSERT_EQ(scene->AddMesh(broken), S_OK);
+  auto camera = FacingPlusY(0.0, 60.0F);
+  ASSERT_TRUE(camera);
+  ZELVisRasterizer rasterizer;
+  ASSERT_EQ(rasterizer.Resize(32, 32), S_OK);
+  rasterizer.SetViewpoint(*camera);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
+}
+
+TEST(ZELVisRasterizer, ResizeRefusesAZeroSide) {
+  ZELVisRasterizer rasterizer;
+  EXPECT_EQ(rasterizer.Resize(0, 10), E_INVALIDARG);
+  EXPECT_EQ(rasterizer.Resize(10, 0), E_INVALIDARG);
+  EXPECT_EQ(rasterizer.GetWidth(), 0U);
+  ASSERT_EQ(rasterizer.Resize(3, 2), S_OK);
+  EXPECT_EQ(rasterizer.GetWidth(), 3U);
+  EXPECT_EQ(rasterizer.GetHeight(), 2U);
+  std::uint8_t rgba[4] = {1, 1, 1, 1};
+  rasterizer.GetPixel(3, 0, rgba);
+  EXPECT_EQ(rgba[3], 0) << "outside reads transparent black";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// Scenes and meshes: the default scene's content, the ready-made solids,
+// and the failures that give no scene.
+
+#include "System/ZELAllocator.h"
+#include "System/ZELRefPtr.h"
+#include "Vis/ZELVisMesh.h"
+#include "Vis/ZELVisScene.h"
+
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+// Every triangle index names a vertex, and every vertex lies within `bound` of the origin.
+bool WellFormed(const ZELVisMesh& mesh, double bound) {
+  for (const ZELVisTriangle& triangle : mesh.GetTriangles()) {
+    for (unsigned int index : triangle) {
+      if (index >= mesh.GetVertexCount()) {
+        return false;
+      }
+    }
+  }
+  for (const ZELMathPoint& p : mesh.GetVertices()) {
+    if (std::fabs(p.GetX()) > bound || std::fabs(p.GetY()) > bound || std::fabs(p.GetZ()) > bound) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ZELVisScene, DefaultSceneIsAGroundCheckerWithFourSolidsStandingOnIt) {
+  ZELLiveObjectGuard guard;
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->GetRefCount(), 1U);
+  // Two ground meshes (the checker's two greys) and four solids.
+  ASSERT_EQ(scene->GetMeshCount(), 6U);
+  std::size_t groundTriangles = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const ZELVisMesh* ground = scene->GetMesh(i);
+    ASSERT_NE(ground, nullptr);
+    for (const ZELMathPoint& p : ground->GetVertices()) {
+      EXPECT_EQ(p.GetZ(), 0.0) << "the ground is the plane z = 0";
+    }
+    groundTriangles += ground->GetTriangleCount();
+  }
+  EXPECT_EQ(groundTriangles, 12U * 12U * 2U);
+  EXPECT_NE(scene->GetMesh(0)->GetColor(), scene->GetMesh(1)->GetColor());
+  // The solids stand on the ground: none reaches below it, each rises above it.
+  for (std::size_t i = 2; i < 6; ++i) {
+    const ZELVisMesh* solid = scene->GetMesh(i);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(WellFormed(*solid, 6.0));
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (const ZELMathPoint& p : solid->GetVertices()) {
+      lowest = std::fmin(lowest, p.GetZ());
+      highest = std::fmax(highest, p.GetZ());
+    }
+    EXPECT_GE(lowest, -1e-12);
+    EXPECT_GT(highest, 0.5);
+  }
+  EXPECT_EQ(scene->GetMesh(6), nullptr);
+  EXPECT_NE(scene->GetBackgroundTop(), scene->GetBackgroundBottom()) << "a sky gradient";
+}
+
+TEST(ZELVisScene, DefaultSceneIsNullWhenItsObjectCannotBeAllocated) {
+  ZELLiveObjectGuard guard;
+  ZELAllocator::FailNthAllocation(1);
+  ZELVisScene* scene = ZELVisScene::CreateDefaultScene();
+  const bool failed = ZELAllocator::HasFailed();
+  ZELAllocator::CancelFailure();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(scene, nullptr);
+}
+
+struct SolidRow {
+  const char* Name;
+  ZELVisMesh Mesh;
+  std::size_t Vertices;
+  std::size_t Triangles;
+};
+
+TEST(ZELVisMesh, ReadyMadeSolidsHaveTheirCountsAndValidIndices) {
+  const ZELVisColor color{1, 2, 3};
+  const SolidRow rows[] = {
+      {"Box", ZELVisMesh::MakeBox({0, 0, 0}, {1, 2, 3}, color), 8, 12},
+      {"Pyramid", ZELVisMesh::MakePyramid({0, 0, 0}, 1.0, 2.0, color), 5, 6},
+      {"Sphere", ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 4, 6, color), 5 * 6, 4 * 6 * 2},
+      {"SphereClampedToTheMinimum", ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 0, 0, color), 3 * 3,
+       2 * 3 * 2},
+      {"Quad", ZELVisMesh::MakeQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, color), 4, 2},
+  };
+  for (const SolidRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.Mesh.GetVertexCount(), row.Vertices);
+    EXPECT_EQ(row.Mesh.GetTriangleCount(), row.Triangles);
+    EXPECT_TRUE(WellFormed(row.Mesh, 3.0));
+    EXPECT_EQ(row.Mesh.GetColor(), color);
+  }
+}
+
+TEST(ZELVisMesh, SphereVerticesLieOnTheSphere) {
+  const ZELVisMesh sphere = ZELVisMesh::MakeSphere({1.0, -2.0, 3.0}, 0.5, 6, 8, {});
+  ASSERT_FALSE(sphere.IsEmpty());
+  for (const ZELMathPoint& p : sphere.GetVertices()) {
+    const double dx = p.GetX() - 1.0;
+    const double dy = p.GetY() + 2.0;
+    const double dz = p.GetZ() - 3.0;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 0.5, 1e-12);
+  }
+}
+
+TEST(ZELVisScene, AmbientIsClampedAndANumberIsRequired) {
+  ZELLiveObjectGuard guard;
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  ASSERT_TRUE(scene);
+  const float rows[][2] = {{0.5F, 0.5F}, {-1.0F, 0.0F}, {7.0F, 1.0F}, {NAN, 1.0F}};
+  for (const auto& row : rows) {
+    scene->SetAmbient(row[0]);
+    EXPECT_EQ(scene->GetAmbient(), row[1]) << "after " << row[0];
+  }
+}
+
+} // namespace
