@@ -70,11 +70,11 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
   CreateThumbnailButton();
   CreateActionButton(0); // UpdateButton
   CreateActionButton(1); // DeleteButton
-  SelectedSquare = CreateSquare(0);
-  UnselectedSquare = CreateSquare(1);
-  LoadingSquare = CreateSquare(2);
-  AddViewSquare = CreateSquare(3);
-  SetViewSquare = CreateSquare(4);
+  CreateSquare(0);       // SelectedSquare
+  CreateSquare(1);       // UnselectedSquare
+  CreateSquare(2);       // LoadingSquare
+  CreateSquare(3);       // AddViewSquare
+  CreateSquare(4);       // SetViewSquare
   CreateActionButton(2); // SwapRightButton
   CreateActionButton(3); // SwapLeftButton
   CreateActionButton(4); // AddRightButton
@@ -200,7 +200,7 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
        &Widget::AddLeftButtonClickedCB, &Widget::AddLeftClickCBId, &Widget::AddLeftEntryCBId,
        &Widget::AddLeftLeaveCBId},
   }};
-  const Description& description = descriptions.at(static_cast<std::size_t>(index));
+  const Description& description = descriptions[static_cast<std::size_t>(index)];
 
   unsigned char option = 1;
   this->*description.Button = new ZELVidCtlPushButton(this, ZELString(description.Name), option);
@@ -225,26 +225,30 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
             this->*description.LeaveId);
 }
 
-ZELVidGPSquare* ZELCamAnimationThumbnailSnapshot::CreateSquare(int index) {
+void ZELCamAnimationThumbnailSnapshot::CreateSquare(int index) {
   enum class After { Nothing, Animate, Dim };
   struct Description {
+    ZELVidGPSquare* Widget::*Square;
     const char* Name;
     float MinimumSide; // 0: not set
     const char* Texture;
     After Then;
   };
   static constexpr std::array<Description, 5> descriptions = {{
-      {"SelectedSquare", 0.0F, "ZELRdgLiveSelectHighlight.png", After::Nothing},
-      {"UnselectedSquare", 0.0F, "ZELRdgLiveSelectLowlight.png", After::Nothing},
-      {"LoadingSquare", 70.0F, "I_RdgLiveWait.mng", After::Animate},
-      {"AddViewSquare", 80.0F, "I_CameraCreate.png", After::Dim},
-      {"SetViewSquare", 80.0F, "I_CameraUpdate.png", After::Dim},
+      {&Widget::SelectedSquare, "SelectedSquare", 0.0F, "ZELRdgLiveSelectHighlight.png",
+       After::Nothing},
+      {&Widget::UnselectedSquare, "UnselectedSquare", 0.0F, "ZELRdgLiveSelectLowlight.png",
+       After::Nothing},
+      {&Widget::LoadingSquare, "LoadingSquare", 70.0F, "I_RdgLiveWait.mng", After::Animate},
+      {&Widget::AddViewSquare, "AddViewSquare", 80.0F, "I_CameraCreate.png", After::Dim},
+      {&Widget::SetViewSquare, "SetViewSquare", 80.0F, "I_CameraUpdate.png", After::Dim},
   }};
-  const Description& description = descriptions.at(static_cast<std::size_t>(index));
+  const Description& description = descriptions[static_cast<std::size_t>(index)];
 
-  auto* square = new ZELVidGPSquare(this, ZELString(description.Name), 0);
+  this->*description.Square = new ZELVidGPSquare(this, ZELString(description.Name), 0);
+  ZELVidGPSquare* square = this->*description.Square;
   if (square == nullptr) {
-    return nullptr;
+    return;
   }
   if (description.MinimumSide > 0.0F) {
     square->SetMinimumDimension(ZELMathPoint2Df(description.MinimumSide, description.MinimumSide));
@@ -263,7 +267,6 @@ ZELVidGPSquare* ZELCamAnimationThumbnailSnapshot::CreateSquare(int index) {
     square->SetTextureFilter(1);
     break;
   }
-  return square;
 }
 
 // ---------------------------------------------------------------------------
@@ -430,25 +433,43 @@ void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char w
 // ---------------------------------------------------------------------------
 // Hover
 
-void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverInCB(ZELCommand* /*sender*/,
+unsigned char ZELCamAnimationThumbnailSnapshot::HoverBitOf(const ZELCommand* sender) const {
+  const std::array<const ZELCommand*, 7> buttons = {ThumbnailButton, UpdateButton,   DeleteButton,
+                                                    SwapRightButton, SwapLeftButton, AddRightButton,
+                                                    AddLeftButton};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (sender == buttons[i] && sender != nullptr) {
+      return static_cast<unsigned char>(1U << i);
+    }
+  }
+  return 0x80; // a sender of its own, all the same
+}
+
+void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverInCB(ZELCommand* sender,
                                                           ZELNotification* /*notification*/,
                                                           void* /*data*/) {
   // 1. The selection to come back to is the one from before the pointer came
   //    over the first of the buttons.
-  if (HoverCount++ == 0) {
+  if (HoveredButtons == 0) {
     SavedSelected = Selected;
   }
+  HoveredButtons = static_cast<unsigned char>(HoveredButtons | HoverBitOf(sender));
   // 2-3. The frame and every allowed action button.
   SetSelected(1, 0);
   PlaceAllowedActionButtons();
 }
 
-void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverOutCB(ZELCommand* /*sender*/,
+void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverOutCB(ZELCommand* sender,
                                                            ZELNotification* /*notification*/,
                                                            void* /*data*/) {
-  // A leave with no entry before it changes nothing; while the pointer is
-  // still over another of the buttons the widget stays shown as hovered.
-  if (HoverCount == 0 || --HoverCount != 0) {
+  // A leave of a button the pointer never entered changes nothing; while the
+  // pointer is still over another of the buttons the widget stays hovered.
+  const unsigned char bit = HoverBitOf(sender);
+  if ((HoveredButtons & bit) == 0) {
+    return;
+  }
+  HoveredButtons = static_cast<unsigned char>(HoveredButtons & ~bit);
+  if (HoveredButtons != 0) {
     return;
   }
   // 1-2. Back to the saved selection.

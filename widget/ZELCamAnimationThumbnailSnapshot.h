@@ -91,13 +91,14 @@ private:
   // Construction steps.
   void CreateThumbnailButton();
   void CreateActionButton(int index);
-  ZELVidGPSquare* CreateSquare(int index);
+  void CreateSquare(int index);
   void Subscribe(ZELVidCtlPushButton* button,
                  void (ZELCamAnimationThumbnailSnapshot::*clicked)(ZELCommand*, ZELNotification*,
                                                                    void*),
                  std::int32_t& clickId, std::int32_t& entryId, std::int32_t& leaveId);
   // Display steps.
   void PlaceAllowedActionButtons();
+  [[nodiscard]] unsigned char HoverBitOf(const ZELCommand* sender) const;
   void Place(ZELVidWidget* child, unsigned char attachLeft, unsigned char attachRight,
              unsigned char attachTop, unsigned char attachBottom);
   void SetThumbnailTooltips(const char* shortKey, const char* longKey);
@@ -154,8 +155,8 @@ private:
   std::int32_t AddLeftClickCBId = 0;
   std::int32_t AddLeftEntryCBId = 0;
   std::int32_t AddLeftLeaveCBId = 0;
-  // Push buttons the pointer is over now. Entry and leave of two buttons can
-  // arrive in either order; the selection comes back only once the pointer
-  // has left them all.
-  int HoverCount = 0;
+  // The push buttons the pointer is over now, one bit each. Entry and leave
+  // of two buttons can arrive in either order; the selection comes back only
+  // once the pointer has left them all.
+  unsigned char HoveredButtons = 0;
 };

@@ -12,6 +12,8 @@
 #include "Frm/ZELFrmLayout.h"
 #include "Frm/ZELFrmWindow.h"
 #include "Image/ZELPixelImage.h"
+#include "Math/ZELMathDirection.h"
+#include "Math/ZELMathPoint.h"
 #include "Prd/ZELPrdProduct.h"
 #include "Rba/ZELRbaCacheAdministrator.h"
 #include "Rba/ZELRbaImageStore.h"
@@ -20,6 +22,7 @@
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
+#include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
 #include "support/ZELLiveObjectGuard.h"
@@ -27,9 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,11 +128,40 @@ TEST_F(GeneratorTest, WorkedExampleGivesItsDescriptorAndADecimalKey) {
   (void)keyframe->SetFocal(35);
   EXPECT_TRUE(
       BuildsDescriptor(generator, nullptr, keyframe.Get(), "PRDMatrix=100010001000Focal=35"));
+}
 
-  const std::string key = KeyOf("PRDMatrix=100010001000Focal=35").CastToCharPtr();
+// The key as the cache folder shows it: the file of a rendered thumbnail is
+// named after the key, one to ten decimal digits.
+TEST_F(GeneratorTest, KeyIsTheDescriptorsHashInDecimal) {
+  char folderTemplate[] = "/tmp/zel-generator-key-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+  const std::filesystem::path folder = folderTemplate;
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(folder.c_str()));
+  ShowViewer(32, 18, "Interior"); // no dome image, and the setting gives none
+  {
+    ZELCamAnimationThumbnailGenerator generator;
+    auto keyframe = Keyframe();
+    (void)keyframe->SetMatrix(Identity);
+    (void)keyframe->SetFocal(35);
+    ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1))
+        .Reset();
+  }
+  Store().Flush();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(names.size(), 1U);
+  const std::string key = names[0].substr(0, names[0].find('.'));
   EXPECT_GE(key.size(), 1U);
   EXPECT_LE(key.size(), 10U);
   EXPECT_EQ(key.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(names[0], std::string(KeyOf("PRDMatrix=100010001000Focal=35").CastToCharPtr()) +
+                          ".animation.png");
+  ZELFrmLayout::SetCurrentLayout(nullptr);
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(""));
+  Store().Clear();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(GeneratorTest, EveryPropertyGoesInInIndexOrderWithItsLabel) {
@@ -423,6 +458,12 @@ TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
     SCOPED_TRACE(row.PixelWidth);
     Store().Clear();
     ZELViewer* viewer = ShowViewer(row.Width, row.Height, "Studio");
+    auto inset = ZELRefPtr<ZEL3DViewpoint>::Adopt(new ZEL3DViewpoint());
+    inset->LookAt(ZELMathPoint(0, -3, 20), ZELMathPoint(0, 0, 0), ZELMathDirection(0, 0, 1));
+    viewer->GetMainViewpoint()->LookAt(ZELMathPoint(8, 6, 4), ZELMathPoint(0, 0, 0.5),
+                                       ZELMathDirection(0, 0, 1));
+    ASSERT_GE(viewer->AddViewpoint(&viewer->GetMain3DViewpoint(), ZELViewerPlacement_Back), 0);
+    ASSERT_GE(viewer->AddViewpoint(inset.Get(), ZELViewerPlacement_Front), 0);
     auto keyframe = Keyframe();
     (void)keyframe->SetFocal(row.Width);
     ZELCamAnimationThumbnailGenerator generator;
@@ -437,13 +478,19 @@ TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
     EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), rendered + 1);
     EXPECT_EQ(Store().GetStatistics().Writes, before.Writes + 1);
 
-    // The picture is what the viewer shows, from its main viewpoint.
+    // The picture is what the viewer shows, from its main viewpoint alone:
+    // the viewer's second viewpoint, an inset, is left out.
     ZELVisPrintSupport direct;
     direct.ShowOnlyMainViewpoint(1);
     auto expected = ZELRefPtr<ZELPixelImage>::Adopt(
         direct.GeneratePicture(viewer->GetSupport(), row.PixelWidth, row.PixelHeight));
     ASSERT_TRUE(expected);
     EXPECT_EQ(std::memcmp(image->GetPixels(), expected->GetPixels(), image->GetByteSize()), 0);
+    ZELVisPrintSupport withInsets;
+    auto insets = ZELRefPtr<ZELPixelImage>::Adopt(
+        withInsets.GeneratePicture(viewer->GetSupport(), row.PixelWidth, row.PixelHeight));
+    ASSERT_TRUE(insets);
+    EXPECT_NE(std::memcmp(image->GetPixels(), insets->GetPixels(), image->GetByteSize()), 0);
 
     // The same keyframe again: a hit, the very image, no render.
     const std::uint64_t afterFirst = ZELVisPrintSupport::GetPictureCount();
@@ -536,6 +583,63 @@ TEST_F(GeneratorTest, CopiesShareTheAccumulation) {
   ZELCamAnimationThumbnailGenerator empty;
   other = empty;
   EXPECT_TRUE(BuildsDescriptor(other, nullptr, nullptr, "PRD"));
+}
+
+TEST_F(GeneratorTest, WithoutACacheAdministratorNothingIsAccumulated) {
+  ZELCamAnimationThumbnailGenerator generator;
+  auto focal = Keyframe();
+  (void)focal->SetFocal(35);
+  ZELAllocator::FailNthAllocation(1); // the administrator is the call's first object
+  EXPECT_EQ(generator.GetThumbnail(nullptr, focal.Get(), 0, 0, 1), nullptr);
+  EXPECT_TRUE(ZELAllocator::HasFailed());
+  ZELAllocator::CancelFailure();
+  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, nullptr, "PRD"));
+}
+
+TEST_F(GeneratorTest, WithoutAnAccumulationTheKeyHasOnlyTheSceneAndTheNextCallTriesAgain) {
+  ShowViewer(16, 9, "Studio");
+  ZELCamAnimationThumbnailGenerator generator;
+  auto focal = Keyframe();
+  (void)focal->SetFocal(35);
+  ZELAllocator::FailNthAllocation(2); // after the administrator: the accumulation
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, focal.Get(), 0, 0, 1));
+  EXPECT_TRUE(ZELAllocator::HasFailed());
+  ZELAllocator::CancelFailure();
+  ASSERT_TRUE(image); // rendered and stored under the key of the scene parts alone
+  ZELRbaCacheAdministrator cache;
+  auto stored = ZELRefPtr<ZELPixelImage>::Adopt(
+      cache.ReadImageFromCache(KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation")));
+  EXPECT_EQ(stored.Get(), image.Get());
+  Store().Clear();
+  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, focal.Get(), "PRDStudio.hdrFocal=35"));
+}
+
+// A product whose reference answers with an object and a failing status: the
+// status decides, and the object is still released.
+class FailingProduct : public ZELPrdProduct {
+public:
+  explicit FailingProduct(ZELIPrdObject* answer) : ZELPrdProduct("Broken"), Answer(answer) {}
+  HRESULT GetReferenceObject(void** reference, const IID& /*iid*/) override {
+    Answer->AddRef();
+    *reference = Answer;
+    return E_FAIL;
+  }
+
+private:
+  ZELIPrdObject* Answer;
+};
+
+TEST_F(GeneratorTest, FailingReferenceStatusKeepsPrdAndReleasesWhatCameWithIt) {
+  auto answer = ZELRefPtr<ZELPrdProduct>::Adopt(new ZELPrdProduct("Engine"));
+  (void)answer->SetAlias(ZELUnicodeString("Engine V8"));
+  auto root = ZELRefPtr<FailingProduct>::Adopt(new FailingProduct(answer.Get()));
+  ZELRbaPLMServices::SetRootProduct(root.Get());
+  const ULONG references = answer->GetRefCount();
+  ZELCamAnimationThumbnailGenerator generator;
+  EXPECT_TRUE(BuildsDescriptor(generator, nullptr, nullptr, "PRD"));
+  EXPECT_EQ(answer->GetRefCount(), references);
+  ZELRbaPLMServices::SetRootProduct(nullptr);
 }
 
 TEST_F(GeneratorTest, EveryFailedAllocationOfGetThumbnailIsSurvived) {

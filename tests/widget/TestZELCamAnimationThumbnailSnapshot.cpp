@@ -340,6 +340,50 @@ TEST_F(ThumbnailWidgetTest, PressOnAButtonWhoseFlagWasClearedIsDropped) {
   EXPECT_EQ(Widget->GetEventType(), 3);
 }
 
+// Each flag gates its own button: allowed alone, only that button is placed
+// and only its press reaches the dialog.
+TEST_F(ThumbnailWidgetTest, EachFlagGatesItsOwnButton) {
+  using Setter = void (ZELCamAnimationThumbnailSnapshot::*)(unsigned char);
+  const struct {
+    const char* Name;
+    Setter Allow;
+    Spot Where;
+    int Code;
+  } rows[] = {
+      {"DeleteButton", &ZELCamAnimationThumbnailSnapshot::SetAllowDelete, DeleteSpot, 3},
+      {"UpdateButton", &ZELCamAnimationThumbnailSnapshot::SetAllowUpdate, UpdateSpot, 2},
+      {"SwapRightButton", &ZELCamAnimationThumbnailSnapshot::SetSwapToRightAllowed, SwapRightSpot,
+       4},
+      {"SwapLeftButton", &ZELCamAnimationThumbnailSnapshot::SetSwapToLeftAllowed, SwapLeftSpot, 5},
+      {"AddRightButton", &ZELCamAnimationThumbnailSnapshot::SetAddToRightAllowed, AddRightSpot, 7},
+      {"AddLeftButton", &ZELCamAnimationThumbnailSnapshot::SetAddToLeftAllowed, AddLeftSpot, 8},
+  };
+  ZELCamAnimationThumbnailSnapshot* widget = Widget;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (const auto& other : rows) {
+      (widget->*other.Allow)(&other == &row ? 1 : 0);
+    }
+    widget->RefreshWidget();
+    EXPECT_EQ(Placed(), (Names{"ThumbnailSnapshot", "LoadingSquare", row.Name}));
+
+    // Every button pressed while it is still placed: only the allowed one counts.
+    AllowAll();
+    widget->RefreshWidget();
+    for (const auto& other : rows) {
+      (widget->*other.Allow)(&other == &row ? 1 : 0);
+    }
+    for (const auto& other : rows) {
+      ZELVidCtlPushButton* button = Button(other.Name);
+      button->SendNotification(widget, button->GetClickNotification());
+    }
+    ASSERT_EQ(Dialog->Received.size(), 1U);
+    EXPECT_EQ(Dialog->Received[0].EventType, row.Code);
+    Dialog->Received.clear();
+    MoveTo(Outside);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Presses and notifications
 
@@ -369,11 +413,12 @@ TEST_F(ThumbnailWidgetTest, EachPressSendsItsNotificationWithItsCode) {
        8},
   };
   std::vector<ZELNotification*> seen;
+  ZELCamAnimationThumbnailSnapshot* widget = Widget;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    ZELNotification* notification = (Widget->*row.Getter)();
+    ZELNotification* notification = (widget->*row.Getter)();
     ASSERT_NE(notification, nullptr);
-    EXPECT_EQ((Widget->*row.Getter)(), notification); // the same object every time
+    EXPECT_EQ((widget->*row.Getter)(), notification); // the same object every time
     EXPECT_EQ(notification, Button(row.Name)->GetClickNotification());
     for (ZELNotification* other : seen) {
       EXPECT_NE(other, notification);
@@ -421,6 +466,21 @@ TEST(ThumbnailWidgetNoFather, PressesAreDroppedWithoutAFather) {
   }
   EXPECT_EQ(widget->GetEventType(), 0);
   widget->Release();
+}
+
+TEST_F(ThumbnailWidgetTest, PressAfterTheFatherIsGoneKeepsTheEarlierCode) {
+  AllowAll();
+  Widget->RefreshWidget();
+  ClickAt(SwapLeftSpot);
+  EXPECT_EQ(Widget->GetEventType(), 5);
+  // The dialog lets the widget go; the pointer still holds it.
+  Widget->Destroy();
+  EXPECT_EQ(Widget->GetFather(), nullptr);
+  ClickAt(DeleteSpot);
+  ClickAt(Centre);
+  EXPECT_EQ(Widget->GetEventType(), 5);
+  EXPECT_EQ(Dialog->Received.size(), 1U);
+  Widget = nullptr;
 }
 
 TEST_F(ThumbnailWidgetTest, DialogDestroysTheWidgetFromItsDeleteHandler) {
@@ -551,6 +611,22 @@ TEST_P(NestedHoverTest, SelectionComesBackOnceThePointerHasLeftEveryButton) {
   }
 }
 
+TEST_P(NestedHoverTest, SelectionPersistedBetweenTwoEntriesIsTheOneThatComesBack) {
+  Pointer->SetCrossingOrder(GetParam());
+  AllowAll();
+  Widget->RefreshWidget();
+  for (const unsigned char persisted : std::array<unsigned char, 2>{1, 0}) {
+    SCOPED_TRACE(int(persisted));
+    Widget->SetSelected(persisted == 1 ? 0 : 1, 1);
+    MoveTo(Centre);
+    MoveTo(DeleteSpot); // both buttons entered at once in one of the orders
+    Widget->SetSelected(persisted, 1);
+    MoveTo(Centre);
+    MoveTo(Outside);
+    EXPECT_EQ(Shows("SelectedSquare"), persisted == 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothOrders, NestedHoverTest,
                          ::testing::Values(ZELVidCrossingOrder::EntryBeforeLeave,
                                            ZELVidCrossingOrder::LeaveBeforeEntry));
@@ -671,11 +747,13 @@ TEST_F(ThumbnailWidgetTest, WaitingStateTransitions) {
     EXPECT_EQ(thumbnail->GetTextureImage(ZELVidState_Active), after);
     EXPECT_EQ(IsPlaced(*widget, "LoadingSquare", *widget),
               row.PlaceholderShown ? false : loadingBefore);
-    if (row.After.Title != nullptr) {
-      EXPECT_EQ(thumbnail->GetTextAlignmentFirst(), 1U);
-      EXPECT_EQ(thumbnail->GetTextAlignmentSecond(), 1U);
-      EXPECT_EQ(thumbnail->GetTextFont(), 0);
-    }
+    // The waiting title is aligned 1, 1 in font 0; leaving the waiting
+    // state keeps the number's alignment 1, 2 and font 1. Both are blue.
+    const bool titled = row.After.Title != nullptr || !row.Before.empty();
+    EXPECT_EQ(thumbnail->GetTextAlignmentFirst(), 1U);
+    EXPECT_EQ(thumbnail->GetTextAlignmentSecond(), titled ? 1U : 2U);
+    EXPECT_EQ(thumbnail->GetTextFont(), titled ? 0 : 1);
+    EXPECT_EQ(thumbnail->GetTextColor(ZELVidState_Normal), ZELVidColor(0, 0, 255, 255, 1.0F, 0, 0));
     widget->Destroy();
     image.Reset();
   }
