@@ -3,3 +3,4 @@
 
 class ZELCamAnimationSnapShot;
 class ZELICamera;
+class ZELCamCamera;

@@ -629,7 +629,12 @@ TEST_P(NestedHoverTest, SelectionPersistedBetweenTwoEntriesIsTheOneThatComesBack
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, NestedHoverTest,
                          ::testing::Values(ZELVidCrossingOrder::EntryBeforeLeave,
-                                           ZELVidCrossingOrder::LeaveBeforeEntry));
+                                           ZELVidCrossingOrder::LeaveBeforeEntry),
+                         [](const ::testing::TestParamInfo<ZELVidCrossingOrder>& row) {
+                           return row.param == ZELVidCrossingOrder::EntryBeforeLeave
+                                      ? std::string("EntryBeforeLeave")
+                                      : std::string("LeaveBeforeEntry");
+                         });
 
 // ---------------------------------------------------------------------------
 // Thumbnail, label, loading

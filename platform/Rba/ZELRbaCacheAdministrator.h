@@ -1,0 +1,49 @@
+#pragma once
+// The rendering image cache as its users see it: images stored under a key
+// and a text (e.g. a thumbnail key and ".animation"). An administrator is made
+// for one or a few calls and released; the images live in a ZELRbaImageStore,
+// by default the process store, whose cache folder the administrator sets
+// when it is made: the "ThumbnailCacheFolder" setting of the installed
+// settings manager (its default: ZELRbaImageStore::GetDefaultCacheFolder()),
+// or, with no manager installed, the environment variable
+// ZEL_THUMBNAIL_CACHE_DIR, and without it no folder (memory only).
+//
+//   ZELRbaCacheAdministrator* cache = new ZELRbaCacheAdministrator();  // may be null
+//   ZELPixelImage* image = cache->ReadImageFromCache(key, ".animation");
+//   if (image == nullptr) { image = Render(); cache->WriteImageToCache(image, key, ".animation"); }
+//   cache->Release();
+//   ... use image, then image->Release() when there is one ...
+
+#include "System/ZELBaseUnknown.h"
+#include "System/ZELUnicodeString.h"
+
+class ZELPixelImage;
+class ZELRbaImageStore;
+
+class ZEL_PLATFORM_EXPORT ZELRbaCacheAdministrator : public ZELBaseUnknown {
+  ZEL_DECLARE_CLASS(ZELRbaCacheAdministrator)
+
+public:
+  // Uses the process store.
+  ZELRbaCacheAdministrator();
+  // Uses `store`, which must outlive the administrator; its folder is left as it is.
+  explicit ZELRbaCacheAdministrator(ZELRbaImageStore& store);
+  ZELRbaCacheAdministrator(const ZELRbaCacheAdministrator&) = delete;
+  ZELRbaCacheAdministrator& operator=(const ZELRbaCacheAdministrator&) = delete;
+  ~ZELRbaCacheAdministrator() override;
+
+  // The image stored under (key, text) with a reference for the caller, or
+  // null when there is none.
+  [[nodiscard]] ZELPixelImage* ReadImageFromCache(const ZELUnicodeString& key,
+                                                  const ZELUnicodeString& text);
+  // Stores `image` under (key, text) with a reference of the cache's own; the
+  // caller keeps and releases its own. A null image is accepted: it is
+  // counted and changes nothing (an existing entry stays). S_OK.
+  HRESULT WriteImageToCache(ZELPixelImage* image, const ZELUnicodeString& key,
+                            const ZELUnicodeString& text);
+
+  [[nodiscard]] ZELRbaImageStore& GetStore() const { return Store; }
+
+private:
+  ZELRbaImageStore& Store;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The rendering settings: named 8-bit text values. Every setting that is not
+// set explicitly reads as its built-in default; a name that is neither built
+// in nor set is unknown.
+//
+// Built-in settings:
+//   "DomeImage"            the dome image of the environment when none comes
+//                          with it; default "ZELDefaultDome.hdr".
+//   "ThumbnailCacheFolder" the folder of the persistent thumbnail cache; an
+//                          empty value keeps thumbnails in memory only. The
+//                          default follows ZELRbaImageStore::GetDefaultCacheFolder()
+//                          (environment ZEL_THUMBNAIL_CACHE_DIR, then
+//                          $XDG_CACHE_HOME/ZELCamAnimationThumbnail, then
+//                          ~/.cache/ZELCamAnimationThumbnail), read at each query.
+//
+// One manager is installed per process; GetManager lends it. A default
+// manager is installed at load. SetManager installs another one (or none, so
+// that callers can be tested without a manager), InstallDefault puts the
+// default one back. User-interface thread only.
+
+#include "System/ZELBaseUnknown.h"
+#include "System/ZELString.h"
+
+#include <map>
+#include <string>
+
+class ZEL_PLATFORM_EXPORT ZELRbaSettingManager : public ZELBaseUnknown {
+  ZEL_DECLARE_CLASS(ZELRbaSettingManager)
+
+public:
+  static constexpr const char* DomeImageSetting = "DomeImage";
+  static constexpr const char* DefaultDomeImage = "ZELDefaultDome.hdr";
+  static constexpr const char* ThumbnailCacheFolderSetting = "ThumbnailCacheFolder";
+
+  ZELRbaSettingManager(); // every setting at its default
+  ZELRbaSettingManager(const ZELRbaSettingManager&) = delete;
+  ZELRbaSettingManager& operator=(const ZELRbaSettingManager&) = delete;
+  ~ZELRbaSettingManager() override;
+
+  // The installed manager, borrowed (no reference for the caller); null when
+  // none is installed.
+  [[nodiscard]] static ZELRbaSettingManager* GetManager();
+  // Installs `manager` with a reference of its own, dropping the one on the
+  // previous manager; null leaves no manager installed.
+  static void SetManager(ZELRbaSettingManager* manager);
+  // Installs the process's default manager again, with the values it had.
+  static void InstallDefault();
+  // The default manager itself, whether installed or not; borrowed.
+  [[nodiscard]] static ZELRbaSettingManager* GetDefaultManager();
+
+  // Leaves the setting's value in `value` and returns S_OK; for an unknown
+  // name returns E_INVALIDARG and leaves `value` alone.
+  virtual HRESULT GetSettingValue(const ZELString& name, ZELString& value);
+  // Sets a value, built-in or new; E_INVALIDARG for an empty name.
+  virtual HRESULT SetSettingValue(const ZELString& name, const ZELString& value);
+  // Puts a built-in setting back to its default and forgets a setting that is
+  // not built in. E_INVALIDARG when there is nothing to reset.
+  virtual HRESULT ResetSettingValue(const ZELString& name);
+  // Every setting back to its default.
+  void ResetAllSettings();
+
+private:
+  std::map<std::string, std::string, std::less<>> Values; // set explicitly
+};

@@ -1,0 +1,153 @@
+#include "Rba/ZELRbaCacheAdministrator.h"
+
+#include "Rba/ZELRbaImageStore.h"
+#include "Rba/ZELRbaSettingManager.h"
+#include "System/ZELAllocator.h"
+#include "ZELRbaTestSupport.h"
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* animation = ".animation";
+
+// Every case runs on the process store in memory only, unless it sets a
+// folder itself, and leaves the store empty.
+class ZELRbaCacheAdministratorTest : public ::testing::Test {
+protected:
+  void SetUp() override { ZELRbaImageStore::GetProcessStore().ResetStatistics(); }
+  void TearDown() override {
+    ZELRbaSettingManager::InstallDefault();
+    ZELRbaSettingManager::GetDefaultManager()->ResetAllSettings();
+    ZELRbaImageStore::GetProcessStore().Clear();
+    ZELRbaImageStore::GetProcessStore().SetCacheFolder("");
+  }
+
+  static ZELRefPtr<ZELRbaCacheAdministrator> MakeCache() {
+    return ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
+  }
+
+  ZELRbaScopedEnvironment MemoryOnly{"ZEL_THUMBNAIL_CACHE_DIR", std::string()};
+  ZELLiveObjectGuard Guard; // checked after TearDown emptied the store
+};
+
+} // namespace
+
+TEST_F(ZELRbaCacheAdministratorTest, MissThenWriteThenHit) {
+  auto image = MakeTestImage(1280, 720, 1);
+  ASSERT_TRUE(image);
+  {
+    auto cache = MakeCache();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(&cache->GetStore(), &ZELRbaImageStore::GetProcessStore());
+    EXPECT_EQ(cache->ReadImageFromCache("123", animation), nullptr);
+    EXPECT_EQ(cache->WriteImageToCache(image.Get(), "123", animation), S_OK);
+    EXPECT_EQ(image->GetRefCount(), 2U); // the write took its own reference
+  }
+  // A later administrator (a later call) finds it; the caller gets a reference.
+  auto cache = MakeCache();
+  ASSERT_TRUE(cache);
+  ZELPixelImage* found = cache->ReadImageFromCache("123", animation);
+  EXPECT_EQ(found, image.Get());
+  EXPECT_EQ(image->GetRefCount(), 3U);
+  if (found != nullptr) {
+    found->Release();
+  }
+  EXPECT_EQ(image->GetRefCount(), 2U);
+  EXPECT_EQ(cache->ReadImageFromCache("123", ".other"), nullptr);
+  const ZELRbaImageStore::Statistics statistics = cache->GetStore().GetStatistics();
+  EXPECT_EQ(statistics.Misses, 2U);
+  EXPECT_EQ(statistics.MemoryHits, 1U);
+  EXPECT_EQ(statistics.Writes, 1U);
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, EntryOutlivesTheWritersReference) {
+  auto cache = MakeCache();
+  ASSERT_TRUE(cache);
+  {
+    auto image = MakeTestImage(64, 36, 7);
+    ASSERT_TRUE(image);
+    cache->WriteImageToCache(image.Get(), "9", animation);
+  } // the writer released its own reference
+  auto found = ZELRefPtr<ZELPixelImage>::Adopt(cache->ReadImageFromCache("9", animation));
+  ASSERT_TRUE(found);
+  auto expected = MakeTestImage(64, 36, 7);
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(SamePixels(*found, *expected));
+  EXPECT_EQ(found->GetRefCount(), 2U); // the reader's and the store's
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, NullWriteIsAcceptedAndCounted) {
+  auto cache = MakeCache();
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->WriteImageToCache(nullptr, "1", animation), S_OK);
+  EXPECT_EQ(cache->ReadImageFromCache("1", animation), nullptr);
+  EXPECT_EQ(cache->GetStore().GetStatistics().NullWrites, 1U);
+  EXPECT_EQ(cache->GetStore().GetStatistics().Writes, 0U);
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, AdministratorThatCannotBeMadeIsNull) {
+  ZELAllocator::FailNthAllocation(1);
+  ZELRbaCacheAdministrator* cache = new ZELRbaCacheAdministrator();
+  ZELAllocator::CancelFailure();
+  EXPECT_EQ(cache, nullptr);
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, ProcessStoreFollowsTheFolderSetting) {
+  ZELRbaTemporaryFolder root;
+  ASSERT_FALSE(root.Get().empty());
+  const std::string folder = root / "thumbs";
+  ZELRbaSettingManager::GetManager()->SetSettingValue("ThumbnailCacheFolder", folder.c_str());
+  auto image = MakeTestImage(32, 18, 1);
+  ASSERT_TRUE(image);
+  {
+    auto cache = MakeCache();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->GetStore().GetCacheFolder(), folder);
+    cache->WriteImageToCache(image.Get(), "4242", animation);
+    cache->GetStore().Flush();
+  }
+  EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"4242.animation.png"});
+  // Back to the default, which the environment turns off in this fixture.
+  ZELRbaSettingManager::GetManager()->ResetSettingValue("ThumbnailCacheFolder");
+  auto cache = MakeCache();
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->GetStore().GetCacheFolder(), "");
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, WithoutAManagerOnlyTheEnvironmentNamesAFolder) {
+  ZELRbaTemporaryFolder root;
+  ASSERT_FALSE(root.Get().empty());
+  struct Row {
+    const char* What;
+    std::optional<std::string> Environment;
+    std::string Expected;
+  };
+  const Row rows[] = {
+      {"named by the environment", root.Get(), root.Get()},
+      {"turned off by the environment", std::string(), ""},
+      {"not named: memory only, never the user's folder", std::nullopt, ""},
+  };
+  ZELRbaSettingManager::SetManager(nullptr);
+  ZELRbaScopedEnvironment home("HOME", root.Get());
+  for (const Row& row : rows) {
+    ZELRbaScopedEnvironment folder("ZEL_THUMBNAIL_CACHE_DIR", row.Environment);
+    auto cache = MakeCache();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->GetStore().GetCacheFolder(), row.Expected) << row.What;
+  }
+}
+
+TEST_F(ZELRbaCacheAdministratorTest, AdministratorOverItsOwnStoreLeavesItsFolderAlone) {
+  ZELRbaImageStore store;
+  auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator(store));
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(&cache->GetStore(), &store);
+  auto image = MakeTestImage(8, 8, 1);
+  ASSERT_TRUE(image);
+  cache->WriteImageToCache(image.Get(), "1", animation);
+  EXPECT_EQ(ZELRbaImageStore::GetProcessStore().GetStatistics().Writes, 0U);
+  EXPECT_EQ(store.GetStatistics().Writes, 1U);
+  store.Clear();
+}

@@ -1,0 +1,557 @@
+#include "Rba/ZELRbaImageStore.h"
+
+#include "ZELRbaTestSupport.h"
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+using Store = ZELRbaImageStore;
+constexpr const char* animation = ".animation";
+
+// Small images: 100 x 100 RGBA is 40 000 bytes.
+constexpr unsigned int side = 100;
+constexpr std::size_t imageBytes = std::size_t{side} * side * 4;
+
+ZELRefPtr<ZELPixelImage> Read(Store& store, const char* key, const char* text = animation) {
+  return ZELRefPtr<ZELPixelImage>::Adopt(store.Read(key, text));
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Memory
+
+TEST(ZELRbaImageStore, ReadGivesTheStoredImageWithAReferenceForTheCaller) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(Read(store, "1"));
+  EXPECT_EQ(store.Write(image.Get(), "1", animation), S_OK);
+  EXPECT_EQ(image->GetRefCount(), 2U); // the caller's and the store's
+  {
+    auto found = Read(store, "1");
+    EXPECT_EQ(found.Get(), image.Get());
+    EXPECT_EQ(image->GetRefCount(), 3U);
+  }
+  EXPECT_EQ(image->GetRefCount(), 2U);
+  const Store::Statistics statistics = store.GetStatistics();
+  EXPECT_EQ(statistics.Misses, 1U);
+  EXPECT_EQ(statistics.MemoryHits, 1U);
+  EXPECT_EQ(statistics.Writes, 1U);
+  EXPECT_EQ(statistics.BytesInMemory, imageBytes);
+  EXPECT_EQ(statistics.EntriesInMemory, 1U);
+  store.Clear();
+  EXPECT_EQ(image->GetRefCount(), 1U);
+  EXPECT_FALSE(Read(store, "1"));
+}
+
+TEST(ZELRbaImageStore, KeyAndTextTogetherNameAnEntry) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  struct Row {
+    const char* Key;
+    const char* Text;
+    unsigned int Seed;
+  };
+  // "1" + "2.animation" and "12" + ".animation" concatenate alike, yet differ.
+  const Row rows[] = {{"12", ".animation", 1},
+                      {"1", "2.animation", 2},
+                      {"12", ".other", 3},
+                      {"12", "", 4},
+                      {"", "12.animation", 5}};
+  std::vector<ZELRefPtr<ZELPixelImage>> images;
+  for (const Row& row : rows) {
+    images.push_back(MakeTestImage(4, 4, row.Seed));
+    ASSERT_TRUE(images.back());
+    ASSERT_EQ(store.Write(images.back().Get(), row.Key, row.Text), S_OK);
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(Read(store, rows[i].Key, rows[i].Text).Get(), images[i].Get())
+        << rows[i].Key << " + " << rows[i].Text;
+  }
+}
+
+TEST(ZELRbaImageStore, RewriteReplacesTheImageAndDropsTheOldReference) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  auto first = MakeTestImage(side, side, 1);
+  auto second = MakeTestImage(side, side, 2);
+  ASSERT_TRUE(first && second);
+  store.Write(first.Get(), "7", animation);
+  store.Write(first.Get(), "7", animation); // the same image again: still one reference
+  EXPECT_EQ(first->GetRefCount(), 2U);
+  store.Write(second.Get(), "7", animation);
+  EXPECT_EQ(first->GetRefCount(), 1U);
+  EXPECT_EQ(Read(store, "7").Get(), second.Get());
+  EXPECT_EQ(store.GetStatistics().BytesInMemory, imageBytes);
+}
+
+TEST(ZELRbaImageStore, NullWriteIsCountedAndChangesNothing) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  store.Write(image.Get(), "5", animation);
+  EXPECT_EQ(store.Write(nullptr, "5", animation), S_OK);
+  EXPECT_EQ(store.Write(nullptr, "6", animation), S_OK);
+  EXPECT_EQ(Read(store, "5").Get(), image.Get());
+  EXPECT_FALSE(Read(store, "6"));
+  const Store::Statistics statistics = store.GetStatistics();
+  EXPECT_EQ(statistics.NullWrites, 2U);
+  EXPECT_EQ(statistics.Writes, 1U);
+  EXPECT_EQ(statistics.EntriesInMemory, 1U);
+}
+
+TEST(ZELRbaImageStore, EvictsLeastRecentlyUsedFirstByBytes) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  store.SetMemoryBudget(3 * imageBytes);
+  auto a = MakeTestImage(side, side, 1);
+  auto b = MakeTestImage(side, side, 2);
+  auto c = MakeTestImage(side, side, 3);
+  auto d = MakeTestImage(side, side, 4);
+  ASSERT_TRUE(a && b && c && d);
+  store.Write(a.Get(), "1", animation);
+  store.Write(b.Get(), "2", animation);
+  store.Write(c.Get(), "3", animation);
+  EXPECT_TRUE(Read(store, "1")); // a becomes the most recent: b is now the oldest
+  store.Write(d.Get(), "4", animation);
+  EXPECT_EQ(store.GetStatistics().Evictions, 1U);
+  EXPECT_EQ(b->GetRefCount(), 1U); // the store let go of it
+  EXPECT_FALSE(Read(store, "2"));
+  EXPECT_TRUE(Read(store, "1"));
+  EXPECT_TRUE(Read(store, "3"));
+  EXPECT_TRUE(Read(store, "4"));
+  EXPECT_EQ(store.GetStatistics().BytesInMemory, 3 * imageBytes);
+}
+
+TEST(ZELRbaImageStore, BytesNotEntriesDecide) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  store.SetMemoryBudget(imageBytes + 100);
+  auto big = MakeTestImage(side, side, 1); // 40 000 bytes
+  auto small1 = MakeTestImage(5, 5, 2);    // 100 bytes each
+  auto small2 = MakeTestImage(5, 5, 3);
+  ASSERT_TRUE(big && small1 && small2);
+  store.Write(big.Get(), "1", animation);
+  store.Write(small1.Get(), "2", animation); // exactly at the budget
+  EXPECT_EQ(store.GetStatistics().Evictions, 0U);
+  store.Write(small2.Get(), "3", animation); // over: the big one is the oldest
+  EXPECT_EQ(store.GetStatistics().Evictions, 1U);
+  EXPECT_FALSE(Read(store, "1"));
+  EXPECT_TRUE(Read(store, "2"));
+  EXPECT_EQ(store.GetStatistics().BytesInMemory, 200U);
+}
+
+TEST(ZELRbaImageStore, ImageLargerThanTheBudgetIsNotKept) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  store.SetMemoryBudget(imageBytes - 1);
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(store.Write(image.Get(), "1", animation), S_OK);
+  EXPECT_EQ(image->GetRefCount(), 1U);
+  EXPECT_FALSE(Read(store, "1"));
+  EXPECT_EQ(store.GetStatistics().Evictions, 1U);
+  EXPECT_EQ(store.GetStatistics().BytesInMemory, 0U);
+}
+
+TEST(ZELRbaImageStore, SmallerBudgetEvictsAtOnce) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  auto a = MakeTestImage(side, side, 1);
+  auto b = MakeTestImage(side, side, 2);
+  ASSERT_TRUE(a && b);
+  store.Write(a.Get(), "1", animation);
+  store.Write(b.Get(), "2", animation);
+  store.SetMemoryBudget(imageBytes);
+  EXPECT_EQ(store.GetMemoryBudget(), imageBytes);
+  EXPECT_EQ(store.GetStatistics().Evictions, 1U);
+  EXPECT_FALSE(Read(store, "1"));
+  EXPECT_TRUE(Read(store, "2"));
+}
+
+// ---------------------------------------------------------------------------
+// Folder rules
+
+TEST(ZELRbaImageStore, DefaultFolderFollowsTheEnvironment) {
+  struct Row {
+    const char* What;
+    std::optional<std::string> Override;
+    std::optional<std::string> Xdg;
+    std::optional<std::string> Home;
+    const char* Expected;
+  };
+  const Row rows[] = {
+      {"explicit folder", "/srv/thumbs", "/x/cache", "/home/u", "/srv/thumbs"},
+      {"explicit empty: memory only", "", "/x/cache", "/home/u", ""},
+      {"XDG cache", std::nullopt, "/x/cache", "/home/u", "/x/cache/ZELCamAnimationThumbnail"},
+      {"relative XDG is ignored", std::nullopt, "rel/cache", "/home/u",
+       "/home/u/.cache/ZELCamAnimationThumbnail"},
+      {"home", std::nullopt, std::nullopt, "/home/u", "/home/u/.cache/ZELCamAnimationThumbnail"},
+      {"nothing known", std::nullopt, std::nullopt, std::nullopt, ""},
+  };
+  for (const Row& row : rows) {
+    ZELRbaScopedEnvironment folder("ZEL_THUMBNAIL_CACHE_DIR", row.Override);
+    ZELRbaScopedEnvironment xdg("XDG_CACHE_HOME", row.Xdg);
+    ZELRbaScopedEnvironment home("HOME", row.Home);
+    EXPECT_EQ(Store::GetDefaultCacheFolder(), row.Expected) << row.What;
+  }
+}
+
+TEST(ZELRbaImageStore, EmptyOrRelativeFolderMeansMemoryOnly) {
+  const char* rows[] = {"", "relative/folder", "./x"};
+  for (const char* folder : rows) {
+    Store store(folder);
+    EXPECT_EQ(store.GetCacheFolder(), "") << folder;
+    EXPECT_EQ(store.GetFilePath("1", animation), "") << folder;
+  }
+}
+
+TEST(ZELRbaImageStore, OnlyDigitKeysWithTheAnimationTextReachTheDisk) {
+  struct Row {
+    const char* Key;
+    const char* Text;
+    bool Disk;
+  };
+  const Row rows[] = {
+      {"0", animation, true},
+      {"1", animation, true},
+      {"4294967295", animation, true},
+      {"0000000000", animation, true},
+      {"", animation, false},
+      {"12345678901", animation, false},
+      {"12a", animation, false},
+      {"../x", animation, false},
+      {"1/2", animation, false},
+      {"key\n", animation, false},
+      {" 12", animation, false},
+      {"-1", animation, false},
+      {"1.5", animation, false},
+      {"\xd9\xa1", animation, false}, // an Arabic-Indic digit is not a decimal digit here
+      {"12", "", false},
+      {"12", ".png", false},
+      {"12", ".animation/../../x", false},
+      {"12", ".Animation", false},
+  };
+  ZELRbaTemporaryFolder folder;
+  ASSERT_FALSE(folder.Get().empty());
+  Store store(folder.Get());
+  for (const Row& row : rows) {
+    EXPECT_EQ(Store::IsDiskEntry(row.Key, row.Text), row.Disk) << row.Key << row.Text;
+    const std::string path = store.GetFilePath(row.Key, row.Text);
+    if (row.Disk) {
+      EXPECT_EQ(path, folder / (std::string(row.Key) + ".animation.png"));
+    } else {
+      EXPECT_EQ(path, "") << row.Key << row.Text;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Disk
+
+class ZELRbaImageStoreDisk : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_FALSE(Root.Get().empty()); }
+
+  ZELLiveObjectGuard Guard;
+  ZELRbaTemporaryFolder Root;
+  const std::string Folder = Root / "cache"; // made by the store
+};
+
+TEST_F(ZELRbaImageStoreDisk, ImagesSurviveARestart) {
+  auto image = MakeTestImage(side, side, 9);
+  ASSERT_TRUE(image);
+  {
+    Store first(Folder);
+    ASSERT_EQ(first.Write(image.Get(), "12345", animation), S_OK);
+    first.Flush();
+    EXPECT_EQ(first.GetStatistics().DiskWrites, 1U);
+    EXPECT_EQ(first.GetStatistics().PendingWrites, 0U);
+  }
+  EXPECT_EQ(image->GetRefCount(), 1U);
+  EXPECT_EQ(ListFolder(Folder), std::vector<std::string>{"12345.animation.png"});
+
+  Store second(Folder);
+  auto found = Read(second, "12345");
+  ASSERT_TRUE(found);
+  EXPECT_NE(found.Get(), image.Get());
+  EXPECT_TRUE(SamePixels(*found, *image));
+  EXPECT_EQ(found->GetRefCount(), 2U); // the reader's and the memory entry's
+  EXPECT_EQ(second.GetStatistics().DiskHits, 1U);
+  EXPECT_EQ(Read(second, "12345").Get(), found.Get()); // now from memory
+  EXPECT_EQ(second.GetStatistics().MemoryHits, 1U);
+  EXPECT_FALSE(Read(second, "54321"));
+  EXPECT_EQ(second.GetStatistics().Misses, 1U);
+}
+
+TEST_F(ZELRbaImageStoreDisk, FolderIsPrivateAndFilesTooThenNoTemporaryFileRemains) {
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  const std::string deep = Folder + "/nested/deeper";
+  Store store(deep);
+  store.Write(image.Get(), "1", animation);
+  store.Write(image.Get(), "2", animation);
+  store.Flush();
+  EXPECT_EQ(ModeOf(Folder), 0700U);
+  EXPECT_EQ(ModeOf(deep), 0700U);
+  EXPECT_EQ(ModeOf(deep + "/1.animation.png"), 0600U);
+  EXPECT_EQ(ModeOf(deep + "/2.animation.png"), 0600U);
+  EXPECT_EQ(ListFolder(deep), (std::vector<std::string>{"1.animation.png", "2.animation.png"}));
+}
+
+TEST_F(ZELRbaImageStoreDisk, DestructionWritesWhatIsPending) {
+  auto image = MakeTestImage(side, side, 3);
+  ASSERT_TRUE(image);
+  {
+    Store store(Folder);
+    for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}) {
+      store.Write(image.Get(), key, animation);
+    }
+  } // no Flush: the destructor must write them all
+  EXPECT_EQ(image->GetRefCount(), 1U);
+  EXPECT_EQ(ListFolder(Folder).size(), 12U);
+  Store restarted(Folder);
+  auto found = Read(restarted, "12");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *image));
+}
+
+TEST_F(ZELRbaImageStoreDisk, PendingWritesStayWithinTheQueueBound) {
+  std::vector<ZELRefPtr<ZELPixelImage>> images;
+  Store store(Folder);
+  const std::size_t count = 3 * Store::MaxPendingWrites;
+  for (std::size_t i = 0; i < count; ++i) {
+    images.push_back(MakeTestImage(side, side, static_cast<unsigned int>(i)));
+    ASSERT_TRUE(images.back());
+    store.Write(images.back().Get(), std::to_string(i + 1).c_str(), animation);
+    EXPECT_LE(store.GetStatistics().PendingWrites, Store::MaxPendingWrites);
+  }
+  store.Flush();
+  EXPECT_EQ(store.GetStatistics().DiskWrites, count);
+  EXPECT_EQ(store.GetStatistics().PendingWrites, 0U);
+  EXPECT_EQ(ListFolder(Folder).size(), count);
+  // Every image is back to its creator's reference and the memory entry's.
+  for (const auto& image : images) {
+    EXPECT_EQ(image->GetRefCount(), 2U);
+  }
+}
+
+TEST_F(ZELRbaImageStoreDisk, TheLastWriteOfAnEntryWins) {
+  auto first = MakeTestImage(side, side, 1);
+  auto second = MakeTestImage(side, side, 2);
+  ASSERT_TRUE(first && second);
+  {
+    Store store(Folder);
+    store.Write(first.Get(), "42", animation);
+    store.Write(second.Get(), "42", animation);
+  }
+  Store restarted(Folder);
+  auto found = Read(restarted, "42");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *second));
+}
+
+TEST_F(ZELRbaImageStoreDisk, EvictedImageIsReadBackWhetherPendingOrWritten) {
+  auto image = MakeTestImage(side, side, 5);
+  ASSERT_TRUE(image);
+  Store store(Folder);
+  store.SetMemoryBudget(0); // nothing stays in memory
+  store.Write(image.Get(), "77", animation);
+  auto found = Read(store, "77"); // from the queue or from the file
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *image));
+  store.Flush();
+  EXPECT_EQ(store.GetStatistics().DiskWrites, 1U);
+}
+
+TEST_F(ZELRbaImageStoreDisk, InCallerThreadModeWritesBeforeReturning) {
+  auto image = MakeTestImage(side, side, 5);
+  ASSERT_TRUE(image);
+  Store store(Folder);
+  store.SetWriteMode(Store::WriteMode::InCallerThread);
+  store.SetFileSync(Store::FileSync::On);
+  store.SetCompressionLevel(6);
+  EXPECT_EQ(store.GetWriteMode(), Store::WriteMode::InCallerThread);
+  EXPECT_EQ(store.GetFileSync(), Store::FileSync::On);
+  EXPECT_EQ(store.GetCompressionLevel(), 6);
+  store.Write(image.Get(), "8", animation);
+  EXPECT_EQ(ModeOf(Folder + "/8.animation.png"), 0600U);
+  EXPECT_EQ(store.GetStatistics().DiskWrites, 1U);
+  EXPECT_EQ(image->GetRefCount(), 2U);
+  store.SetCompressionLevel(42);
+  EXPECT_EQ(store.GetCompressionLevel(), 9);
+}
+
+TEST_F(ZELRbaImageStoreDisk, PendingFilesGoToTheFolderTheyWereWrittenFor) {
+  auto image = MakeTestImage(side, side, 5);
+  ASSERT_TRUE(image);
+  const std::string other = Root / "other";
+  Store store(Folder);
+  store.Write(image.Get(), "1", animation);
+  store.SetCacheFolder(other);
+  store.Write(image.Get(), "2", animation);
+  store.Flush();
+  EXPECT_EQ(ListFolder(Folder), std::vector<std::string>{"1.animation.png"});
+  EXPECT_EQ(ListFolder(other), std::vector<std::string>{"2.animation.png"});
+  EXPECT_EQ(store.GetCacheFolder(), other);
+}
+
+TEST_F(ZELRbaImageStoreDisk, DamagedFileIsAMissAndTheNextWriteReplacesIt) {
+  struct Row {
+    const char* What;
+    std::string (*Damage)(const std::string& bytes);
+  };
+  const Row rows[] = {
+      {"truncated to half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+      {"truncated to the signature", [](const std::string& b) { return b.substr(0, 8); }},
+      {"empty", [](const std::string&) { return std::string(); }},
+      {"garbage", [](const std::string& b) { return std::string(b.size(), '\x5a'); }},
+      {"body flipped",
+       [](const std::string& b) {
+         std::string damaged = b;
+         for (std::size_t i = 64; i < damaged.size(); i += 3) {
+           damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+         }
+         return damaged;
+       }},
+  };
+  auto original = MakeTestImage(side, side, 1);
+  auto replacement = MakeTestImage(side, side, 2);
+  ASSERT_TRUE(original && replacement);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    {
+      Store writer(Folder);
+      writer.Write(original.Get(), "99", animation);
+    }
+    const std::string path = Folder + "/99.animation.png";
+    WriteAll(path, row.Damage(ReadAll(path)));
+
+    Store reader(Folder);
+    EXPECT_FALSE(Read(reader, "99"));
+    EXPECT_EQ(reader.GetStatistics().CorruptFiles, 1U);
+    EXPECT_EQ(reader.GetStatistics().Misses, 1U);
+    reader.Write(replacement.Get(), "99", animation);
+    reader.Flush();
+
+    Store restarted(Folder);
+    auto found = Read(restarted, "99");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(SamePixels(*found, *replacement));
+    EXPECT_EQ(restarted.GetStatistics().CorruptFiles, 0U);
+  }
+}
+
+TEST_F(ZELRbaImageStoreDisk, MissingFileIsAPlainMiss) {
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  {
+    Store writer(Folder);
+    writer.Write(image.Get(), "5", animation);
+  }
+  Store reader(Folder);
+  EXPECT_FALSE(Read(reader, "6")); // lists the folder
+  ASSERT_EQ(::unlink((Folder + "/5.animation.png").c_str()), 0);
+  EXPECT_FALSE(Read(reader, "5"));
+  EXPECT_EQ(reader.GetStatistics().CorruptFiles, 0U);
+  EXPECT_EQ(reader.GetStatistics().Misses, 2U);
+}
+
+TEST_F(ZELRbaImageStoreDisk, UnwritableFolderLeavesMemoryOnly) {
+  // A path under a regular file cannot be made, not even by root.
+  const std::string file = Root / "plain-file";
+  WriteAll(file, "x");
+  struct Row {
+    const char* What;
+    std::string Folder;
+    bool NeedsUnprivileged; // root ignores permission bits
+  };
+  const std::string readOnly = Root / "read-only";
+  ASSERT_EQ(::mkdir(readOnly.c_str(), 0500), 0);
+  const Row rows[] = {
+      {"under a regular file", file + "/sub", false},
+      {"read-only folder", readOnly, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    if (row.NeedsUnprivileged && ::geteuid() == 0) {
+      continue; // cannot be shown as root
+    }
+    auto image = MakeTestImage(side, side, 1);
+    ASSERT_TRUE(image);
+    Store store(row.Folder);
+    EXPECT_EQ(store.Write(image.Get(), "1", animation), S_OK);
+    store.Flush();
+    const Store::Statistics statistics = store.GetStatistics();
+    EXPECT_EQ(statistics.DiskWriteFailures, 1U);
+    EXPECT_EQ(statistics.DiskWrites, 0U);
+    EXPECT_EQ(Read(store, "1").Get(), image.Get()); // memory still serves
+    EXPECT_TRUE(ListFolder(row.Folder).empty());
+    EXPECT_EQ(image->GetRefCount(), 2U);
+  }
+  EXPECT_EQ(ModeOf(readOnly), 0500U);
+}
+
+TEST_F(ZELRbaImageStoreDisk, HostileKeysNeverMakeFiles) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"../x", animation},
+      {"1/2", animation},
+      {"", animation},
+      {"12a", animation},
+      {"12345678901", animation},
+      {"key\n", animation},
+      {"..", animation},
+      {"/etc/passwd", animation},
+      {"12", "/../../escape"},
+      {"12", ".png"},
+      {"12", ""},
+      {"12", ".animation/x"},
+  };
+  auto image = MakeTestImage(side, side, 1);
+  ASSERT_TRUE(image);
+  Store store(Folder);
+  for (const auto& [key, text] : rows) {
+    EXPECT_EQ(store.Write(image.Get(), key, text), S_OK) << key << text;
+  }
+  store.Flush();
+  // Nothing anywhere under the test's root: the cache folder was never even made.
+  EXPECT_TRUE(ListFolder(Root.Get()).empty());
+  const Store::Statistics statistics = store.GetStatistics();
+  EXPECT_EQ(statistics.DiskRefusals, std::size(rows));
+  EXPECT_EQ(statistics.DiskWrites, 0U);
+  // They are still kept in memory.
+  for (const auto& [key, text] : rows) {
+    EXPECT_EQ(Read(store, key, text).Get(), image.Get()) << key << text;
+  }
+}
+
+TEST_F(ZELRbaImageStoreDisk, FilesLeftByAnEarlierProcessAreFound) {
+  ASSERT_EQ(::mkdir(Folder.c_str(), 0700), 0);
+  auto image = MakeTestImage(side, side, 4);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->WritePNGFile((Folder + "/31.animation.png").c_str()), S_OK);
+  Store store(Folder);
+  auto found = Read(store, "31");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *image));
+  EXPECT_EQ(store.GetStatistics().DiskHits, 1U);
+}
