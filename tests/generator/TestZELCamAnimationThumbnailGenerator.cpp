@@ -465,7 +465,7 @@ TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
     ASSERT_GE(viewer->AddViewpoint(&viewer->GetMain3DViewpoint(), ZELViewerPlacement_Back), 0);
     ASSERT_GE(viewer->AddViewpoint(inset.Get(), ZELViewerPlacement_Front), 0);
     auto keyframe = Keyframe();
-    (void)keyframe->SetFocal(row.Width);
+    (void)keyframe->SetFocal(static_cast<double>(row.Width));
     ZELCamAnimationThumbnailGenerator generator;
     const std::uint64_t rendered = ZELVisPrintSupport::GetPictureCount();
     const ZELRbaImageStore::Statistics before = Store().GetStatistics();
