@@ -3,6 +3,8 @@
 // varied doubles. The two results per value are equal (the unit tests prove
 // it); here only their cost is compared.
 
+#include "ZELBenchRatio.h"
+
 #include "System/ZELUnicodeString.h"
 
 #include <benchmark/benchmark.h>
@@ -82,4 +84,5 @@ BENCHMARK(BM_Snprintf);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"snprintf / BuildFromNum", "BM_Snprintf", "BM_BuildFromNum",
+                                       3.0, ZELRatioTarget::AtLeast})
