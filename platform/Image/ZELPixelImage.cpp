@@ -90,18 +90,19 @@ void ZELPixelImage::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
     return;
   }
-  const std::uint8_t* pixel = Pixels + y * GetRowStride() + std::size_t{x} * GetBytesPerPixel();
   switch (Format) {
-  case ZELPixelImage_L8:
+  case ZELPixelImage_L8: {
+    const std::uint8_t* pixel = Pixels + std::size_t{y} * Width + x;
     rgba[0] = rgba[1] = rgba[2] = pixel[0];
     rgba[3] = 255;
     break;
+  }
   case ZELPixelImage_RGB24:
-    std::memcpy(rgba, pixel, 3);
+    std::memcpy(rgba, Pixels + (std::size_t{y} * Width + x) * 3, 3);
     rgba[3] = 255;
     break;
   case ZELPixelImage_RGBA32:
-    std::memcpy(rgba, pixel, 4);
+    std::memcpy(rgba, Pixels + (std::size_t{y} * Width + x) * 4, 4);
     break;
   }
 }
@@ -110,16 +111,15 @@ void ZELPixelImage::SetPixel(unsigned int x, unsigned int y, const std::uint8_t 
   if (x >= Width || y >= Height) {
     return;
   }
-  std::uint8_t* pixel = Pixels + y * GetRowStride() + std::size_t{x} * GetBytesPerPixel();
   switch (Format) {
   case ZELPixelImage_L8:
-    pixel[0] = LuminanceOf(rgba[0], rgba[1], rgba[2]);
+    Pixels[std::size_t{y} * Width + x] = LuminanceOf(rgba[0], rgba[1], rgba[2]);
     break;
   case ZELPixelImage_RGB24:
-    std::memcpy(pixel, rgba, 3);
+    std::memcpy(Pixels + (std::size_t{y} * Width + x) * 3, rgba, 3);
     break;
   case ZELPixelImage_RGBA32:
-    std::memcpy(pixel, rgba, 4);
+    std::memcpy(Pixels + (std::size_t{y} * Width + x) * 4, rgba, 4);
     break;
   }
 }
@@ -128,26 +128,39 @@ void ZELPixelImage::Fill(const std::uint8_t rgba[4]) {
   if (IsEmpty()) {
     return;
   }
-  // 1. Encode the colour once in the image's format.
-  const unsigned int bytesPerPixel = GetBytesPerPixel();
-  std::uint8_t encoded[4] = {};
-  if (Format == ZELPixelImage_L8) {
-    encoded[0] = LuminanceOf(rgba[0], rgba[1], rgba[2]);
-  } else {
-    std::memcpy(encoded, rgba, bytesPerPixel);
+  const std::size_t pixelCount = std::size_t{Width} * Height;
+  switch (Format) {
+  case ZELPixelImage_L8:
+    std::memset(Pixels, LuminanceOf(rgba[0], rgba[1], rgba[2]), pixelCount);
+    break;
+  case ZELPixelImage_RGB24:
+    // 1. One row by pixels, 2. every further row copied from the first.
+    for (std::size_t x = 0; x < Width; ++x) {
+      std::memcpy(Pixels + x * 3, rgba, 3);
+    }
+    for (std::size_t y = 1; y < Height; ++y) {
+      std::memcpy(Pixels + y * Width * 3, Pixels, std::size_t{Width} * 3);
+    }
+    break;
+  case ZELPixelImage_RGBA32: {
+    std::uint32_t word = 0;
+    std::memcpy(&word, rgba, 4); // the bytes in memory order, whatever the endianness
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      std::memcpy(Pixels + i * 4, &word, 4);
+    }
+    break;
   }
-  // 2. Copy it into every pixel.
-  const std::size_t byteSize = GetByteSize();
-  for (std::size_t offset = 0; offset < byteSize; offset += bytesPerPixel) {
-    std::memcpy(Pixels + offset, encoded, bytesPerPixel);
   }
 }
 
 void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, std::uint8_t darkBlue,
                                 std::uint8_t lightRed, std::uint8_t lightGreen,
                                 std::uint8_t lightBlue) {
-  // Every pixel's new colour depends only on its luminance: tabulate the 256
-  // colours once, then map the pixels through the table.
+  if (IsEmpty()) {
+    return;
+  }
+  // 1. Every pixel's new colour depends only on its luminance: tabulate the
+  //    256 colours once, as they are stored in this format.
   std::uint8_t table[256][4];
   for (unsigned int level = 0; level < 256; ++level) {
     const auto l = static_cast<std::uint8_t>(level);
@@ -156,11 +169,30 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
     table[level][2] = Blend(darkBlue, lightBlue, l);
     table[level][3] = 255;
   }
-  for (unsigned int y = 0; y < Height; ++y) {
-    for (unsigned int x = 0; x < Width; ++x) {
-      std::uint8_t rgba[4];
-      GetPixel(x, y, rgba);
-      SetPixel(x, y, table[LuminanceOf(rgba[0], rgba[1], rgba[2])]);
+  // 2. Map the pixels through the table, straight over the bytes.
+  const std::size_t pixelCount = std::size_t{Width} * Height;
+  std::uint8_t* pixel = Pixels;
+  switch (Format) {
+  case ZELPixelImage_L8: {
+    // A grey pixel is its own luminance; it stores the chosen colour's.
+    std::uint8_t grey[256];
+    for (unsigned int level = 0; level < 256; ++level) {
+      grey[level] = LuminanceOf(table[level][0], table[level][1], table[level][2]);
     }
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      pixel[i] = grey[pixel[i]];
+    }
+    break;
+  }
+  case ZELPixelImage_RGB24:
+    for (std::size_t i = 0; i < pixelCount; ++i, pixel += 3) {
+      std::memcpy(pixel, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 3);
+    }
+    break;
+  case ZELPixelImage_RGBA32:
+    for (std::size_t i = 0; i < pixelCount; ++i, pixel += 4) {
+      std::memcpy(pixel, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 4);
+    }
+    break;
   }
 }

@@ -781,6 +781,7 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
   ASSERT_NE(dialog, nullptr);
   const std::size_t subscriptionsBefore = ZELEventSubscriber::GetProcessSubscriptionCount();
   int points = 0;
+  int placeholderFailures = 0;
   for (std::uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     ZELAllocator::FailNthAllocation(n);
@@ -797,8 +798,28 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
     if (widget == nullptr) {
       continue; // the widget itself could not be made
     }
-    // One member is missing at most; the widget still works with the rest.
-    EXPECT_GE(widget->GetChildCount(), 11);
+    // One member is missing at most: a child that could not be made has no
+    // subscription, and the widget still works with the rest.
+    const int children = widget->GetChildCount();
+    EXPECT_GE(children, 11);
+    // Every notification that the push buttons have is subscribed to, once.
+    std::size_t expected = 0;
+    for (const char* name : {"ThumbnailSnapshot", "UpdateButton", "DeleteButton", "SwapRightButton",
+                             "SwapLeftButton", "AddRightButton", "AddLeftButton"}) {
+      if (auto* button = ChildAs<ZELVidCtlPushButton>(*widget, name)) {
+        for (ZELNotification* notification :
+             {button->GetClickNotification(), button->GetMouseEntryNotification(),
+              button->GetMouseLeaveNotification()}) {
+          expected += notification != nullptr ? 1U : 0U;
+        }
+      }
+    }
+    EXPECT_EQ(widget->GetSubscriptionCount(), expected);
+    if (auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*widget, "ThumbnailSnapshot");
+        thumbnail != nullptr && children == 12 &&
+        thumbnail->GetTextureImage(ZELVidState_Normal) == nullptr) {
+      ++placeholderFailures; // the placeholder image could not be made
+    }
     widget->SetAllowDelete(1);
     widget->RefreshWidget();
     widget->SetWaitingForRefreshState(1, -1);
@@ -816,6 +837,7 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
     EXPECT_EQ(ZELEventSubscriber::GetProcessSubscriptionCount(), subscriptionsBefore);
   }
   EXPECT_GT(points, 12); // the widget, twelve children and more
+  EXPECT_GE(placeholderFailures, 1);
   dialog->Release();
 }
 
