@@ -212,6 +212,50 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
   return S_OK;
 }
 
+HRESULT ZELPixelAnimation::CreateFromFrames(const std::vector<ZELPixelImage*>& frames,
+                                            unsigned int ticksPerSecond,
+                                            ZELPixelAnimation** animation) {
+  if (animation == nullptr) {
+    return E_POINTER;
+  }
+  *animation = nullptr;
+  // 1. Frames present, non-empty RGBA32 of one size, within the budget.
+  if (frames.empty() || frames.front() == nullptr) {
+    return E_INVALIDARG;
+  }
+  const unsigned int width = frames.front()->GetWidth();
+  const unsigned int height = frames.front()->GetHeight();
+  std::size_t totalBytes = 0;
+  for (const ZELPixelImage* frame : frames) {
+    if (frame == nullptr || frame->IsEmpty() || frame->GetFormat() != ZELPixelImage_RGBA32 ||
+        frame->GetWidth() != width || frame->GetHeight() != height) {
+      return E_INVALIDARG;
+    }
+    totalBytes += frame->GetByteSize();
+    if (totalBytes > MaxTotalBytes) {
+      return E_INVALIDARG;
+    }
+  }
+
+  // 2. The animation, then one reference on each frame.
+  auto result =
+      ZELRefPtr<ZELPixelAnimation>::Adopt(new ZELPixelAnimation(width, height, ticksPerSecond));
+  if (!result) {
+    return E_OUTOFMEMORY;
+  }
+  try {
+    result->Frames.reserve(frames.size());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (ZELPixelImage* frame : frames) {
+    frame->AddRef();
+    result->Frames.push_back(frame); // cannot throw after the reserve
+  }
+  *animation = result.Detach();
+  return S_OK;
+}
+
 HRESULT ZELPixelAnimation::ReadMNGFile(const char* path, ZELPixelAnimation** animation) {
   if (animation == nullptr) {
     return E_POINTER;

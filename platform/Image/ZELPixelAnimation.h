@@ -52,6 +52,17 @@ public:
                                          unsigned int ticksPerSecond,
                                          std::vector<std::uint8_t>& bytes);
 
+  // A new animation with one reference and S_OK, showing `frames` in order at
+  // `ticksPerSecond`, with the frames' size. The frames are shared, not
+  // copied: the animation takes its own reference on each, and the caller
+  // keeps its own. Every frame must be a non-empty RGBA32 image of the first
+  // one's size, and all of them together within MaxTotalBytes (else
+  // E_INVALIDARG); E_POINTER for a null argument, E_OUTOFMEMORY. Making one
+  // is a single allocation, the animation object.
+  [[nodiscard]] static HRESULT CreateFromFrames(const std::vector<ZELPixelImage*>& frames,
+                                                unsigned int ticksPerSecond,
+                                                ZELPixelAnimation** animation);
+
   [[nodiscard]] unsigned int GetFrameCount() const;
   // The frame at `index` (borrowed, no reference added), or null out of range.
   [[nodiscard]] ZELPixelImage* GetFrame(unsigned int index) const;

@@ -184,15 +184,39 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
     }
     break;
   }
-  case ZELPixelImage_RGB24:
+  case ZELPixelImage_RGB24: {
+    // Neighbouring pixels are often alike: a pixel equal to the one before
+    // takes the colour found for it without looking it up again.
+    std::uint8_t last[3] = {};
+    const std::uint8_t* lastColour = table[0]; // black's luminance is 0
     for (std::size_t i = 0; i < pixelCount; ++i, pixel += 3) {
-      std::memcpy(pixel, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 3);
+      if (std::memcmp(pixel, last, 3) != 0) {
+        std::memcpy(last, pixel, 3);
+        lastColour = table[LuminanceOf(pixel[0], pixel[1], pixel[2])];
+      }
+      std::memcpy(pixel, lastColour, 3);
     }
     break;
-  case ZELPixelImage_RGBA32:
+  }
+  case ZELPixelImage_RGBA32: {
+    // As above, whole pixels at a time; the mask keeps the colour bytes and
+    // drops alpha, which does not count, whatever the byte order.
+    const std::uint8_t maskBytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    std::uint32_t mask = 0;
+    std::memcpy(&mask, maskBytes, 4);
+    std::uint32_t lastKey = 0;
+    std::uint32_t lastColour = 0;
+    std::memcpy(&lastColour, table[0], 4); // black's luminance is 0
     for (std::size_t i = 0; i < pixelCount; ++i, pixel += 4) {
-      std::memcpy(pixel, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 4);
+      std::uint32_t word = 0;
+      std::memcpy(&word, pixel, 4);
+      if ((word & mask) != lastKey) {
+        lastKey = word & mask;
+        std::memcpy(&lastColour, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 4);
+      }
+      std::memcpy(pixel, &lastColour, 4);
     }
     break;
+  }
   }
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -19,11 +18,6 @@ namespace {
 
 constexpr std::string_view FileSuffix = ".png";
 constexpr std::size_t MaxDiskKeyDigits = 10;
-// After its last file the writer looks for more every PollInterval during
-// LingerTime before it sleeps until woken, so that the files of a burst of
-// thumbnails cost the caller no wake-up.
-constexpr auto PollInterval = std::chrono::milliseconds(2);
-constexpr auto LingerTime = std::chrono::seconds(1);
 // Files are background work: the writer yields to the user-interface thread.
 constexpr int WriterNiceness = 19;
 
@@ -417,17 +411,11 @@ void ZELRbaImageStore::QueueFile(std::string_view key, ZELPixelImage* image, Loc
     image->Release();
     return;
   }
-  // 3. Wait for room, then hand the file to the writer, waking it only when
-  //    it no longer looks for work by itself.
+  // 3. Wait for room, then hand the file to the writer.
   const auto hasRoom = [this] { return Queue.size() + (WriterBusy ? 1U : 0U) < MaxPendingWrites; };
-  if (!hasRoom()) {
-    WorkReady.notify_one();
-    JobDone.wait(lock, hasRoom);
-  }
+  JobDone.wait(lock, hasRoom);
   Queue.push_back(std::move(job));
-  if (WriterAsleep) {
-    WorkReady.notify_one();
-  }
+  WorkReady.notify_one();
 }
 
 void ZELRbaImageStore::FinishJob(const Job& job, bool written) {
@@ -442,9 +430,6 @@ void ZELRbaImageStore::FinishJob(const Job& job, bool written) {
 }
 
 void ZELRbaImageStore::WaitIdle(Lock& lock) {
-  if (!Queue.empty()) {
-    WorkReady.notify_one(); // no need to wait for the writer's next look
-  }
   JobDone.wait(lock, [this] { return Queue.empty() && !WriterBusy; });
 }
 
@@ -474,16 +459,8 @@ void ZELRbaImageStore::WriterLoop() {
   const auto hasWork = [this] { return Stopping || !Queue.empty(); };
   Lock lock(Mutex);
   for (;;) {
-    // 1. Look for work for a while, then sleep until a caller wakes us.
-    const auto idleSince = std::chrono::steady_clock::now();
-    while (!hasWork() && std::chrono::steady_clock::now() - idleSince < LingerTime) {
-      WorkReady.wait_for(lock, PollInterval);
-    }
-    if (!hasWork()) {
-      WriterAsleep = true;
-      WorkReady.wait(lock, hasWork);
-      WriterAsleep = false;
-    }
+    // 1. Sleep until a caller hands over a file or asks to stop.
+    WorkReady.wait(lock, hasWork);
     if (Queue.empty()) {
       return; // stopping, and nothing left to write
     }

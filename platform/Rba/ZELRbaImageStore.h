@@ -185,7 +185,6 @@ private:
   std::unordered_set<std::string> FileIndex; // keys whose file is known to exist
   std::deque<Job> Queue;
   bool WriterBusy = false;
-  bool WriterAsleep = false;            // waits to be woken rather than looking by itself
   Job Current{};                        // the job being written when WriterBusy
   std::vector<ZELPixelImage*> Finished; // references to release on a caller's thread
   std::thread Writer;

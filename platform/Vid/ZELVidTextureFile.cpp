@@ -1,8 +1,7 @@
 #include "Vid/ZELVidTextureFile.h"
 
-#include "Image/ZELPixelAnimation.h"
-#include "Image/ZELPixelImage.h"
 #include "System/ZELResourceLocator.h"
+#include "Vid/ZELVidTextureCache.h"
 
 #include <cctype>
 #include <string>
@@ -35,7 +34,7 @@ HRESULT LoadImage(const ZELString& name, ZELPixelImage** image) {
   if (ZELFailed(resolved)) {
     return resolved;
   }
-  return ZELPixelImage::ReadPNGFile(path.c_str(), image);
+  return ZELVidTextureCache::Instance().LoadImage(path, image);
 }
 
 HRESULT LoadAnimation(const ZELString& name, ZELPixelAnimation** animation) {
@@ -48,7 +47,15 @@ HRESULT LoadAnimation(const ZELString& name, ZELPixelAnimation** animation) {
   if (ZELFailed(resolved)) {
     return resolved;
   }
-  return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
+  return ZELVidTextureCache::Instance().LoadAnimation(path, animation);
 }
+
+CacheStatistics GetCacheStatistics() { return ZELVidTextureCache::Instance().GetStatistics(); }
+
+void ClearCache() { ZELVidTextureCache::Instance().Clear(); }
+
+void SetCacheByteLimit(std::size_t bytes) { ZELVidTextureCache::Instance().SetByteLimit(bytes); }
+
+std::size_t GetCacheByteLimit() { return ZELVidTextureCache::Instance().GetByteLimit(); }
 
 } // namespace ZELVidTextureFile
