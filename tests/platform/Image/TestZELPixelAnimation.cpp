@@ -473,6 +473,102 @@ TEST(ZELPixelAnimation, ReadsTheLoadingAnimationResource) {
   }
 }
 
+// ---- CreateFromFrames -------------------------------------------------------
+
+TEST(ZELPixelAnimation, CreateFromFramesSharesTheFramesInOrder) {
+  ZELLiveObjectGuard guard;
+  const ZELRefPtr<ZELPixelImage> frames[] = {MakeFrame(0, 6, 4, ZELPixelImage_RGBA32),
+                                             MakeFrame(1, 6, 4, ZELPixelImage_RGBA32),
+                                             MakeFrame(2, 6, 4, ZELPixelImage_RGBA32)};
+  ZELRefPtr<ZELPixelAnimation> animation;
+  ASSERT_EQ(ZELPixelAnimation::CreateFromFrames({frames[0].Get(), frames[1].Get(), frames[2].Get()},
+                                                25, animation.Out()),
+            S_OK);
+  ASSERT_TRUE(animation);
+  EXPECT_EQ(animation->GetRefCount(), 1U);
+  EXPECT_EQ(animation->GetWidth(), 6U);
+  EXPECT_EQ(animation->GetHeight(), 4U);
+  EXPECT_EQ(animation->GetTicksPerSecond(), 25U);
+  ASSERT_EQ(animation->GetFrameCount(), 3U);
+  for (unsigned int i = 0; i < 3; ++i) {
+    EXPECT_EQ(animation->GetFrame(i), frames[i].Get()) << "frame " << i << " is shared";
+    EXPECT_EQ(frames[i]->GetRefCount(), 2U) << "ours and the animation's";
+  }
+  // The animation gives its references back; ours stay.
+  animation.Reset();
+  for (const auto& frame : frames) {
+    EXPECT_EQ(frame->GetRefCount(), 1U);
+  }
+}
+
+TEST(ZELPixelAnimation, CreateFromFramesRefusesWhatTheDecoderWouldNotMake) {
+  ZELLiveObjectGuard guard;
+  const auto a = MakeFrame(0, 6, 4, ZELPixelImage_RGBA32);
+  const auto b = MakeFrame(1, 6, 4, ZELPixelImage_RGBA32);
+  const auto wider = MakeFrame(1, 7, 4, ZELPixelImage_RGBA32);
+  const auto taller = MakeFrame(1, 6, 5, ZELPixelImage_RGBA32);
+  const auto grey = MakeFrame(1, 6, 4, ZELPixelImage_L8);
+  const auto empty = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(0, 4, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(empty && empty->IsEmpty());
+  struct Row {
+    const char* Case;
+    std::vector<ZELPixelImage*> Frames;
+  };
+  const Row rows[] = {
+      {"no frame", {}},
+      {"null first frame", {nullptr, a.Get()}},
+      {"null later frame", {a.Get(), nullptr}},
+      {"empty frame", {a.Get(), empty.Get()}},
+      {"wider frame", {a.Get(), b.Get(), wider.Get()}},
+      {"taller frame", {a.Get(), taller.Get()}},
+      {"frame not RGBA", {a.Get(), grey.Get()}},
+  };
+  // A refusal also clears whatever the out-argument held before.
+  ZELRefPtr<ZELPixelAnimation> earlier;
+  ASSERT_EQ(ZELPixelAnimation::CreateFromFrames({b.Get()}, 10, earlier.Out()), S_OK);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    ZELPixelAnimation* animation = earlier.Get();
+    EXPECT_EQ(ZELPixelAnimation::CreateFromFrames(row.Frames, 10, &animation), E_INVALIDARG);
+    EXPECT_EQ(animation, nullptr);
+    EXPECT_EQ(a->GetRefCount(), 1U) << "no reference taken";
+  }
+  EXPECT_EQ(ZELPixelAnimation::CreateFromFrames({a.Get()}, 10, nullptr), E_POINTER);
+}
+
+// 256 frames of 1024 x 1024 RGBA are exactly the budget; one more is over.
+TEST(ZELPixelAnimation, CreateFromFramesKeepsToTheByteBudget) {
+  ZELLiveObjectGuard guard;
+  const auto frame =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(1024, 1024, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(frame);
+  std::vector<ZELPixelImage*> frames(ZELPixelAnimation::MaxTotalBytes / frame->GetByteSize(),
+                                     frame.Get());
+  ASSERT_EQ(frames.size(), 256U);
+  ZELRefPtr<ZELPixelAnimation> animation;
+  EXPECT_EQ(ZELPixelAnimation::CreateFromFrames(frames, 1, animation.Out()), S_OK);
+  EXPECT_EQ(frame->GetRefCount(), 257U);
+  animation.Reset();
+  frames.push_back(frame.Get());
+  EXPECT_EQ(ZELPixelAnimation::CreateFromFrames(frames, 1, animation.Out()), E_INVALIDARG);
+  EXPECT_FALSE(animation);
+  EXPECT_EQ(frame->GetRefCount(), 1U);
+}
+
+TEST(ZELPixelAnimation, CreateFromFramesReportsOutOfMemory) {
+  ZELLiveObjectGuard guard;
+  const auto frame = MakeFrame(0, 3, 3, ZELPixelImage_RGBA32);
+  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+  ZELAllocator::FailNthAllocation(1);
+  ZELPixelAnimation* animation = nullptr;
+  EXPECT_EQ(ZELPixelAnimation::CreateFromFrames({frame.Get()}, 10, &animation), E_OUTOFMEMORY);
+  EXPECT_TRUE(ZELAllocator::HasFailed());
+  ZELAllocator::CancelFailure();
+  EXPECT_EQ(animation, nullptr);
+  EXPECT_EQ(frame->GetRefCount(), 1U);
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+}
+
 TEST(ZELPixelAnimation, IsAnImageClassOfTheImageComponent) {
   ZELLiveObjectGuard guard;
   const Bytes bytes = SmallMNG();

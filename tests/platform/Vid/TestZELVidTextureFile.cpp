@@ -1,0 +1,308 @@
+// Texture files by resource name, and the cache of decoded files behind them:
+// a file is decoded once while it is unchanged, every load still gets an
+// object of its own, and changed, missing or broken files are read again.
+
+#include "support/ZELLiveObjectGuard.h"
+
+#include "ZELVidTestFolder.h"
+
+#include "Image/ZELPixelAnimation.h"
+#include "Image/ZELPixelImage.h"
+#include "System/ZELAllocator.h"
+#include "System/ZELRefPtr.h"
+#include "System/ZELResourceLocator.h"
+#include "Vid/ZELVidTextureFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Statistics = ZELVidTextureFile::CacheStatistics;
+
+ZELRefPtr<ZELPixelImage> Load(const char* name, HRESULT* status = nullptr) {
+  ZELRefPtr<ZELPixelImage> image;
+  const HRESULT result = ZELVidTextureFile::LoadImage(ZELString(name), image.Out());
+  if (status != nullptr) {
+    *status = result;
+  }
+  return image;
+}
+
+ZELRefPtr<ZELPixelAnimation> LoadAnimation(const char* name) {
+  ZELRefPtr<ZELPixelAnimation> animation;
+  (void)ZELVidTextureFile::LoadAnimation(ZELString(name), animation.Out());
+  return animation;
+}
+
+bool SamePixels(const ZELPixelImage& a, const ZELPixelImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         a.GetFormat() == b.GetFormat() &&
+         std::memcmp(a.GetPixels(), b.GetPixels(), a.GetByteSize()) == 0;
+}
+
+std::string PathOf(const char* name) {
+  std::string path;
+  EXPECT_EQ(ZELResourceLocator::Resolve(name, path), S_OK);
+  return path;
+}
+
+// Writes `name` as a plain-coloured PNG without compression, so that two
+// images of one size give files of one size.
+void WritePlain(const char* name, unsigned int width, unsigned int height, std::uint8_t red,
+                std::uint8_t green, std::uint8_t blue) {
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(image);
+  const std::uint8_t rgba[4] = {red, green, blue, 255};
+  image->Fill(rgba);
+  ASSERT_EQ(image->WritePNGFile(PathOf(name).c_str(), 0), S_OK);
+}
+
+void SetModificationTime(const char* name, long seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, PathOf(name).c_str(), times, 0), 0);
+}
+
+std::uint8_t RedOf(const ZELPixelImage& image) {
+  std::uint8_t rgba[4];
+  image.GetPixel(0, 0, rgba);
+  return rgba[0];
+}
+
+// Each test starts from an empty cache with the default limit, in its own
+// resource folder.
+class ZELVidTextureFileTest : public testing::Test {
+protected:
+  ZELVidTextureFileTest() { ZELVidTextureFile::ClearCache(); }
+  ~ZELVidTextureFileTest() override {
+    ZELVidTextureFile::SetCacheByteLimit(LimitBefore);
+    ZELVidTextureFile::ClearCache();
+  }
+
+  ZELLiveObjectGuard Guard;
+  ZELVidTestFolder Folder;
+  const std::size_t LimitBefore = ZELVidTextureFile::GetCacheByteLimit();
+  const Statistics Before = ZELVidTextureFile::GetCacheStatistics();
+
+  [[nodiscard]] std::uint64_t Decodes() const {
+    return ZELVidTextureFile::GetCacheStatistics().Decodes - Before.Decodes;
+  }
+  [[nodiscard]] std::uint64_t Hits() const {
+    return ZELVidTextureFile::GetCacheStatistics().Hits - Before.Hits;
+  }
+};
+
+TEST_F(ZELVidTextureFileTest, SecondLoadOfAnImageDecodesNothingAndGivesItsOwnCopy) {
+  EXPECT_EQ(ZELVidTextureFile::GetCacheByteLimit(), std::size_t{32} << 20U);
+  const auto first = Load("red.png");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Decodes(), 1U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 1U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 4U * 2U * 4U);
+
+  const auto second = Load("red.png");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Decodes(), 1U);
+  EXPECT_EQ(Hits(), 1U);
+  EXPECT_NE(second.Get(), first.Get());
+  EXPECT_NE(second->GetPixels(), first->GetPixels());
+  EXPECT_EQ(second->GetRefCount(), 1U);
+  EXPECT_TRUE(SamePixels(*first, *second));
+  EXPECT_EQ(RedOf(*second), 255);
+
+  // What a holder does to its copy reaches neither the cache nor other copies.
+  const std::uint8_t black[4] = {0, 0, 0, 255};
+  second->Fill(black);
+  const auto third = Load("red.png");
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(SamePixels(*first, *third));
+  EXPECT_EQ(Decodes(), 1U);
+}
+
+TEST_F(ZELVidTextureFileTest, SecondLoadOfAnAnimationDecodesNothingAndGivesItsOwnFrames) {
+  const auto first = LoadAnimation("anim.mng");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Decodes(), 1U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 3U * 2U * 2U * 4U);
+
+  const auto second = LoadAnimation("anim.mng");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Decodes(), 1U);
+  EXPECT_EQ(Hits(), 1U);
+  EXPECT_NE(second.Get(), first.Get());
+  EXPECT_EQ(second->GetRefCount(), 1U);
+  EXPECT_EQ(second->GetWidth(), first->GetWidth());
+  EXPECT_EQ(second->GetHeight(), first->GetHeight());
+  EXPECT_EQ(second->GetTicksPerSecond(), 10U);
+  ASSERT_EQ(second->GetFrameCount(), 3U);
+  for (unsigned int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(second->GetFrame(i), first->GetFrame(i));
+    EXPECT_EQ(second->GetFrame(i)->GetRefCount(), 1U) << "the animation's reference only";
+    EXPECT_TRUE(SamePixels(*first->GetFrame(i), *second->GetFrame(i)));
+  }
+}
+
+TEST_F(ZELVidTextureFileTest, ARewrittenFileIsReadAgain) {
+  // Uncompressed, a 4 x 2 file has the same size whatever its colour.
+  constexpr long Time = 1'000'000'000;
+  struct Row {
+    const char* Case;
+    unsigned int Width;
+    long Seconds;
+    std::uint8_t Red;
+  };
+  const Row rows[] = {
+      {"same size, later time", 4, Time + 1, 100},
+      {"same size, earlier time", 4, Time - 1, 50},
+      {"other size, same time", 8, Time, 20},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WritePlain("red.png", 4, 2, 255, 0, 0);
+    SetModificationTime("red.png", Time);
+    const auto before = Load("red.png");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(RedOf(*before), 255);
+    const std::uint64_t decodes = Decodes();
+    const auto sizeBefore = std::filesystem::file_size(PathOf("red.png"));
+
+    WritePlain("red.png", row.Width, 2, row.Red, 0, 0);
+    SetModificationTime("red.png", row.Seconds);
+    EXPECT_EQ(std::filesystem::file_size(PathOf("red.png")) == sizeBefore, row.Width == 4);
+    const auto after = Load("red.png");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(Decodes(), decodes + 1);
+    EXPECT_EQ(after->GetWidth(), row.Width);
+    EXPECT_EQ(RedOf(*after), row.Red);
+    EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 1U) << "the old entry went";
+
+    const auto again = Load("red.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Decodes(), decodes + 1) << "the new contents are kept in turn";
+    EXPECT_EQ(RedOf(*again), row.Red);
+  }
+}
+
+TEST_F(ZELVidTextureFileTest, AMissingOrBrokenFileIsNotKept) {
+  struct Row {
+    const char* Case;
+    const char* Name;
+  };
+  const Row rows[] = {{"missing", "nothing-here.png"}, {"not a png", "broken.png"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    const std::uint64_t decodes = Decodes();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      HRESULT status = S_OK;
+      EXPECT_FALSE(Load(row.Name, &status));
+      EXPECT_LT(status, 0);
+    }
+    EXPECT_EQ(Decodes(), decodes + 2) << "each attempt reads the file";
+    EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 0U);
+    // Once the file is good, it loads.
+    WritePlain(row.Name, 3, 3, 7, 0, 0);
+    const auto image = Load(row.Name);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(RedOf(*image), 7);
+    ZELVidTextureFile::ClearCache();
+  }
+  // An animation read as an image fails and leaves nothing behind either.
+  EXPECT_FALSE(Load("anim.mng"));
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 0U);
+  EXPECT_TRUE(LoadAnimation("anim.mng"));
+}
+
+// A copy from the cache is an image object and its pixels (two allocations)
+// per image; an animation of three frames also needs the animation object.
+TEST_F(ZELVidTextureFileTest, EveryFailedAllocationOfACopyGivesNullAndLeaksNothing) {
+  struct Row {
+    const char* Case;
+    const char* Name;
+    std::uint64_t Allocations;
+  };
+  const Row rows[] = {{"image", "red.png", 2}, {"animation", "anim.mng", 7}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    const bool animation = ZELVidTextureFile::IsAnimationName(ZELString(row.Name));
+    ASSERT_TRUE(animation ? static_cast<bool>(LoadAnimation(row.Name))
+                          : static_cast<bool>(Load(row.Name)));
+    const std::uint64_t decodes = Decodes();
+    const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+    for (std::uint64_t failing = 1; failing <= row.Allocations + 1; ++failing) {
+      SCOPED_TRACE(failing);
+      ZELAllocator::FailNthAllocation(failing);
+      HRESULT status = S_OK;
+      bool loaded = false;
+      if (animation) {
+        ZELRefPtr<ZELPixelAnimation> held;
+        status = ZELVidTextureFile::LoadAnimation(ZELString(row.Name), held.Out());
+        loaded = static_cast<bool>(held);
+      } else {
+        ZELRefPtr<ZELPixelImage> held;
+        status = ZELVidTextureFile::LoadImage(ZELString(row.Name), held.Out());
+        loaded = static_cast<bool>(held);
+      }
+      const bool failed = ZELAllocator::HasFailed();
+      ZELAllocator::CancelFailure();
+      EXPECT_EQ(failed, failing <= row.Allocations);
+      EXPECT_EQ(loaded, !failed);
+      EXPECT_EQ(status, failed ? E_OUTOFMEMORY : S_OK);
+      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+    }
+    EXPECT_EQ(Decodes(), decodes) << "the kept file survives every failure";
+  }
+}
+
+TEST_F(ZELVidTextureFileTest, ClearCacheForgetsEveryFile) {
+  ASSERT_TRUE(Load("red.png"));
+  ASSERT_TRUE(LoadAnimation("anim.mng"));
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 2U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 32U + 48U);
+  ZELVidTextureFile::ClearCache();
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 0U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 0U);
+  ASSERT_TRUE(Load("red.png"));
+  ASSERT_TRUE(LoadAnimation("anim.mng"));
+  EXPECT_EQ(Decodes(), 4U);
+  EXPECT_EQ(Hits(), 0U);
+}
+
+// red.png holds 32 pixel bytes, blue.png and green.png 16 each.
+TEST_F(ZELVidTextureFileTest, TheLeastRecentlyUsedFileGoesWhenTheLimitIsReached) {
+  WritePlain("green.png", 2, 2, 0, 255, 0);
+  ZELVidTextureFile::SetCacheByteLimit(50);
+  ASSERT_TRUE(Load("blue.png"));
+  ASSERT_TRUE(Load("green.png"));
+  ASSERT_TRUE(Load("blue.png")); // blue is now the more recent of the two
+  ASSERT_TRUE(Load("red.png"));  // 64 bytes: green goes
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 2U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 48U);
+  EXPECT_EQ(Decodes(), 3U);
+  ASSERT_TRUE(Load("blue.png"));
+  ASSERT_TRUE(Load("red.png"));
+  EXPECT_EQ(Decodes(), 3U);
+  ASSERT_TRUE(Load("green.png"));
+  EXPECT_EQ(Decodes(), 4U);
+
+  // A lower limit drops files at once; a file larger than the limit is not kept.
+  ZELVidTextureFile::SetCacheByteLimit(20); // green (16) was used last, red (32) goes
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 1U);
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Bytes, 16U);
+  ASSERT_TRUE(Load("green.png"));
+  EXPECT_EQ(Decodes(), 4U);
+  ZELVidTextureFile::ClearCache();
+  ASSERT_TRUE(Load("red.png"));
+  EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 0U);
+  ASSERT_TRUE(Load("red.png"));
+  EXPECT_EQ(Decodes(), 6U);
+}
+
+} // namespace
