@@ -3,7 +3,10 @@
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
+
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELVidCtlRect, ZELVidCtl, "ZELVid")
 
@@ -27,11 +30,13 @@ ZELVidCtlRect::~ZELVidCtlRect() {
   }
 }
 
-void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image) {
+void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image,
+                                   ZELVidSharedTexturePtr shared) {
   Texture& texture = Textures[Slot(state)];
   ZELPixelImage* replaced = texture.Image;
   texture.Name = name;
   texture.Image = image;
+  texture.Shared.swap(shared); // the old holder goes at the end
   if (replaced != nullptr) {
     replaced->Release(); // after the swap: `image` may be the very same object
   }
@@ -44,26 +49,30 @@ void ZELVidCtlRect::SetTexture(ZELPixelImage* image, ZELVidState state) {
   if (image != nullptr) {
     image->AddRef();
   }
-  ReplaceTexture(state, ZELString(), image);
+  ReplaceTexture(state, ZELString(), image, nullptr);
 }
 
 void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
   if (!ZELVidIsValidState(state) || !ZELVidTextureFile::IsAcceptedName(fileName)) {
     return;
   }
-  // 1. Share the other state's image when it came from the same file.
+  // 1. The other state's texture when it came from the same file, without
+  //    asking the cache.
   const Texture& other = Textures[Slot(Other(state))];
-  ZELPixelImage* image = nullptr;
-  if (other.Image != nullptr && !other.Name.IsEmpty() && other.Name == fileName) {
-    image = other.Image;
-    image->AddRef();
-  } else {
-    // 2. Otherwise read the file; a failure leaves the name without an image.
-    if (ZELFailed(ZELVidTextureFile::LoadImage(fileName, &image))) {
-      image = nullptr;
-    }
+  ZELVidSharedTexturePtr shared;
+  if (other.Shared != nullptr && other.Name == fileName) {
+    shared = other.Shared;
+  } else if (ZELFailed(ZELVidSharedTexture::LoadImage(fileName, shared))) {
+    // 2. Otherwise the file's shared texture; a failure leaves the name
+    //    without an image.
+    shared.reset();
   }
-  ReplaceTexture(state, fileName, image);
+  // 3. The state holds the texture and its own reference on the image.
+  ZELPixelImage* image = shared != nullptr ? shared->GetImage() : nullptr;
+  if (image != nullptr) {
+    image->AddRef();
+  }
+  ReplaceTexture(state, fileName, image, std::move(shared));
 }
 
 ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {

@@ -7,8 +7,13 @@
 // SetTexture(fileName, state) looks the plain resource name up with
 // ZELResourceLocator and loads the PNG; a refused name (with a separator,
 // ".", "..", empty) changes nothing, a file that cannot be read keeps the
-// name with no image, which inspection reports as missing. The same file
-// named for both states is loaded once and shared.
+// name with no image, which inspection reports as missing.
+//
+// A texture set by name is shared: every control (and state) that names the
+// same unchanged file holds the very same image, loaded once, until the last
+// of them lets it go (ZELVidSharedTexture). Such an image is read-only:
+// GetTextureImage lends it for drawing and inspection, and nobody may change
+// its pixels.
 //
 //   control->SetTexture(ZELString("ZELRbaDelete_20x20.png"), ZELVidState_Normal);
 
@@ -16,7 +21,10 @@
 #include "Vid/ZELVidCtl.h"
 #include "Vid/ZELVidState.h"
 
+#include <memory>
+
 class ZELPixelImage;
+class ZELVidSharedTexture;
 
 class ZEL_PLATFORM_EXPORT ZELVidCtlRect : public ZELVidCtl {
   ZEL_DECLARE_CLASS(ZELVidCtlRect)
@@ -55,8 +63,12 @@ private:
   struct Texture {
     ZELString Name;
     ZELPixelImage* Image = nullptr; // one reference, or null
+    // The holder of a texture set by name (Image is its image), else null.
+    std::shared_ptr<const ZELVidSharedTexture> Shared;
   };
-  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image);
+  // Takes over the reference on `image` and the holder `shared`.
+  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image,
+                      std::shared_ptr<const ZELVidSharedTexture> shared);
 
   Texture Textures[ZELVidStateCount];
   ZELVidColor TextColors[ZELVidStateCount];

@@ -4,7 +4,10 @@
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
+
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELVidGPTexturedWidget, ZELVidGP, "ZELVid")
 
@@ -14,14 +17,9 @@ ZELVidGPTexturedWidget::ZELVidGPTexturedWidget(ZELCommand* father, const ZELStri
 ZELVidGPTexturedWidget::~ZELVidGPTexturedWidget() { ReleaseTexture(); }
 
 void ZELVidGPTexturedWidget::ReleaseTexture() {
-  if (Image != nullptr) {
-    Image->Release();
-    Image = nullptr;
-  }
-  if (Animation != nullptr) {
-    Animation->Release();
-    Animation = nullptr;
-  }
+  Image = nullptr;
+  Animation = nullptr;
+  Texture.reset();
   CurrentFrame = 0;
 }
 
@@ -29,21 +27,24 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   if (!ZELVidTextureFile::IsAcceptedName(fileName)) {
     return;
   }
-  // 1. Load the new texture before letting go of the old one.
-  ZELPixelImage* image = nullptr;
-  ZELPixelAnimation* animation = nullptr;
-  if (ZELVidTextureFile::IsAnimationName(fileName)) {
-    if (ZELFailed(ZELVidTextureFile::LoadAnimation(fileName, &animation))) {
-      animation = nullptr;
-    }
-  } else if (ZELFailed(ZELVidTextureFile::LoadImage(fileName, &image))) {
-    image = nullptr;
+  // 1. Load the new texture before letting go of the old one, so that the
+  //    same file named again stays shared.
+  ZELVidSharedTexturePtr texture;
+  const HRESULT status = ZELVidTextureFile::IsAnimationName(fileName)
+                             ? ZELVidSharedTexture::LoadAnimation(fileName, texture)
+                             : ZELVidSharedTexture::LoadImage(fileName, texture);
+  if (ZELFailed(status)) {
+    texture.reset();
   }
-  // 2. Swap; a file that could not be read leaves the name alone.
+  // 2. Swap; a file that could not be read leaves the name alone. The frame
+  //    starts again from the first.
   ReleaseTexture();
   TextureName = fileName;
-  Image = image;
-  Animation = animation;
+  Texture = std::move(texture);
+  if (Texture != nullptr) {
+    Image = Texture->GetImage();
+    Animation = Texture->GetAnimation();
+  }
 }
 
 ZELPixelImage* ZELVidGPTexturedWidget::GetTextureImage() const {

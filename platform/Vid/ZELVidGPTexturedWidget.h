@@ -7,16 +7,25 @@
 //
 // The name is looked up with ZELResourceLocator: a refused name (with a
 // separator, ".", "..", empty) changes nothing; a file that cannot be read
-// keeps the name with nothing loaded, which inspection reports. The widget
-// owns one reference on what it loaded.
+// keeps the name with nothing loaded, which inspection reports.
+//
+// What a widget loads is shared (ZELVidSharedTexture): all widgets naming the
+// same unchanged file hold the very same image or animation, loaded once,
+// until the last of them lets it go. Each widget keeps its own current frame,
+// so widgets sharing an animation advance independently. Shared textures are
+// read-only: nobody may change the pixels lent by GetTextureImage or
+// GetTextureAnimation.
 //
 //   square->SetTexture(ZELString("I_RdgLiveWait.mng"));
 //   square->SetAnimationOnFlag(1);
 
 #include "Vid/ZELVidGP.h"
 
+#include <memory>
+
 class ZELPixelAnimation;
 class ZELPixelImage;
+class ZELVidSharedTexture;
 
 class ZEL_PLATFORM_EXPORT ZELVidGPTexturedWidget : public ZELVidGP {
   ZEL_DECLARE_CLASS(ZELVidGPTexturedWidget)
@@ -51,8 +60,9 @@ private:
   void ReleaseTexture();
 
   ZELString TextureName;
-  ZELPixelImage* Image = nullptr;         // one reference, or null
-  ZELPixelAnimation* Animation = nullptr; // one reference, or null
+  std::shared_ptr<const ZELVidSharedTexture> Texture; // what was loaded, or null
+  ZELPixelImage* Image = nullptr;                     // Texture's image, borrowed, or null
+  ZELPixelAnimation* Animation = nullptr;             // Texture's animation, borrowed, or null
   unsigned int CurrentFrame = 0;
   unsigned char AnimationOn = 0;
   unsigned char TextureAlpha = 255;

@@ -2,11 +2,13 @@
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -22,11 +24,36 @@ ZELPixelImage* NewImage(unsigned int width, unsigned int height,
   return image;
 }
 
+// Gives shared holders their block from ZELAllocator, so that an injected
+// failure reaches them too.
+template <class T> struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U> BlockAllocator(const BlockAllocator<U>& /*other*/) noexcept {}
+  [[nodiscard]] T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) {
+      throw std::bad_alloc();
+    }
+    void* block = ZELAllocator::Allocate(count * sizeof(T));
+    if (block == nullptr) {
+      throw std::bad_alloc();
+    }
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t /*count*/) noexcept { ZELAllocator::Free(block); }
+  template <class U> bool operator==(const BlockAllocator<U>& /*other*/) const noexcept {
+    return true;
+  }
+};
+
 } // namespace
 
 ZELVidTextureCache& ZELVidTextureCache::Instance() {
-  static ZELVidTextureCache cache;
-  return cache;
+  // Built in place on first use and never destroyed: holders may still go
+  // while static objects are being torn down.
+  alignas(ZELVidTextureCache) static unsigned char storage[sizeof(ZELVidTextureCache)];
+  static ZELVidTextureCache* const cache = new (storage) ZELVidTextureCache();
+  return *cache;
 }
 
 bool ZELVidTextureCache::ReadStamp(const std::string& path, Stamp& stamp) {
@@ -107,6 +134,7 @@ void ZELVidTextureCache::Trim() {
 }
 
 void ZELVidTextureCache::Clear() {
+  LiveEntries.clear();
   Index.clear();
   Entries.clear();
   Bytes = 0;
@@ -116,6 +144,8 @@ ZELVidTextureFile::CacheStatistics ZELVidTextureCache::GetStatistics() const {
   ZELVidTextureFile::CacheStatistics statistics;
   statistics.Decodes = Decodes;
   statistics.Hits = Hits;
+  statistics.SharedHits = SharedHits;
+  statistics.SharedTextures = LiveEntries.size();
   statistics.Entries = Entries.size();
   statistics.Bytes = Bytes;
   return statistics;
@@ -126,39 +156,38 @@ void ZELVidTextureCache::SetByteLimit(std::size_t bytes) {
   Trim();
 }
 
-HRESULT ZELVidTextureCache::LoadImage(const std::string& path, ZELPixelImage** image) {
-  if (image == nullptr) {
-    return E_POINTER;
-  }
+HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string& key,
+                                      const Stamp* before, ZELPixelImage** image, bool& current) {
   *image = nullptr;
+  current = false;
   try {
     // 1. A file that cannot be looked at is read as before, and forgotten.
-    const std::string key = KeyOf(Kind::Image, path);
-    Stamp before;
-    if (!ReadStamp(path, before)) {
+    if (before == nullptr) {
       Erase(key);
       ++Decodes;
       return ZELPixelImage::ReadPNGFile(path.c_str(), image);
     }
     // 2. Unchanged since it was kept: a copy of the kept pixels.
-    if (const Entry* entry = Find(key, before)) {
+    if (const Entry* entry = Find(key, *before)) {
       ++Hits;
       const Frame& frame = entry->Frames.front();
       *image = NewImage(frame.Width, frame.Height, frame.Pixels);
-      return *image != nullptr ? S_OK : E_OUTOFMEMORY;
+      current = *image != nullptr;
+      return current ? S_OK : E_OUTOFMEMORY;
     }
     // 3. Otherwise decode the file; keep the pixels if it did not change
     //    while it was read.
     ++Decodes;
     const HRESULT status = ZELPixelImage::ReadPNGFile(path.c_str(), image);
     Stamp after;
-    if (ZELFailed(status) || !ReadStamp(path, after) || !(after == before)) {
+    if (ZELFailed(status) || !ReadStamp(path, after) || !(after == *before)) {
       return status;
     }
+    current = true;
     const ZELPixelImage& decoded = **image;
     Entry entry;
     entry.Key = key;
-    entry.FileStamp = before;
+    entry.FileStamp = *before;
     entry.Bytes = decoded.GetByteSize();
     entry.Frames.push_back(
         Frame{decoded.GetWidth(), decoded.GetHeight(),
@@ -171,23 +200,21 @@ HRESULT ZELVidTextureCache::LoadImage(const std::string& path, ZELPixelImage** i
   }
 }
 
-HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnimation** animation) {
-  if (animation == nullptr) {
-    return E_POINTER;
-  }
+HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::string& key,
+                                          const Stamp* before, ZELPixelAnimation** animation,
+                                          bool& current) {
   *animation = nullptr;
+  current = false;
   try {
     // 1. A file that cannot be looked at is read as before, and forgotten.
-    const std::string key = KeyOf(Kind::Animation, path);
-    Stamp before;
-    if (!ReadStamp(path, before)) {
+    if (before == nullptr) {
       Erase(key);
       ++Decodes;
       return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     }
     // 2. Unchanged since it was kept: copies of the kept frames, shared by a
     //    new animation.
-    if (const Entry* entry = Find(key, before)) {
+    if (const Entry* entry = Find(key, *before)) {
       ++Hits;
       std::vector<ZELRefPtr<ZELPixelImage>> held;
       std::vector<ZELPixelImage*> frames;
@@ -201,7 +228,10 @@ HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnima
         }
         frames.push_back(held.back().Get());
       }
-      return ZELPixelAnimation::CreateFromFrames(frames, entry->TicksPerSecond, animation);
+      const HRESULT status =
+          ZELPixelAnimation::CreateFromFrames(frames, entry->TicksPerSecond, animation);
+      current = ZELSucceeded(status);
+      return status;
     }
     // 3. Otherwise decode the file. It is kept only when CreateFromFrames can
     //    make the same animation again: RGBA32 frames all of the
@@ -209,13 +239,14 @@ HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnima
     ++Decodes;
     const HRESULT status = ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     Stamp after;
-    if (ZELFailed(status) || !ReadStamp(path, after) || !(after == before)) {
+    if (ZELFailed(status) || !ReadStamp(path, after) || !(after == *before)) {
       return status;
     }
+    current = true;
     const ZELPixelAnimation& decoded = **animation;
     Entry entry;
     entry.Key = key;
-    entry.FileStamp = before;
+    entry.FileStamp = *before;
     entry.TicksPerSecond = decoded.GetTicksPerSecond();
     entry.Frames.reserve(decoded.GetFrameCount());
     for (unsigned int i = 0; i < decoded.GetFrameCount(); ++i) {
@@ -235,5 +266,112 @@ HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnima
   } catch (const std::bad_alloc&) {
     // Only the bookkeeping can throw; whatever was decoded is still handed out.
     return *animation != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+}
+
+HRESULT ZELVidTextureCache::LoadImage(const std::string& path, ZELPixelImage** image) {
+  if (image == nullptr) {
+    return E_POINTER;
+  }
+  *image = nullptr;
+  try {
+    const std::string key = KeyOf(Kind::Image, path);
+    Stamp stamp;
+    const bool known = ReadStamp(path, stamp);
+    bool current = false;
+    return ReadImage(path, key, known ? &stamp : nullptr, image, current);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnimation** animation) {
+  if (animation == nullptr) {
+    return E_POINTER;
+  }
+  *animation = nullptr;
+  try {
+    const std::string key = KeyOf(Kind::Animation, path);
+    Stamp stamp;
+    const bool known = ReadStamp(path, stamp);
+    bool current = false;
+    return ReadAnimation(path, key, known ? &stamp : nullptr, animation, current);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT ZELVidTextureCache::LoadSharedImage(const std::string& path,
+                                            ZELVidSharedTexturePtr& texture) {
+  return LoadShared(Kind::Image, path, texture);
+}
+
+HRESULT ZELVidTextureCache::LoadSharedAnimation(const std::string& path,
+                                                ZELVidSharedTexturePtr& texture) {
+  return LoadShared(Kind::Animation, path, texture);
+}
+
+HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
+                                       ZELVidSharedTexturePtr& texture) {
+  texture.reset();
+  ZELPixelImage* image = nullptr;
+  ZELPixelAnimation* animation = nullptr;
+  try {
+    // 1. The file as some control holds it now, when it has not changed since.
+    const std::string key = KeyOf(kind, path);
+    Stamp stamp;
+    const bool known = ReadStamp(path, stamp);
+    if (const auto live = LiveEntries.find(key); live != LiveEntries.end()) {
+      if (known && live->second.FileStamp == stamp) {
+        if (ZELVidSharedTexturePtr held = live->second.Texture.lock()) {
+          ++SharedHits;
+          texture = std::move(held);
+          return S_OK;
+        }
+      }
+      LiveEntries.erase(live); // its holders keep the old contents
+    }
+    // 2. Otherwise a new object of its own, from the kept bytes or the file.
+    bool current = false;
+    const HRESULT status =
+        kind == Kind::Image
+            ? ReadImage(path, key, known ? &stamp : nullptr, &image, current)
+            : ReadAnimation(path, key, known ? &stamp : nullptr, &animation, current);
+    if (ZELFailed(status)) {
+      return status;
+    }
+    // 3. Wrap it in a holder; the cache knows it only when it shows the file
+    //    as stamped, so that a file that changed while it was read is read
+    //    again next time.
+    std::string holderKey = current ? key : std::string();
+    texture = std::allocate_shared<ZELVidSharedTexture>(BlockAllocator<ZELVidSharedTexture>(),
+                                                        image, animation, std::move(holderKey));
+    image = nullptr; // the holder has the reference now
+    animation = nullptr;
+    if (current) {
+      try {
+        LiveEntries.insert_or_assign(key, LiveEntry{stamp, texture, texture.get()});
+      } catch (const std::bad_alloc&) {
+        // The holder works unknown to the cache; the next load makes another.
+      }
+    }
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    // 4. No holder: the loaded object goes again.
+    if (image != nullptr) {
+      image->Release();
+    }
+    if (animation != nullptr) {
+      animation->Release();
+    }
+    texture.reset();
+    return E_OUTOFMEMORY;
+  }
+}
+
+void ZELVidTextureCache::Forget(const ZELVidSharedTexture& texture) noexcept {
+  const auto live = LiveEntries.find(texture.GetKey());
+  if (live != LiveEntries.end() && live->second.Holder == &texture) {
+    LiveEntries.erase(live);
   }
 }

@@ -1,29 +1,41 @@
 #pragma once
-// The process-wide cache of decoded texture files behind ZELVidTextureFile,
-// private to the Vid framework. It keeps plain decoded data only (pixel
-// bytes, sizes, the frames and tick rate of an animation), never an
-// object-model object, so it holds no reference and adds nothing to the live
-// object count. Every load hands out a new image or animation with one
-// reference, built from the kept data with ZELPixelImage::Create and a copy
-// of the pixels, so that a failure injected with ZELAllocator still reaches
-// it; the caller may change what it receives without touching the cache.
+// The process-wide cache of texture files behind ZELVidTextureFile and
+// ZELVidSharedTexture, private to the Vid framework. It works on two levels.
 //
-// Entries are kept by resolved path and by kind (a PNG image or an MNG
+// Live textures: for every file that controls hold now, a std::weak_ptr to
+// its ZELVidSharedTexture. A shared load of that file, while it is unchanged,
+// gives the same holder and so the same image or animation object, with no
+// decode and no copy. The cache itself holds no reference: once the last
+// holder goes, its image is released (the live object count drops) and the
+// holder takes its entry out.
+//
+// Kept bytes: plain decoded data only (pixel bytes, sizes, the frames and tick
+// rate of an animation), never an object-model object. A load with no live
+// holder (and every ZELVidTextureFile load) hands out a new image or
+// animation with one reference, built from the kept data with
+// ZELPixelImage::Create and a copy of the pixels, so that a failure injected
+// with ZELAllocator still reaches it; such a copy is the caller's own.
+//
+// Both levels are kept by resolved path and by kind (a PNG image or an MNG
 // animation) and are checked against the file's size, modification and
 // status-change times, inode and device on every load: a file that changed
-// is read again. Failed reads are not kept. The pixel bytes held are bounded
-// by a byte limit; the least recently used entries go first, and an entry
-// larger than the whole limit is not kept at all.
+// is read again (holders of the old contents keep theirs). Failed reads are
+// not kept. The kept pixel bytes are bounded by a byte limit; the least
+// recently used entries go first, and an entry larger than the whole limit is
+// not kept at all. Live textures are not counted against it: their controls
+// own them.
 //
 // Like the rest of the widget toolkit, the cache belongs to the user-interface
 // thread: it takes no lock.
 
 #include "System/ZELTypes.h"
+#include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +47,8 @@ class ZELVidTextureCache {
 public:
   static constexpr std::size_t DefaultByteLimit = std::size_t{32} << 20U;
 
-  // The one cache of the process.
+  // The one cache of the process. It is never destroyed, so that a holder
+  // let go during the process's exit still finds it.
   [[nodiscard]] static ZELVidTextureCache& Instance();
 
   ZELVidTextureCache() = default;
@@ -47,8 +60,17 @@ public:
   // unchanged.
   [[nodiscard]] HRESULT LoadImage(const std::string& path, ZELPixelImage** image);
   [[nodiscard]] HRESULT LoadAnimation(const std::string& path, ZELPixelAnimation** animation);
+  // The live holder of the unchanged file, else a new one around an object
+  // loaded as above (null and its status, or E_OUTOFMEMORY when the holder
+  // cannot be had). The holder's block comes from ZELAllocator.
+  [[nodiscard]] HRESULT LoadSharedImage(const std::string& path, ZELVidSharedTexturePtr& texture);
+  [[nodiscard]] HRESULT LoadSharedAnimation(const std::string& path,
+                                            ZELVidSharedTexturePtr& texture);
+  // Called by a holder as it goes: its entry, if still its own, is dropped.
+  void Forget(const ZELVidSharedTexture& texture) noexcept;
 
-  // Drops every entry; the counters of decodes and hits go on.
+  // Drops every entry of both levels (live holders stay valid, but the next
+  // load reads the file again); the counters go on.
   void Clear();
   [[nodiscard]] ZELVidTextureFile::CacheStatistics GetStatistics() const;
   // Drops least recently used entries at once until the rest fits.
@@ -78,6 +100,13 @@ private:
     std::vector<std::uint8_t> Pixels;
   };
 
+  // A file that controls hold now.
+  struct LiveEntry {
+    Stamp FileStamp;
+    std::weak_ptr<const ZELVidSharedTexture> Texture;
+    const ZELVidSharedTexture* Holder = nullptr; // to tell whose entry it is
+  };
+
   struct Entry {
     std::string Key;
     Stamp FileStamp;
@@ -89,6 +118,16 @@ private:
   using EntryList = std::list<Entry>; // most recently used first
 
   [[nodiscard]] static bool ReadStamp(const std::string& path, Stamp& stamp);
+  // Loads as LoadImage (LoadAnimation) with the stamp read just before, or
+  // null when the file could not be looked at. `current` tells whether what
+  // was loaded is the file as `before` describes it.
+  [[nodiscard]] HRESULT ReadImage(const std::string& path, const std::string& key,
+                                  const Stamp* before, ZELPixelImage** image, bool& current);
+  [[nodiscard]] HRESULT ReadAnimation(const std::string& path, const std::string& key,
+                                      const Stamp* before, ZELPixelAnimation** animation,
+                                      bool& current);
+  [[nodiscard]] HRESULT LoadShared(Kind kind, const std::string& path,
+                                   ZELVidSharedTexturePtr& texture);
   [[nodiscard]] static std::string KeyOf(Kind kind, const std::string& path);
 
   // The entry for `key` if it matches `stamp`, moved to the front; a stale
@@ -103,6 +142,8 @@ private:
   std::size_t Bytes = 0;
   std::uint64_t Decodes = 0;
   std::uint64_t Hits = 0;
+  std::uint64_t SharedHits = 0;
   EntryList Entries;
   std::unordered_map<std::string, EntryList::iterator> Index;
+  std::unordered_map<std::string, LiveEntry> LiveEntries;
 };

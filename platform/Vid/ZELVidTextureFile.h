@@ -9,6 +9,11 @@
 // file that changed (size, times, inode) is read again; one that could not be
 // read or decoded is not kept. User-interface thread only, like the rest of
 // the toolkit.
+//
+// The loads here always give the caller an object of its own. Controls that
+// set a texture by name (ZELVidCtlRect, ZELVidGPTexturedWidget) instead share
+// one object per file among all of them while any holds it; those objects
+// are read-only.
 
 #include "System/ZELPlatformExport.h"
 #include "System/ZELString.h"
@@ -35,13 +40,16 @@ namespace ZELVidTextureFile {
 
 // The cache of decoded files, for tests and tuning.
 struct CacheStatistics {
-  std::uint64_t Decodes = 0; // files read and decoded, whatever the outcome, since start
-  std::uint64_t Hits = 0;    // loads answered from the cache, since start
-  std::size_t Entries = 0;   // files kept now
-  std::size_t Bytes = 0;     // pixel bytes kept now
+  std::uint64_t Decodes = 0;      // files read and decoded, whatever the outcome, since start
+  std::uint64_t Hits = 0;         // loads answered from the kept pixels, since start
+  std::uint64_t SharedHits = 0;   // control loads answered with a texture held now, since start
+  std::size_t SharedTextures = 0; // files whose texture controls share now
+  std::size_t Entries = 0;        // files kept now
+  std::size_t Bytes = 0;          // pixel bytes kept now
 };
 [[nodiscard]] ZEL_PLATFORM_EXPORT CacheStatistics GetCacheStatistics();
-// Forgets every kept file (the counters go on).
+// Forgets every kept file, and which textures controls share (they keep
+// theirs, but the next load reads the file again); the counters go on.
 ZEL_PLATFORM_EXPORT void ClearCache();
 // At most this many pixel bytes are kept (32 MiB unless set), least recently
 // used files going first; a file larger than the limit is not kept.

@@ -1,6 +1,8 @@
 // Texture files by resource name, and the cache of decoded files behind them:
 // a file is decoded once while it is unchanged, every load still gets an
 // object of its own, and changed, missing or broken files are read again.
+// Controls that name a file share one image (or animation) while any of them
+// holds it, and let it go with the last of them.
 
 #include "support/ZELLiveObjectGuard.h"
 
@@ -9,8 +11,11 @@
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELAllocator.h"
+#include "System/ZELBaseUnknown.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
+#include "Vid/ZELVidCtlPushButton.h"
+#include "Vid/ZELVidGPSquare.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +102,22 @@ protected:
   [[nodiscard]] std::uint64_t Hits() const {
     return ZELVidTextureFile::GetCacheStatistics().Hits - Before.Hits;
   }
+  [[nodiscard]] std::uint64_t SharedHits() const {
+    return ZELVidTextureFile::GetCacheStatistics().SharedHits - Before.SharedHits;
+  }
+  [[nodiscard]] static std::size_t SharedTextures() {
+    return ZELVidTextureFile::GetCacheStatistics().SharedTextures;
+  }
 };
+
+ZELVidCtlPushButton* MakeButton(const char* name) {
+  unsigned char option = 1;
+  return new ZELVidCtlPushButton(nullptr, ZELString(name), option);
+}
+
+ZELVidGPSquare* MakeSquare(const char* name) {
+  return new ZELVidGPSquare(nullptr, ZELString(name), 0);
+}
 
 TEST_F(ZELVidTextureFileTest, SecondLoadOfAnImageDecodesNothingAndGivesItsOwnCopy) {
   EXPECT_EQ(ZELVidTextureFile::GetCacheByteLimit(), std::size_t{32} << 20U);
@@ -303,6 +323,231 @@ TEST_F(ZELVidTextureFileTest, TheLeastRecentlyUsedFileGoesWhenTheLimitIsReached)
   EXPECT_EQ(ZELVidTextureFile::GetCacheStatistics().Entries, 0U);
   ASSERT_TRUE(Load("red.png"));
   EXPECT_EQ(Decodes(), 6U);
+}
+
+// ---------------------------------------------------------------------------
+// Textures shared by the controls that name them
+
+TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLetsGo) {
+  enum class LetGo { Destroyed, Replaced, Cleared };
+  struct Row {
+    const char* Case;
+    LetGo How;
+  };
+  const Row rows[] = {
+      {"controls destroyed", LetGo::Destroyed},
+      {"texture replaced by another file", LetGo::Replaced},
+      {"texture replaced by no image", LetGo::Cleared},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    ZELVidTextureFile::ClearCache();
+    const std::uint64_t decodes = Decodes();
+    const std::uint64_t hits = Hits();
+    const std::uint64_t sharedHits = SharedHits();
+    const std::int64_t liveBefore = ZELBaseUnknown::GetLiveObjectCount();
+    ZELVidCtlPushButton* first = MakeButton("First");
+    ZELVidCtlPushButton* second = MakeButton("Second");
+    ZELVidGPSquare* square = MakeSquare("Square");
+    const std::int64_t liveControls = ZELBaseUnknown::GetLiveObjectCount();
+
+    // 1. The first control reads the file; the others get the very same image
+    //    and allocate nothing for it.
+    first->SetTexture(ZELString("red.png"), ZELVidState_Active);
+    ZELPixelImage* image = first->GetTextureImage(ZELVidState_Active);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Decodes(), decodes + 1);
+    EXPECT_EQ(SharedTextures(), 1U);
+    ZELAllocator::FailNthAllocation(1);
+    second->SetTexture(ZELString("red.png"), ZELVidState_Normal);
+    square->SetTexture(ZELString("red.png"));
+    EXPECT_FALSE(ZELAllocator::HasFailed()) << "a shared load makes no object";
+    ZELAllocator::CancelFailure();
+    EXPECT_EQ(second->GetTextureImage(ZELVidState_Normal), image);
+    EXPECT_EQ(square->GetTextureImage(), image);
+    EXPECT_EQ(Decodes(), decodes + 1);
+    EXPECT_EQ(Hits(), hits) << "nothing copied from the kept bytes";
+    EXPECT_EQ(SharedHits(), sharedHits + 2);
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "one image for all";
+    EXPECT_EQ(RedOf(*image), 255);
+
+    // 2. Once the last of them lets go, the image is gone.
+    switch (row.How) {
+    case LetGo::Destroyed:
+      first->Destroy();
+      second->Destroy();
+      square->Destroy();
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
+      break;
+    case LetGo::Replaced:
+      first->SetTexture(ZELString("nothing-here.png"), ZELVidState_Active);
+      second->SetTexture(ZELString("nothing-here.png"), ZELVidState_Normal);
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "the square has it";
+      square->SetTexture(ZELString("anim.mng"));
+      EXPECT_EQ(second->GetTextureImage(ZELVidState_Normal), nullptr);
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 4) << "3 frames, animation";
+      square->SetTexture(ZELString("nothing-here.mng"));
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
+      break;
+    case LetGo::Cleared:
+      first->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Active);
+      second->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Normal);
+      square->SetTexture(ZELString("nothing-here.png"));
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
+      break;
+    }
+    EXPECT_EQ(SharedTextures(), 0U);
+
+    // 3. The next load rebuilds the image from the kept bytes, without a
+    //    decode.
+    const std::uint64_t decodesAfter = Decodes();
+    ZELVidCtlPushButton* third = MakeButton("Third");
+    third->SetTexture(ZELString("red.png"), ZELVidState_Normal);
+    ASSERT_NE(third->GetTextureImage(ZELVidState_Normal), nullptr);
+    EXPECT_EQ(RedOf(*third->GetTextureImage(ZELVidState_Normal)), 255);
+    EXPECT_EQ(Decodes(), decodesAfter);
+    EXPECT_EQ(Hits(), hits + 1);
+    third->Destroy();
+    if (row.How != LetGo::Destroyed) {
+      first->Destroy();
+      second->Destroy();
+      square->Destroy();
+    }
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
+  }
+}
+
+// Whenever the cache can no longer vouch for a shared image (the file was
+// rewritten, or the cache cleared), the next load makes a new one; controls
+// holding the old one keep it, and letting it go leaves the new one shared.
+TEST_F(ZELVidTextureFileTest, ARewrittenFileGivesANewImageWhileOldHoldersKeepTheirs) {
+  struct Row {
+    const char* Case;
+    bool Rewrite;
+    std::uint8_t NewRed;
+  };
+  const Row rows[] = {{"file rewritten", true, 100}, {"cache cleared", false, 255}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WritePlain("red.png", 4, 2, 255, 0, 0);
+    SetModificationTime("red.png", 1'000'000'000);
+    ZELVidTextureFile::ClearCache();
+    const std::int64_t liveBefore = ZELBaseUnknown::GetLiveObjectCount();
+    ZELVidCtlPushButton* old = MakeButton("Old");
+    old->SetTexture(ZELString("red.png"), ZELVidState_Normal);
+    ZELPixelImage* oldImage = old->GetTextureImage(ZELVidState_Normal);
+    ASSERT_NE(oldImage, nullptr);
+    const std::uint64_t decodes = Decodes();
+
+    if (row.Rewrite) {
+      WritePlain("red.png", 4, 2, row.NewRed, 0, 0);
+      SetModificationTime("red.png", 1'000'000'001);
+    } else {
+      ZELVidTextureFile::ClearCache();
+    }
+    ZELVidGPSquare* fresh = MakeSquare("Fresh");
+    fresh->SetTexture(ZELString("red.png"));
+    ZELPixelImage* newImage = fresh->GetTextureImage();
+    ASSERT_NE(newImage, nullptr);
+    EXPECT_NE(newImage, oldImage);
+    EXPECT_EQ(Decodes(), decodes + 1);
+    EXPECT_EQ(RedOf(*newImage), row.NewRed);
+    EXPECT_EQ(RedOf(*oldImage), 255) << "the old holder keeps what it had";
+    EXPECT_EQ(old->GetTextureImage(ZELVidState_Normal), oldImage);
+
+    // The old holder going must not take the new image's place in the cache.
+    old->Destroy();
+    EXPECT_EQ(SharedTextures(), 1U);
+    ZELVidCtlPushButton* later = MakeButton("Later");
+    later->SetTexture(ZELString("red.png"), ZELVidState_Active);
+    EXPECT_EQ(later->GetTextureImage(ZELVidState_Active), newImage);
+    EXPECT_EQ(Decodes(), decodes + 1);
+    later->Destroy();
+    fresh->Destroy();
+    EXPECT_EQ(SharedTextures(), 0U);
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
+  }
+}
+
+// With no live holder, a control's load is a copy from the kept bytes (an
+// image object and its pixels per image, the animation object) and the
+// holder's block; each failure leaves the texture missing and nothing behind.
+TEST_F(ZELVidTextureFileTest, EveryFailedAllocationOfASharedLoadGivesAMissingTextureAndNoLeak) {
+  struct Row {
+    const char* Case;
+    const char* Name;
+    std::uint64_t Allocations;
+  };
+  const Row rows[] = {{"image", "red.png", 3}, {"animation", "anim.mng", 8}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    {
+      ZELVidGPSquare* reader = MakeSquare("Reader");
+      reader->SetTexture(ZELString(row.Name)); // keeps the file's bytes
+      ASSERT_TRUE(reader->IsTextureLoaded());
+      reader->Destroy();
+    }
+    const std::uint64_t decodes = Decodes();
+    const std::int64_t liveBefore = ZELBaseUnknown::GetLiveObjectCount();
+    const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+    for (std::uint64_t failing = 1; failing <= row.Allocations + 1; ++failing) {
+      SCOPED_TRACE(failing);
+      ZELVidGPSquare* square = MakeSquare("Square");
+      ZELAllocator::FailNthAllocation(failing);
+      square->SetTexture(ZELString(row.Name));
+      const bool failed = ZELAllocator::HasFailed();
+      ZELAllocator::CancelFailure();
+      EXPECT_EQ(failed, failing <= row.Allocations);
+      EXPECT_EQ(square->IsTextureLoaded(), !failed);
+      EXPECT_STREQ(square->GetTextureName().CastToCharPtr(), row.Name);
+      EXPECT_EQ(SharedTextures(), failed ? 0U : 1U);
+      square->Destroy();
+      EXPECT_EQ(SharedTextures(), 0U);
+      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
+      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+    }
+    EXPECT_EQ(Decodes(), decodes) << "the kept bytes survive every failure";
+  }
+}
+
+TEST_F(ZELVidTextureFileTest, WidgetsShareAnAnimationsFramesAndEachAdvancesItsOwnFrame) {
+  ZELVidGPSquare* first = MakeSquare("First");
+  ZELVidGPSquare* second = MakeSquare("Second");
+  first->SetTexture(ZELString("anim.mng"));
+  second->SetTexture(ZELString("anim.mng"));
+  ZELPixelAnimation* animation = first->GetTextureAnimation();
+  ASSERT_NE(animation, nullptr);
+  ASSERT_EQ(animation->GetFrameCount(), 3U);
+  EXPECT_EQ(second->GetTextureAnimation(), animation);
+  EXPECT_EQ(Decodes(), 1U);
+  first->SetAnimationOnFlag(1);
+  second->SetAnimationOnFlag(1);
+
+  // Frames are red, green, blue. Each row advances one widget and says where
+  // both stand afterwards.
+  struct Step {
+    ZELVidGPSquare* Advanced;
+    unsigned int FirstFrame;
+    unsigned int SecondFrame;
+  };
+  const Step steps[] = {{first, 1, 0}, {first, 2, 0}, {second, 2, 1}, {first, 0, 1}};
+  const int litChannel[] = {0, 1, 2};
+  for (const Step& step : steps) {
+    step.Advanced->AdvanceAnimation();
+    SCOPED_TRACE(testing::Message() << "frames " << step.FirstFrame << ", " << step.SecondFrame);
+    EXPECT_EQ(first->GetCurrentFrame(), step.FirstFrame);
+    EXPECT_EQ(second->GetCurrentFrame(), step.SecondFrame);
+    EXPECT_EQ(first->GetTextureImage(), animation->GetFrame(step.FirstFrame));
+    EXPECT_EQ(second->GetTextureImage(), animation->GetFrame(step.SecondFrame));
+    std::uint8_t pixel[4];
+    second->GetTextureImage()->GetPixel(0, 0, pixel);
+    EXPECT_EQ(pixel[litChannel[step.SecondFrame]], 255);
+  }
+  first->Destroy();
+  EXPECT_EQ(second->GetTextureAnimation(), animation) << "the other widget keeps it";
+  EXPECT_EQ(SharedTextures(), 1U);
+  second->Destroy();
+  EXPECT_EQ(SharedTextures(), 0U);
 }
 
 } // namespace
