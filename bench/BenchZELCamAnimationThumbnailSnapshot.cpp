@@ -44,19 +44,31 @@ std::vector<ZELCamAnimationThumbnailSnapshot*> MakeWidgets(CountingDialog* dialo
 }
 
 // Each iteration makes and destroys 10,000 widgets, in dialogs of 1,000 or
-// of 10,000, so the two times compare the cost per widget directly.
-void BM_ConstructAndDestroyPerWidget(benchmark::State& state) {
-  const long count = state.range(0);
-  const long rounds = 10000 / count; // the same number of widgets per iteration
-  for (auto _ : state) {
-    for (long round = 0; round < rounds; ++round) {
-      auto* dialog = new CountingDialog();
-      benchmark::DoNotOptimize(MakeWidgets(dialog, count));
-      dialog->Release();
-    }
+// of 10,000, so the two times compare the cost per widget directly. One
+// untimed round first lets the process grow to its working size once, so the
+// measured rounds show the steady cost rather than the first touch of fresh
+// memory.
+void MakeAndDestroy(long count, long rounds) {
+  for (long round = 0; round < rounds; ++round) {
+    auto* dialog = new CountingDialog();
+    benchmark::DoNotOptimize(MakeWidgets(dialog, count));
+    dialog->Release(); // the dialog takes its widgets with it
   }
 }
-BENCHMARK(BM_ConstructAndDestroyPerWidget)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ConstructAndDestroyPerWidget(benchmark::State& state) {
+  const long count = state.range(0);
+  const long rounds = 10000 / count;
+  MakeAndDestroy(count, 1);
+  for (auto _ : state) {
+    MakeAndDestroy(count, rounds);
+  }
+}
+BENCHMARK(BM_ConstructAndDestroyPerWidget)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClickDispatch(benchmark::State& state) {
   auto* dialog = new CountingDialog();
@@ -78,8 +90,8 @@ BENCHMARK(BM_ClickDispatch)->Arg(10)->Arg(10000);
 } // namespace
 
 ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"per widget, 10000 / 1000",
-                                       "BM_ConstructAndDestroyPerWidget/10000",
-                                       "BM_ConstructAndDestroyPerWidget/1000", 1.3,
+                                       "BM_ConstructAndDestroyPerWidget/10000/iterations:3",
+                                       "BM_ConstructAndDestroyPerWidget/1000/iterations:3", 1.3,
                                        ZELRatioTarget::AtMost},
                          ZELBenchRatio{"click, 10000 widgets / 10", "BM_ClickDispatch/10000",
                                        "BM_ClickDispatch/10", 1.5, ZELRatioTarget::AtMost})
