@@ -3,7 +3,7 @@
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
-#include "ZELImageTestBytes.h"
+#include "ZELImageTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +19,7 @@
 
 namespace {
 
-// Names parameterised cases after their table row.
-struct RowName {
-  template <class Row> std::string operator()(const testing::TestParamInfo<Row>& row) const {
-    return row.param.Name;
-  }
-};
-
-using Rgba = std::array<std::uint8_t, 4>;
-using Bytes = std::vector<std::uint8_t>;
-
 const Bytes MngSignature = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-Rgba PixelAt(const ZELPixelImage& image, unsigned int x, unsigned int y) {
-  Rgba rgba{};
-  image.GetPixel(x, y, rgba.data());
-  return rgba;
-}
 
 // Frame `index` of a test animation: every frame differs in every pixel.
 ZELRefPtr<ZELPixelImage> MakeFrame(unsigned int index, unsigned int width, unsigned int height,

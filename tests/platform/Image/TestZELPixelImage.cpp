@@ -2,7 +2,7 @@
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
-#include "ZELImageTestBytes.h"
+#include "ZELImageTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Names parameterised cases after their table row.
-struct RowName {
-  template <class Row> std::string operator()(const testing::TestParamInfo<Row>& row) const {
-    return row.param.Name;
-  }
-};
-
-using Rgba = std::array<std::uint8_t, 4>;
-using Bytes = std::vector<std::uint8_t>;
-
-Rgba PixelAt(const ZELPixelImage& image, unsigned int x, unsigned int y) {
-  Rgba rgba{};
-  image.GetPixel(x, y, rgba.data());
-  return rgba;
-}
 
 // A pattern where neighbouring pixels differ in every channel.
 Rgba PatternColour(unsigned int x, unsigned int y) {
