@@ -23,8 +23,9 @@ using ClickMethod = void (Widget::*)(ZELCommand*, ZELNotification*, void*);
 constexpr const char* PlayerCatalog = "ZELCamAnimationPlayerDlg";
 constexpr const char* EditorCatalog = "ZELCamAnimationEditorDlg";
 
-// Every push button's background: a transparent grey.
-const ZELVidColor ButtonBackground(99, 99, 99, 0, 1.0F, 0, 0);
+// Every push button's background: a transparent grey. A constant, so loading
+// the library runs no initialiser.
+constexpr ZELVidColor ButtonBackground(99, 99, 99, 0, 1.0F, 0, 0);
 
 ZELUnicodeString Message(const char* catalog, const char* key) {
   return ZELMsgCatalog::BuildMessage(ZELString(catalog), ZELString(key), nullptr, 0,
@@ -41,7 +42,8 @@ ZELVidRGB LabelColor() {
   return color;
 }
 
-// The stand-in thumbnail: 160 x 90, format 2, recoloured black to white.
+// The stand-in thumbnail: 160 x 90 in format 2, recoloured between black and
+// white, which leaves a fresh image plain opaque black.
 ZELRefPtr<ZELPixelImage> MakePlaceholderImage() {
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, ZELPixelImage_RGBA32));
   if (image) {

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 struct ZEL_PLATFORM_EXPORT ZELVidColor {
-  ZELVidColor() = default; // opaque black, intensity 1
-  ZELVidColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a, float intensity,
-              std::int32_t paletteIndex, std::int32_t style)
+  constexpr ZELVidColor() = default; // opaque black, intensity 1
+  constexpr ZELVidColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                        float intensity, std::int32_t paletteIndex, std::int32_t style)
       : Red(r), Green(g), Blue(b), Alpha(a), Intensity(intensity), PaletteIndex(paletteIndex),
         Style(style) {}
 
