@@ -88,9 +88,12 @@ ZELCamAnimationThumbnailGenerator::ZELCamAnimationThumbnailGenerator(
 
 ZELCamAnimationThumbnailGenerator&
 ZELCamAnimationThumbnailGenerator::operator=(const ZELCamAnimationThumbnailGenerator& other) {
+  if (this == &other) {
+    return *this;
+  }
   ZELBaseUnknown::operator=(other);
-  // Take the new reference before dropping the old one: on self-assignment, or
-  // when both already share the snapshot, it never reaches zero on the way.
+  // Take the new reference before dropping the old one: when both already
+  // share the snapshot, it never reaches zero on the way.
   ZELCamAnimationSnapShot* held = AccumulatedSnapshot;
   AccumulatedSnapshot = other.AccumulatedSnapshot;
   if (AccumulatedSnapshot != nullptr) {

@@ -72,6 +72,8 @@ void AppendKeyDescriptor(ZELUnicodeString& descriptor, const ZELUnicodeString& p
 
 } // namespace
 
+// The two texts come as copies, as the key's callers hand them over.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 ZELUnicodeString BuildKey(ZELUnicodeString productLabel, ZELUnicodeString domeImageName,
                           ZELICamera* camera, ZELCamAnimationSnapShot* snapshot) {
   // 1. Start with empty text; 2 to 4 assemble the descriptor.

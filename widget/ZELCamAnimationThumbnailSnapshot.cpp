@@ -506,6 +506,8 @@ ZELNotification* ZELCamAnimationThumbnailSnapshot::GetAddLeftClickNotification()
   return AddLeftButton != nullptr ? AddLeftButton->GetClickNotification() : nullptr;
 }
 
+// Not const: the exported interface has it so.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 int ZELCamAnimationThumbnailSnapshot::GetEventType() { return EventType; }
 
 unsigned char ZELCamAnimationThumbnailSnapshot::GetAllowDelete() const { return AllowDelete; }
