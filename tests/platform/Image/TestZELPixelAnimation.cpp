@@ -39,16 +39,6 @@ ZELRefPtr<ZELPixelImage> MakeFrame(unsigned int index, unsigned int width, unsig
   return image;
 }
 
-void ExpectSamePixels(const ZELPixelImage& original, const ZELPixelImage& decoded) {
-  ASSERT_EQ(decoded.GetWidth(), original.GetWidth());
-  ASSERT_EQ(decoded.GetHeight(), original.GetHeight());
-  for (unsigned int y = 0; y < original.GetHeight(); ++y) {
-    for (unsigned int x = 0; x < original.GetWidth(); ++x) {
-      ASSERT_EQ(PixelAt(decoded, x, y), PixelAt(original, x, y)) << "at " << x << "," << y;
-    }
-  }
-}
-
 // The chunks of a PNG file, without its signature.
 Bytes PNGChunks(const ZELPixelImage& image) {
   Bytes png;

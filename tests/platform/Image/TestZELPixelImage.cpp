@@ -38,17 +38,6 @@ ZELRefPtr<ZELPixelImage> MakePatternImage(unsigned int width, unsigned int heigh
   return image;
 }
 
-// Every pixel of `decoded` reads as the same RGBA as in `original`.
-void ExpectSamePixels(const ZELPixelImage& original, const ZELPixelImage& decoded) {
-  ASSERT_EQ(decoded.GetWidth(), original.GetWidth());
-  ASSERT_EQ(decoded.GetHeight(), original.GetHeight());
-  for (unsigned int y = 0; y < original.GetHeight(); ++y) {
-    for (unsigned int x = 0; x < original.GetWidth(); ++x) {
-      ASSERT_EQ(PixelAt(decoded, x, y), PixelAt(original, x, y)) << "at " << x << "," << y;
-    }
-  }
-}
-
 Bytes EncodeOrFail(const ZELPixelImage& image, int level = -1) {
   Bytes bytes;
   EXPECT_EQ(image.EncodePNG(bytes, level), S_OK);

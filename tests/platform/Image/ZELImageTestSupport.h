@@ -27,3 +27,14 @@ inline Rgba PixelAt(const ZELPixelImage& image, unsigned int x, unsigned int y) 
   image.GetPixel(x, y, rgba.data());
   return rgba;
 }
+
+// Every pixel of `decoded` reads as the same RGBA as in `original`.
+inline void ExpectSamePixels(const ZELPixelImage& original, const ZELPixelImage& decoded) {
+  ASSERT_EQ(decoded.GetWidth(), original.GetWidth());
+  ASSERT_EQ(decoded.GetHeight(), original.GetHeight());
+  for (unsigned int y = 0; y < original.GetHeight(); ++y) {
+    for (unsigned int x = 0; x < original.GetWidth(); ++x) {
+      ASSERT_EQ(PixelAt(decoded, x, y), PixelAt(original, x, y)) << "at " << x << "," << y;
+    }
+  }
+}

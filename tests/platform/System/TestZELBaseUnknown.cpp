@@ -140,50 +140,43 @@ const QueryRow queryRows[] = {
     {"name in other case", GUID::FromName("zeltestchaina"), "zeltestchaina", false},
 };
 
-class ZELBaseUnknownQuery : public testing::TestWithParam<QueryRow> {};
+class ZELBaseUnknownQuery : public testing::TestWithParam<QueryRow> {
+protected:
+  // Asks a fresh ZELTestChainB with `query`; a found interface is the object
+  // itself and carries the caller's reference, a missing one leaves null.
+  template <class Query> void Check(Query query) {
+    ZELLiveObjectGuard guard;
+    const QueryRow& row = GetParam();
+    ZELBaseUnknown* object = new ZELTestChainB();
+    ASSERT_NE(object, nullptr);
+    int sentinel = 0;
+    void* result = &sentinel;
+
+    const HRESULT status = query(*object, row, &result);
+    if (row.Found) {
+      EXPECT_EQ(status, S_OK);
+      EXPECT_EQ(result, static_cast<void*>(object));
+      EXPECT_EQ(object->GetRefCount(), 2U) << "a found interface carries the caller's reference";
+      EXPECT_EQ(static_cast<ZELBaseUnknown*>(result)->Release(), 1U);
+    } else {
+      EXPECT_EQ(status, E_NOINTERFACE);
+      EXPECT_EQ(result, nullptr);
+      EXPECT_EQ(object->GetRefCount(), 1U);
+    }
+    EXPECT_EQ(object->Release(), 0U);
+  }
+};
 
 TEST_P(ZELBaseUnknownQuery, ByIidFindsOwnClassAndBasesAndAddsAReference) {
-  ZELLiveObjectGuard guard;
-  const QueryRow& row = GetParam();
-  ZELBaseUnknown* object = new ZELTestChainB();
-  ASSERT_NE(object, nullptr);
-  int sentinel = 0;
-  void* result = &sentinel;
-
-  const HRESULT status = object->QueryInterface(row.Iid, &result);
-  if (row.Found) {
-    EXPECT_EQ(status, S_OK);
-    EXPECT_EQ(result, static_cast<void*>(object));
-    EXPECT_EQ(object->GetRefCount(), 2U) << "a found interface carries the caller's reference";
-    EXPECT_EQ(static_cast<ZELBaseUnknown*>(result)->Release(), 1U);
-  } else {
-    EXPECT_EQ(status, E_NOINTERFACE);
-    EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(object->GetRefCount(), 1U);
-  }
-  EXPECT_EQ(object->Release(), 0U);
+  Check([](ZELBaseUnknown& object, const QueryRow& row, void** result) {
+    return object.QueryInterface(row.Iid, result);
+  });
 }
 
 TEST_P(ZELBaseUnknownQuery, ByNameFindsOwnClassAndBasesAndAddsAReference) {
-  ZELLiveObjectGuard guard;
-  const QueryRow& row = GetParam();
-  ZELBaseUnknown* object = new ZELTestChainB();
-  ASSERT_NE(object, nullptr);
-  int sentinel = 0;
-  void* result = &sentinel;
-
-  const HRESULT status = object->QueryInterface(row.Name, &result);
-  if (row.Found) {
-    EXPECT_EQ(status, S_OK);
-    EXPECT_EQ(result, static_cast<void*>(object));
-    EXPECT_EQ(object->GetRefCount(), 2U);
-    EXPECT_EQ(static_cast<ZELBaseUnknown*>(result)->Release(), 1U);
-  } else {
-    EXPECT_EQ(status, E_NOINTERFACE);
-    EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(object->GetRefCount(), 1U);
-  }
-  EXPECT_EQ(object->Release(), 0U);
+  Check([](ZELBaseUnknown& object, const QueryRow& row, void** result) {
+    return object.QueryInterface(row.Name, result);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ZELBaseUnknownQuery, testing::ValuesIn(queryRows),
