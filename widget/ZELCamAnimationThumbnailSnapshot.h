@@ -20,6 +20,7 @@
 
 #include "module/ZELCamAnimationThumbnailExport.h"
 
+#include "Cam/Forward.h"
 #include "Command/Forward.h"
 #include "Image/Forward.h"
 #include "System/ZELString.h"
@@ -53,6 +54,14 @@ public:
   // `waiting` 1 enters the waiting state, any other value leaves it; `mode` -1
   // chooses the set-view look, any other value the add-view look.
   void SetWaitingForRefreshState(unsigned char waiting, int mode);
+
+  // Moves the current viewer's main viewpoint to the camera of `snapshot`
+  // (position, orientation and, when the keyframe has one, view angle) and
+  // leaves it there, then shows a 160 x 90 off-screen picture of that view as
+  // the thumbnail. A null `snapshot` previews the viewer as it is. Without a
+  // current viewer only the loading square is shown. `snapshot` is read,
+  // neither kept nor released.
+  void SetSnapshot(ZELCamAnimationSnapShot* snapshot);
 
   // The click notifications of the seven push buttons, as sent to the father.
   ZELNotification* GetPushBActivateNotification();

@@ -46,7 +46,10 @@ HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsi
   const bool plain = (options & ZELSupportOption_PlainBackground) != 0U;
   if (viewpoint != nullptr) {
     rasterizer.SetViewpoint(*viewpoint);
-    rasterizer.DrawScene(scene, plain, lightIntensity);
+    const ZELVisHighlight highlight = (options & ZELSupportOption_NoHighlight) != 0U
+                                          ? ZELVisHighlight::Hidden
+                                          : ZELVisHighlight::Shown;
+    rasterizer.DrawScene(scene, plain, lightIntensity, highlight);
   } else if (scene != nullptr) {
     rasterizer.ClearBackground(scene->GetBackgroundTop(),
                                plain ? scene->GetBackgroundTop() : scene->GetBackgroundBottom());

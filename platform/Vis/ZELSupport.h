@@ -34,7 +34,7 @@
 // Drawing options, bits of the mask given to SetOption.
 enum ZELSupportOption : unsigned int {
   ZELSupportOption_HideInsets = 0x8,          // draw only the viewpoint that fills the picture
-  ZELSupportOption_NoHighlight = 0x20000,     // no selection highlight (none is drawn here)
+  ZELSupportOption_NoHighlight = 0x20000,     // highlighted meshes in their own colour
   ZELSupportOption_PlainBackground = 0x40000, // the background's top colour, no gradient
   ZELSupportOption_Antialias = 0x80000,       // 2 x 2 samples per pixel
 };

@@ -40,6 +40,12 @@ public:
   [[nodiscard]] const ZELVisColor& GetColor() const { return Color; }
   void SetColor(const ZELVisColor& color) { Color = color; }
 
+  // A highlighted mesh is one the user has selected: viewers draw it in the
+  // selection colour (ZELVisRasterizer::HighlightColor) unless a drawing asks
+  // for no highlight.
+  [[nodiscard]] bool IsHighlighted() const { return Highlighted; }
+  void SetHighlighted(bool highlighted) { Highlighted = highlighted; }
+
   // Ready-made solids. Boxes are axis-aligned between two opposite corners.
   [[nodiscard]] static ZELVisMesh MakeBox(const ZELMathPoint& minCorner,
                                           const ZELMathPoint& maxCorner, const ZELVisColor& color);
@@ -60,4 +66,5 @@ private:
   std::vector<ZELMathPoint> Vertices;
   std::vector<ZELVisTriangle> Triangles;
   ZELVisColor Color{200, 200, 200};
+  bool Highlighted = false;
 };

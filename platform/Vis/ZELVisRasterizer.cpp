@@ -145,7 +145,7 @@ void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor
 }
 
 void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
-                                 float lightIntensity) {
+                                 float lightIntensity, ZELVisHighlight highlight) {
   if (scene == nullptr) {
     ClearBackground(NoSceneBackground, NoSceneBackground);
     return;
@@ -154,11 +154,15 @@ void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
   ClearBackground(top, plainBackground ? top : scene->GetBackgroundBottom());
   SetLight(scene->GetLightDirection(), scene->GetAmbient(), lightIntensity);
   for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
-    DrawMesh(*scene->GetMesh(i));
+    const ZELVisMesh& mesh = *scene->GetMesh(i);
+    const bool highlighted = mesh.IsHighlighted() && highlight == ZELVisHighlight::Shown;
+    DrawMeshInColor(mesh, highlighted ? HighlightColor : mesh.GetColor());
   }
 }
 
-void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) {
+void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) { DrawMeshInColor(mesh, mesh.GetColor()); }
+
+void ZELVisRasterizer::DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor& color) {
   if (Width == 0 || Height == 0) {
     return;
   }
@@ -173,7 +177,7 @@ void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) {
     const ZELMathPoint& c = vertices[triangle[2]];
     // 1. Shade: a face without area draws nothing.
     std::uint32_t packed = 0;
-    if (!ShadeFace(a, b, c, mesh.GetColor(), packed)) {
+    if (!ShadeFace(a, b, c, color, packed)) {
       continue;
     }
     // 2. Transform and clip; a triangle wholly outside one plane is culled here.

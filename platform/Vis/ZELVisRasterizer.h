@@ -15,7 +15,7 @@
 //   ZELVisRasterizer rasterizer;
 //   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
 //     rasterizer.SetViewpoint(viewpoint);
-//     rasterizer.DrawScene(scene, false, 1.0F);
+//     rasterizer.DrawScene(scene, false, 1.0F, ZELVisHighlight::Shown);
 //     rasterizer.CopyTo(*image, 0, 0, 1);
 //   }
 
@@ -32,12 +32,17 @@
 #include <cstdint>
 #include <vector>
 
+// Whether a drawing shows the selection highlight of highlighted meshes.
+enum class ZELVisHighlight { Shown, Hidden };
+
 class ZEL_PLATFORM_EXPORT ZELVisRasterizer {
 public:
   // Distance of the near plane in front of the camera, in scene units.
   static constexpr double NearDistance = 0.01;
   // The background of a drawing without scene.
   static constexpr ZELVisColor NoSceneBackground{128, 128, 128};
+  // The colour in which a highlighted (selected) mesh is shaded.
+  static constexpr ZELVisColor HighlightColor{255, 160, 0};
 
   ZELVisRasterizer() = default;
   ZELVisRasterizer(const ZELVisRasterizer&) = delete;
@@ -57,9 +62,11 @@ public:
   // Fills the colour buffer with a vertical gradient and resets the depth.
   void ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom);
   void DrawMesh(const ZELVisMesh& mesh);
-  // Background, light and every mesh of `scene`; null draws the plain
+  // Background, light and every mesh of `scene`, highlighted meshes in
+  // HighlightColor when `highlight` is Shown; null draws the plain
   // NoSceneBackground.
-  void DrawScene(const ZELVisScene* scene, bool plainBackground, float lightIntensity);
+  void DrawScene(const ZELVisScene* scene, bool plainBackground, float lightIntensity,
+                 ZELVisHighlight highlight);
 
   // RGBA of one pixel; transparent black outside.
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
@@ -92,6 +99,7 @@ private:
   int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
                     bool& clipped) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
+  void DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor& color);
   // The packed RGBA of a flat-shaded face; false for a degenerate face.
   bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
                  const ZELVisColor& color, std::uint32_t& packed) const;

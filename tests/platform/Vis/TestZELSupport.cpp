@@ -9,6 +9,7 @@
 #include "Vis/ZELSupport.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
+#include "Vis/ZELVisRasterizer.h"
 #include "Vis/ZELVisScene.h"
 
 #include "ZELVisTestPictures.h"
@@ -202,6 +203,67 @@ TEST_F(ZELSupportTest, HideInsetsDrawsTheFillingViewpointAlone) {
   ASSERT_EQ(support.DrawPicture(*hidden, 0), S_OK);
   EXPECT_TRUE(zelvistest::SameBytes(*alone, *hidden));
   EXPECT_FALSE(zelvistest::SameBytes(*alone, *shown));
+}
+
+// A scene of one box filling the view from above, on a plain background.
+ZELRefPtr<ZELVisScene> MakeBoxScene(bool highlighted) {
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  if (scene) {
+    ZELVisMesh box = ZELVisMesh::MakeBox({-5, -5, -1}, {5, 5, 0}, {40, 80, 200});
+    box.SetHighlighted(highlighted);
+    (void)scene->AddMesh(box);
+  }
+  return scene;
+}
+
+TEST_F(ZELSupportTest, NoHighlightDrawsASelectedMeshInItsOwnColour) {
+  ZELLiveObjectGuard guard;
+  auto selected = MakeBoxScene(true);
+  auto plain = MakeBoxScene(false);
+  auto down = zelvistest::MakeViewpoint({0, 0, 5}, ZELMathDirection(0, 0, -1),
+                                        ZELMathDirection(0, 1, 0), 45.0F);
+  auto highlighted =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(16, 16, ZELPixelImage_RGBA32));
+  auto hidden =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(16, 16, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(selected && plain && down && highlighted && hidden);
+  ZELSupport support;
+  support.SetScene(selected.Get());
+  support.SetMainViewpoint(down.Get());
+  ASSERT_EQ(support.DrawPicture(*highlighted, 1), S_OK);
+  support.SetOption(ZELSupportOption_NoHighlight, 1);
+  ASSERT_EQ(support.DrawPicture(*hidden, 1), S_OK);
+  auto unselected = zelvistest::Picture(plain.Get(), down.Get(), 16, 16);
+  ASSERT_TRUE(unselected);
+
+  EXPECT_TRUE(zelvistest::SameBytes(*hidden, *unselected));
+  // The box's top, lit straight from above, in the selection colour.
+  const Rgba centre = PixelAt(*highlighted, 8, 8);
+  EXPECT_EQ(centre[0], ZELVisRasterizer::HighlightColor.Red);
+  EXPECT_EQ(centre[1], ZELVisRasterizer::HighlightColor.Green);
+  EXPECT_EQ(centre[2], ZELVisRasterizer::HighlightColor.Blue);
+}
+
+TEST_F(ZELSupportTest, LightIntensityScalesTheDirectionalShare) {
+  ZELLiveObjectGuard guard;
+  auto scene = MakeBoxScene(false);
+  auto down = zelvistest::MakeViewpoint({0, 0, 5}, ZELMathDirection(0, 0, -1),
+                                        ZELMathDirection(0, 1, 0), 45.0F);
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(16, 16, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(scene && down && image);
+  ZELSupport support;
+  support.SetScene(scene.Get());
+  support.SetMainViewpoint(down.Get());
+  const auto blueAt = [&](float intensity) {
+    support.LightIntensity = intensity;
+    EXPECT_EQ(support.DrawPicture(*image, 1), S_OK);
+    return PixelAt(*image, 8, 8)[2];
+  };
+  // Ambient 0.3 of blue 200 alone, then with the full light (capped at the colour).
+  EXPECT_EQ(blueAt(0.0F), 60);
+  EXPECT_EQ(blueAt(1.0F), 200);
+  EXPECT_GT(blueAt(0.5F), 60);
+  EXPECT_LT(blueAt(0.5F), 200);
 }
 
 TEST_F(ZELSupportTest, WithoutItsMainViewpointTheFirstListedOneFillsThePicture) {

@@ -126,7 +126,7 @@ TEST(ZELVisRasterizer, GroundTriangleReachingBehindTheCameraIsClippedNotFlipped)
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(160, 90), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 1U);
   EXPECT_EQ(rasterizer.GetClippedTriangleCount(), 1U);
   // Rows above the horizon (row 45) show the sky; from row 60 down (ground
@@ -160,7 +160,7 @@ TEST(ZELVisRasterizer, TriangleWhollyBehindTheCameraDrawsNothing) {
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(64, 36), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
   auto picture = Picture(scene.Get(), camera.Get(), 64, 36);
   auto nothing = Picture(EmptyScene(Black).Get(), camera.Get(), 64, 36);
@@ -245,7 +245,7 @@ TEST(ZELVisRasterizer, TrianglesWithIndicesOutOfRangeAreSkipped) {
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(32, 32), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F);
+  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
 }
 
