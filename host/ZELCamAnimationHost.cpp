@@ -244,12 +244,16 @@ int Run(const Options& options) {
     dialog->RefreshThumbnails();
     PrintStatistics("After refreshing");
 
-    // 4. The user.
+    // 4. One keyframe edited live: its widget previews it itself.
+    std::printf("Editing the last keyframe live:\n");
+    dialog->PreviewKeyframe(dialog->GetWidgetCount() - 1);
+
+    // 5. The user.
     PlayUser(*dialog);
     Save(options.SaveFolder, *dialog);
   }
 
-  // 5. Close the application; everything made must be gone.
+  // 6. Close the application; everything made must be gone.
   ZELFrmLayout::SetCurrentLayout(nullptr);
   ZELRbaPLMServices::SetRootProduct(nullptr);
   ZELRbaImageStore::GetProcessStore().Flush();

@@ -135,6 +135,20 @@ void ZELCamAnimationHostDialog::RefreshThumbnails() {
   }
 }
 
+void ZELCamAnimationHostDialog::PreviewKeyframe(int index) {
+  ZELCamAnimationThumbnailSnapshot* widget = GetWidget(index);
+  if (widget == nullptr) {
+    return;
+  }
+  const Keyframe& keyframe = Keyframes[static_cast<std::size_t>(index)];
+  const auto start = std::chrono::steady_clock::now();
+  widget->SetSnapshot(keyframe.Snapshot.Get());
+  const double milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(Log, "  frame %3d: previewed by its widget (SetSnapshot), 160x90 in %7.3f ms\n",
+               keyframe.Frame, milliseconds);
+}
+
 void ZELCamAnimationHostDialog::UpdateAllowedActions() {
   const std::size_t count = Keyframes.size();
   for (std::size_t i = 0; i < count; ++i) {

@@ -28,6 +28,9 @@ public:
   ZELCamAnimationThumbnailSnapshot* AddKeyframe(ZELCamAnimationSnapShot* keyframe, int frame);
   // Every widget asks the generator again, as after reopening the dialog.
   void RefreshThumbnails();
+  // The keyframe being edited live: its widget moves the viewer to the
+  // keyframe's camera and draws its own preview, without the image cache.
+  void PreviewKeyframe(int index);
   // The swap and add buttons that make sense for each widget's position.
   void UpdateAllowedActions();
 
