@@ -1,6 +1,6 @@
 // The widget's own keyframe preview against the generator's off-screen
 // rendering: one SetSnapshot on the default scene (viewpoint moved, 160 x 90
-// preview drawn and shown) and one 1280 x 720 picture of the same viewer.
+// preview drawn and shown) and one 1280 x 720 picture of the same view.
 
 #include "ZELBenchRatio.h"
 
@@ -9,8 +9,12 @@
 #include "Frm/ZELFrmLayout.h"
 #include "Frm/ZELFrmWindow.h"
 #include "Image/ZELPixelImage.h"
+#include "Math/ZELMathDirection.h"
+#include "Math/ZELMathPoint.h"
+#include "Math/ZELMathTransformation.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELString.h"
+#include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
@@ -37,16 +41,33 @@ public:
   ZELRefPtr<ZELViewer> Viewer;
 };
 
-// A keyframe looking at the scene from where the default viewer stands.
-ZELRefPtr<ZELCamAnimationSnapShot> MakeKeyframe() {
+// A keyframe whose camera is the default viewer's, so that the preview and
+// the render show the same view: the camera's axes (right, up, back) and
+// position placed as a transformation, whose inverse, the world as the
+// camera sees it, is the keyframe's matrix.
+ZELRefPtr<ZELCamAnimationSnapShot> MakeKeyframe(const ZEL3DViewpoint& camera) {
+  const ZELMathDirection& s = camera.GetSightDirection();
+  const ZELMathDirection& u = camera.GetUpDirection();
+  const ZELMathDirection right(s.GetY() * u.GetZ() - s.GetZ() * u.GetY(),
+                               s.GetZ() * u.GetX() - s.GetX() * u.GetZ(),
+                               s.GetX() * u.GetY() - s.GetY() * u.GetX());
+  const ZELMathDirection up(right.GetY() * s.GetZ() - right.GetZ() * s.GetY(),
+                            right.GetZ() * s.GetX() - right.GetX() * s.GetZ(),
+                            right.GetX() * s.GetY() - right.GetY() * s.GetX());
+  const ZELMathPoint& o = camera.GetOrigin();
+  const double placement[12] = {right.GetX(), right.GetY(), right.GetZ(), up.GetX(),
+                                up.GetY(),    up.GetZ(),    -s.GetX(),    -s.GetY(),
+                                -s.GetZ(),    o.GetX(),     o.GetY(),     o.GetZ()};
+  double matrix[12];
+  ZELMathTransformation view;
+  if (ZELMathTransformation(placement, 12).Inverse(view) == 0) {
+    return {};
+  }
+  view.GetCoef(matrix, 12);
   auto keyframe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
   if (keyframe) {
-    // Camera axes (right, up, back) and position, as the world-to-camera
-    // matrix that a keyframe holds: its inverse places the camera.
-    const double matrix[12] = {0.8,      0.6,       0.0, -0.24, 0.32, 0.916515,
-                               0.549909, -0.733212, 0.4, -1.5,  4.2,  -7.5};
     (void)keyframe->SetMatrix(matrix);
-    (void)keyframe->SetViewAngle(40.0);
+    (void)keyframe->SetViewAngle(static_cast<double>(camera.GetViewAngle()));
   }
   return keyframe;
 }
@@ -54,8 +75,12 @@ ZELRefPtr<ZELCamAnimationSnapShot> MakeKeyframe() {
 void BM_SetSnapshot(benchmark::State& state) {
   CurrentViewer current;
   auto dialog = ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
-  auto keyframe = MakeKeyframe();
-  if (!current.Viewer || !dialog || !keyframe) {
+  if (!current.Viewer) {
+    state.SkipWithError("no viewer");
+    return;
+  }
+  auto keyframe = MakeKeyframe(current.Viewer->GetMain3DViewpoint());
+  if (!dialog || !keyframe) {
     state.SkipWithError("no viewer, dialog or keyframe");
     return;
   }

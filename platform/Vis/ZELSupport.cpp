@@ -37,9 +37,8 @@ float SaneSide(float side) { return std::isfinite(side) && side > 0.0F ? side : 
 HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsigned int options,
                  float lightIntensity, ZELPixelImage& image, unsigned int x, unsigned int y,
                  unsigned int width, unsigned int height) {
-  const unsigned int scale = (options & ZELSupportOption_Antialias) != 0U ? 2U : 1U;
   ZELVisRasterizer rasterizer;
-  const HRESULT status = rasterizer.Resize(width * scale, height * scale);
+  const HRESULT status = rasterizer.Resize(width, height);
   if (ZELFailed(status)) {
     return status;
   }
@@ -57,7 +56,10 @@ HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsi
     rasterizer.ClearBackground(ZELVisRasterizer::NoSceneBackground,
                                ZELVisRasterizer::NoSceneBackground);
   }
-  rasterizer.CopyTo(image, x, y, scale);
+  if ((options & ZELSupportOption_Antialias) != 0U) {
+    rasterizer.SmoothEdges();
+  }
+  rasterizer.CopyTo(image, x, y, 1);
   return S_OK;
 }
 

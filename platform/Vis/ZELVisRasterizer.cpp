@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numbers>
@@ -18,6 +19,9 @@ namespace {
 constexpr double GuardBand = 2.0;
 constexpr float MinViewAngle = 1.0F;
 constexpr float MaxViewAngle = 170.0F;
+// Summed RGB difference from which two neighbouring pixels count as an edge
+// to smooth: well above the step of a background gradient between two rows.
+constexpr int EdgeContrast = 48;
 
 std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::uint8_t bytes[4] = {red, green, blue, 255};
@@ -28,8 +32,12 @@ std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 void Unpack(std::uint32_t packed, std::uint8_t rgba[4]) { std::memcpy(rgba, &packed, 4); }
 
+// Clamped to 0-255 and rounded to nearest, halves up; NaN gives 0.
 std::uint8_t ToByte(double value) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+  if (!(value > 0.0)) {
+    return 0;
+  }
+  return value >= 255.0 ? std::uint8_t{255} : static_cast<std::uint8_t>(value + 0.5);
 }
 
 double Dot(const double (&a)[3], const double (&b)[3]) {
@@ -225,9 +233,26 @@ int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
       return gy * p.Depth - p.Y; // top
     }
   };
+  // Most triangles lie wholly inside every plane, or wholly outside one: they
+  // need no cutting.
+  bool inside = true;
+  for (int plane = 0; plane < 5; ++plane) {
+    int outside = 0;
+    for (const CameraPoint& p : triangle) {
+      outside += distance(plane, p) < 0.0 ? 1 : 0;
+    }
+    if (outside == 3) {
+      clipped = true;
+      return 0;
+    }
+    inside = inside && outside == 0;
+  }
+  std::copy(std::begin(triangle), std::end(triangle), polygon);
+  if (inside) {
+    return 3;
+  }
   CameraPoint buffer[MaxClippedPoints];
   int count = 3;
-  std::copy(std::begin(triangle), std::end(triangle), polygon);
   // Sutherland-Hodgman: cut the polygon by each plane in turn.
   for (int plane = 0; plane < 5 && count >= 3; ++plane) {
     int kept = 0;
@@ -372,6 +397,84 @@ void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgb
   Unpack(Color[std::size_t{y} * Width + x], rgba);
 }
 
+void ZELVisRasterizer::SmoothEdges() {
+  if (Width < 2 || Height < 2) {
+    return;
+  }
+  // Rows are smoothed top to bottom, so the rows below are still as drawn;
+  // the drawn values of the row above and of this row are kept aside, with
+  // the edge marks of this row and the next.
+  std::vector<std::uint32_t> above;
+  std::vector<std::uint32_t> current;
+  std::vector<std::uint8_t> marks;
+  std::vector<std::uint8_t> nextMarks;
+  try {
+    above.resize(Width);
+    current.resize(Width);
+    marks.resize(Width);
+    nextMarks.resize(Width);
+  } catch (const std::bad_alloc&) {
+    return; // left as drawn
+  }
+  const auto differs = [](std::uint32_t a, std::uint32_t b) {
+    if (a == b) {
+      return false;
+    }
+    std::uint8_t p[4];
+    std::uint8_t q[4];
+    Unpack(a, p);
+    Unpack(b, q);
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) >= EdgeContrast;
+  };
+  for (unsigned int y = 0; y < Height; ++y) {
+    std::uint32_t* row = Color.data() + std::size_t{y} * Width;
+    const std::uint32_t* below = y + 1 < Height ? row + Width : nullptr;
+    // 1. Mark both pixels of each clearly differing pair: along this row, and
+    //    with the row below (whose marks carry over to it).
+    for (unsigned int x = 0; x + 1 < Width; ++x) {
+      if (differs(row[x], row[x + 1])) {
+        marks[x] = marks[x + 1] = 1;
+      }
+    }
+    if (below != nullptr) {
+      for (unsigned int x = 0; x < Width; ++x) {
+        if (differs(row[x], below[x])) {
+          marks[x] = nextMarks[x] = 1;
+        }
+      }
+    }
+    // 2. A marked pixel weighs four, each neighbour one (itself again at the
+    //    border), rounded to nearest; alpha stays opaque.
+    std::copy(row, row + Width, current.begin());
+    const std::uint32_t* drawn = current.data();
+    const std::uint32_t* up = y > 0 ? above.data() : drawn;
+    const std::uint32_t* down = below != nullptr ? below : drawn;
+    const std::uint8_t* marked = marks.data();
+    const unsigned int last = Width - 1;
+    for (unsigned int x = 0; x < Width; ++x) {
+      if (marked[x] == 0) {
+        continue;
+      }
+      // Summed lane by lane: red and blue in the even 16-bit halves, green and
+      // alpha in the odd ones; at most 8 x 255 + 4, so no lane carries over.
+      constexpr std::uint32_t Lanes = 0x00FF00FFU;
+      constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
+      const std::uint32_t centre = drawn[x];
+      const std::uint32_t left = drawn[x > 0 ? x - 1 : x];
+      const std::uint32_t right = drawn[x < last ? x + 1 : x];
+      const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
+                                 (up[x] & Lanes) + (down[x] & Lanes) + Half;
+      const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
+                                ((right >> 8) & Lanes) + ((up[x] >> 8) & Lanes) +
+                                ((down[x] >> 8) & Lanes) + Half;
+      row[x] = ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
+    }
+    above.swap(current);
+    marks.swap(nextMarks);
+    std::fill(nextMarks.begin(), nextMarks.end(), std::uint8_t{0});
+  }
+}
+
 void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
                               unsigned int scale) const {
   scale = scale == 0 ? 1 : scale;
@@ -383,6 +486,15 @@ void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int
   const unsigned int columns = std::min(width, image.GetWidth() - x);
   const unsigned int rows = std::min(height, image.GetHeight() - y);
   const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  if (direct && scale == 1) {
+    // The colour buffer holds RGBA bytes in memory order: rows copy as they are.
+    for (unsigned int row = 0; row < rows; ++row) {
+      std::memcpy(image.GetPixels() + std::size_t{y + row} * image.GetRowStride() +
+                      std::size_t{x} * 4,
+                  Color.data() + std::size_t{row} * Width, std::size_t{columns} * 4);
+    }
+    return;
+  }
   const unsigned int samples = scale * scale;
   for (unsigned int row = 0; row < rows; ++row) {
     std::uint8_t* out = direct ? image.GetPixels() + std::size_t{y + row} * image.GetRowStride() +

@@ -68,6 +68,10 @@ public:
   void DrawScene(const ZELVisScene* scene, bool plainBackground, float lightIntensity,
                  ZELVisHighlight highlight);
 
+  // Softens the steps along the edges of what was drawn: each pixel that
+  // differs clearly from one of its four neighbours becomes a weighted mean
+  // of itself and them. Flat areas and gentle gradients stay exactly as drawn.
+  void SmoothEdges();
   // RGBA of one pixel; transparent black outside.
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
   // Writes the colour buffer into `image` with its top left at (x, y), each
