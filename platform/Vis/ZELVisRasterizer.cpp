@@ -19,9 +19,23 @@ namespace {
 constexpr double GuardBand = 2.0;
 constexpr float MinViewAngle = 1.0F;
 constexpr float MaxViewAngle = 170.0F;
-// Summed RGB difference from which two neighbouring pixels count as an edge
-// to smooth: well above the step of a background gradient between two rows.
-constexpr int EdgeContrast = 48;
+// Summed difference of the four bytes from which two neighbouring packed
+// colours count as an edge to smooth: well above the step of a background
+// gradient between two rows.
+constexpr unsigned int EdgeContrast = 48;
+
+bool Contrasts(std::uint32_t a, std::uint32_t b) {
+  if (a == b) {
+    return false;
+  }
+  unsigned int sum = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto p = static_cast<int>((a >> shift) & 0xFFU);
+    const auto q = static_cast<int>((b >> shift) & 0xFFU);
+    sum += static_cast<unsigned int>(p > q ? p - q : q - p);
+  }
+  return sum >= EdgeContrast;
+}
 
 std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::uint8_t bytes[4] = {red, green, blue, 255};
@@ -175,34 +189,66 @@ void ZELVisRasterizer::DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor
     return;
   }
   const std::vector<ZELMathPoint>& vertices = mesh.GetVertices();
+  // 1. Each vertex once: to camera space, the clip planes it lies outside of,
+  //    and, when inside all of them, its place on the screen.
+  try {
+    Vertices.resize(vertices.size());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    TransformedVertex& vertex = Vertices[i];
+    vertex.Camera = ToCamera(vertices[i]);
+    vertex.Outside = OutsidePlanes(vertex.Camera);
+    if (vertex.Outside == 0) {
+      vertex.Screen = Project(vertex.Camera);
+    }
+  }
   for (const ZELVisTriangle& triangle : mesh.GetTriangles()) {
     if (triangle[0] >= vertices.size() || triangle[1] >= vertices.size() ||
         triangle[2] >= vertices.size()) {
       continue;
     }
-    const ZELMathPoint& a = vertices[triangle[0]];
-    const ZELMathPoint& b = vertices[triangle[1]];
-    const ZELMathPoint& c = vertices[triangle[2]];
-    // 1. Shade: a face without area draws nothing.
-    std::uint32_t packed = 0;
-    if (!ShadeFace(a, b, c, color, packed)) {
+    const TransformedVertex& ta = Vertices[triangle[0]];
+    const TransformedVertex& tb = Vertices[triangle[1]];
+    const TransformedVertex& tc = Vertices[triangle[2]];
+    // 2. Culled when wholly outside one plane.
+    if ((ta.Outside & tb.Outside & tc.Outside) != 0) {
       continue;
     }
-    // 2. Transform and clip; a triangle wholly outside one plane is culled here.
-    const CameraPoint corners[3] = {ToCamera(a), ToCamera(b), ToCamera(c)};
+    // 3. Shaded just before it is drawn: a face without area draws nothing.
+    std::uint32_t packed = 0;
+    // 4. Inside every plane: straight to the screen, unless it covers no
+    //    pixel centre, which far and small triangles often do.
+    PixelBox box;
+    if ((ta.Outside | tb.Outside | tc.Outside) == 0) {
+      ++DrawnTriangles;
+      if (FindPixelBox(ta.Screen, tb.Screen, tc.Screen, box) &&
+          ShadeFace(vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]], color,
+                    packed)) {
+        RasterizeTriangle(ta.Screen, tb.Screen, tc.Screen, packed);
+      }
+      continue;
+    }
+    if (!ShadeFace(vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]], color,
+                   packed)) {
+      continue;
+    }
+    // 5. Otherwise cut to the planes, then project and rasterize the convex
+    //    polygon that is left as a fan.
+    const CameraPoint corners[3] = {ta.Camera, tb.Camera, tc.Camera};
     CameraPoint polygon[MaxClippedPoints];
     bool clipped = false;
     const int count = ClipToFrustum(corners, polygon, clipped);
     if (count < 3) {
       continue;
     }
-    // 3. Project and rasterize the convex polygon as a fan.
+    ++DrawnTriangles;
+    ClippedTriangles += clipped ? 1 : 0;
     ScreenPoint screen[MaxClippedPoints];
     for (int i = 0; i < count; ++i) {
       screen[i] = Project(polygon[i]);
     }
-    ++DrawnTriangles;
-    ClippedTriangles += clipped ? 1 : 0;
     for (int i = 1; i + 1 < count; ++i) {
       RasterizeTriangle(screen[0], screen[i], screen[i + 1], packed);
     }
@@ -214,29 +260,40 @@ ZELVisRasterizer::CameraPoint ZELVisRasterizer::ToCamera(const ZELMathPoint& poi
   return {Dot(d, Right), Dot(d, Up), Dot(d, Forward)};
 }
 
+double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
+  // The guard band lies beyond the view's own edges.
+  const double gx = GuardBand * TanHalfX;
+  const double gy = GuardBand * TanHalfY;
+  switch (plane) {
+  case 0:
+    return p.Depth - NearDistance; // near
+  case 1:
+    return p.X + gx * p.Depth; // left
+  case 2:
+    return gx * p.Depth - p.X; // right
+  case 3:
+    return p.Y + gy * p.Depth; // bottom
+  default:
+    return gy * p.Depth - p.Y; // top
+  }
+}
+
+unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {
+  unsigned int outside = 0;
+  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
+    outside |= PlaneDistance(plane, p) < 0.0 ? 1U << plane : 0U;
+  }
+  return outside;
+}
+
 int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
                                     CameraPoint (&polygon)[MaxClippedPoints], bool& clipped) const {
   // Signed distance of a point to plane k; a point is kept where it is >= 0.
-  const double gx = GuardBand * TanHalfX;
-  const double gy = GuardBand * TanHalfY;
-  const auto distance = [gx, gy](int plane, const CameraPoint& p) {
-    switch (plane) {
-    case 0:
-      return p.Depth - NearDistance; // near
-    case 1:
-      return p.X + gx * p.Depth; // left
-    case 2:
-      return gx * p.Depth - p.X; // right
-    case 3:
-      return p.Y + gy * p.Depth; // bottom
-    default:
-      return gy * p.Depth - p.Y; // top
-    }
-  };
+  const auto distance = [this](int plane, const CameraPoint& p) { return PlaneDistance(plane, p); };
   // Most triangles lie wholly inside every plane, or wholly outside one: they
   // need no cutting.
   bool inside = true;
-  for (int plane = 0; plane < 5; ++plane) {
+  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
     int outside = 0;
     for (const CameraPoint& p : triangle) {
       outside += distance(plane, p) < 0.0 ? 1 : 0;
@@ -254,7 +311,7 @@ int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
   CameraPoint buffer[MaxClippedPoints];
   int count = 3;
   // Sutherland-Hodgman: cut the polygon by each plane in turn.
-  for (int plane = 0; plane < 5 && count >= 3; ++plane) {
+  for (int plane = 0; plane < ClipPlaneCount && count >= 3; ++plane) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
       const CameraPoint& p = polygon[i];
@@ -310,6 +367,24 @@ bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
   return true;
 }
 
+bool ZELVisRasterizer::FindPixelBox(const ScreenPoint& a, const ScreenPoint& b,
+                                    const ScreenPoint& c, PixelBox& box) const {
+  const double minX = std::min({a.X, b.X, c.X});
+  const double maxX = std::max({a.X, b.X, c.X});
+  const double minY = std::min({a.Y, b.Y, c.Y});
+  const double maxY = std::max({a.Y, b.Y, c.Y});
+  const double firstX = std::max(0.0, std::ceil(minX - 0.5));
+  const double lastX = std::min(static_cast<double>(Width) - 1.0, std::floor(maxX - 0.5));
+  const double firstY = std::max(0.0, std::ceil(minY - 0.5));
+  const double lastY = std::min(static_cast<double>(Height) - 1.0, std::floor(maxY - 0.5));
+  if (!(firstX <= lastX && firstY <= lastY)) {
+    return false;
+  }
+  box = {static_cast<unsigned int>(firstX), static_cast<unsigned int>(lastX),
+         static_cast<unsigned int>(firstY), static_cast<unsigned int>(lastY)};
+  return true;
+}
+
 void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
                                          std::uint32_t packed) {
   // 1. Orientation: make the area positive, i.e. a, b, c clockwise on the screen (y down).
@@ -322,15 +397,8 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
     return;
   }
   // 2. Pixels whose centre lies in the bounding box, clamped to the screen.
-  const double minX = std::min({a.X, b.X, c.X});
-  const double maxX = std::max({a.X, b.X, c.X});
-  const double minY = std::min({a.Y, b.Y, c.Y});
-  const double maxY = std::max({a.Y, b.Y, c.Y});
-  const double firstX = std::max(0.0, std::ceil(minX - 0.5));
-  const double lastX = std::min(static_cast<double>(Width) - 1.0, std::floor(maxX - 0.5));
-  const double firstY = std::max(0.0, std::ceil(minY - 0.5));
-  const double lastY = std::min(static_cast<double>(Height) - 1.0, std::floor(maxY - 0.5));
-  if (firstX > lastX || firstY > lastY) {
+  PixelBox box;
+  if (!FindPixelBox(a, b, c, box)) {
     return;
   }
   // 3. Edge functions: edge k is opposite corner k and is positive inside.
@@ -354,11 +422,13 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
   // Inverse depth is a plane over the screen, the barycentric mix of the corners'; this is
   // its step along a row.
   const double depthX =
-      (stepX[0] * a.InverseDepth + stepX[1] * b.InverseDepth + stepX[2] * c.InverseDepth) / area;
-  const auto x0 = static_cast<unsigned int>(firstX);
-  const auto x1 = static_cast<unsigned int>(lastX);
-  const auto y0 = static_cast<unsigned int>(firstY);
-  const auto y1 = static_cast<unsigned int>(lastY);
+      (stepX[0] * a.InverseDepth + stepX[1] * b.InverseDepth + stepX[2] * c.InverseDepth) *
+      (1.0 / area);
+  const double inverseArea = 1.0 / area;
+  const unsigned int x0 = box.FirstX;
+  const unsigned int x1 = box.LastX;
+  const unsigned int y0 = box.FirstY;
+  const unsigned int y1 = box.LastY;
   for (unsigned int y = y0; y <= y1; ++y) {
     // 4. Exact values at the row's first pixel centre, then stepped along the row.
     const double px = x0 + 0.5;
@@ -366,7 +436,7 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
     double e0 = edgeAt(0, px, py);
     double e1 = edgeAt(1, px, py);
     double e2 = edgeAt(2, px, py);
-    double depth = (e0 * a.InverseDepth + e1 * b.InverseDepth + e2 * c.InverseDepth) / area;
+    double depth = (e0 * a.InverseDepth + e1 * b.InverseDepth + e2 * c.InverseDepth) * inverseArea;
     std::uint32_t* colorRow = Color.data() + std::size_t{y} * Width;
     float* depthRow = InverseDepth.data() + std::size_t{y} * Width;
     for (unsigned int x = x0; x <= x1; ++x) {
@@ -402,66 +472,38 @@ void ZELVisRasterizer::SmoothEdges() {
     return;
   }
   // Rows are smoothed top to bottom, so the rows below are still as drawn;
-  // the drawn values of the row above and of this row are kept aside, with
-  // the edge marks of this row and the next.
-  std::vector<std::uint32_t> above;
-  std::vector<std::uint32_t> current;
-  std::vector<std::uint8_t> marks;
-  std::vector<std::uint8_t> nextMarks;
+  // the drawn colours of the row above and of this row are kept aside.
+  std::vector<std::uint32_t> aboveRow;
+  std::vector<std::uint32_t> drawnRow;
   try {
-    above.resize(Width);
-    current.resize(Width);
-    marks.resize(Width);
-    nextMarks.resize(Width);
+    aboveRow.resize(Width);
+    drawnRow.resize(Width);
   } catch (const std::bad_alloc&) {
     return; // left as drawn
   }
-  const auto differs = [](std::uint32_t a, std::uint32_t b) {
-    if (a == b) {
-      return false;
-    }
-    std::uint8_t p[4];
-    std::uint8_t q[4];
-    Unpack(a, p);
-    Unpack(b, q);
-    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) >= EdgeContrast;
-  };
+  const unsigned int last = Width - 1;
   for (unsigned int y = 0; y < Height; ++y) {
     std::uint32_t* row = Color.data() + std::size_t{y} * Width;
-    const std::uint32_t* below = y + 1 < Height ? row + Width : nullptr;
-    // 1. Mark both pixels of each clearly differing pair: along this row, and
-    //    with the row below (whose marks carry over to it).
-    for (unsigned int x = 0; x + 1 < Width; ++x) {
-      if (differs(row[x], row[x + 1])) {
-        marks[x] = marks[x + 1] = 1;
-      }
-    }
-    if (below != nullptr) {
-      for (unsigned int x = 0; x < Width; ++x) {
-        if (differs(row[x], below[x])) {
-          marks[x] = nextMarks[x] = 1;
-        }
-      }
-    }
-    // 2. A marked pixel weighs four, each neighbour one (itself again at the
-    //    border), rounded to nearest; alpha stays opaque.
-    std::copy(row, row + Width, current.begin());
-    const std::uint32_t* drawn = current.data();
-    const std::uint32_t* up = y > 0 ? above.data() : drawn;
-    const std::uint32_t* down = below != nullptr ? below : drawn;
-    const std::uint8_t* marked = marks.data();
-    const unsigned int last = Width - 1;
+    std::copy(row, row + Width, drawnRow.begin());
+    const std::uint32_t* drawn = drawnRow.data();
+    const std::uint32_t* up = y > 0 ? aboveRow.data() : drawn;
+    const std::uint32_t* down = y < Height - 1 ? row + Width : drawn;
     for (unsigned int x = 0; x < Width; ++x) {
-      if (marked[x] == 0) {
-        continue;
-      }
-      // Summed lane by lane: red and blue in the even 16-bit halves, green and
-      // alpha in the odd ones; at most 8 x 255 + 4, so no lane carries over.
-      constexpr std::uint32_t Lanes = 0x00FF00FFU;
-      constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
+      // 1. An edge pixel differs clearly from one of its four neighbours (itself
+      //    at the border); most pixels equal all four and cost four compares.
       const std::uint32_t centre = drawn[x];
       const std::uint32_t left = drawn[x > 0 ? x - 1 : x];
       const std::uint32_t right = drawn[x < last ? x + 1 : x];
+      if (!Contrasts(centre, left) && !Contrasts(centre, right) && !Contrasts(centre, up[x]) &&
+          !Contrasts(centre, down[x])) {
+        continue;
+      }
+      // 2. It becomes the mean of itself, weighing four, and its neighbours,
+      //    rounded to nearest; alpha stays opaque. Summed lane by lane: bytes
+      //    0 and 2 in the even 16-bit halves, 1 and 3 in the odd ones; at most
+      //    8 x 255 + 4, so no lane carries over.
+      constexpr std::uint32_t Lanes = 0x00FF00FFU;
+      constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
       const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
                                  (up[x] & Lanes) + (down[x] & Lanes) + Half;
       const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
@@ -469,9 +511,7 @@ void ZELVisRasterizer::SmoothEdges() {
                                 ((down[x] >> 8) & Lanes) + Half;
       row[x] = ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
     }
-    above.swap(current);
-    marks.swap(nextMarks);
-    std::fill(nextMarks.begin(), nextMarks.end(), std::uint8_t{0});
+    aboveRow.swap(drawnRow);
   }
 }
 

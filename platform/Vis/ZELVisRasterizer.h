@@ -95,6 +95,12 @@ private:
     double Y;            // pixels from the top edge
     double InverseDepth; // 1 / depth, affine across the screen
   };
+  struct TransformedVertex {
+    CameraPoint Camera;
+    unsigned int Outside; // one bit per clip plane the point lies outside of
+    ScreenPoint Screen;   // set when Outside is 0
+  };
+  static constexpr int ClipPlaneCount = 5;    // near, left, right, bottom, top
   static constexpr int MaxClippedPoints = 10; // 3 points, at most one more per clip plane
 
   [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
@@ -102,7 +108,21 @@ private:
   // of points of the resulting convex polygon (0 when nothing is left).
   int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
                     bool& clipped) const;
+  // Signed distance to a clip plane (0 near, 1 left, 2 right, 3 bottom, 4
+  // top), non-negative inside; the side planes lie on the guard band.
+  [[nodiscard]] double PlaneDistance(int plane, const CameraPoint& point) const;
+  [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
+  // The pixels whose centres lie in a triangle's bounding box, clamped to the
+  // screen; false when there are none.
+  struct PixelBox {
+    unsigned int FirstX;
+    unsigned int LastX;
+    unsigned int FirstY;
+    unsigned int LastY;
+  };
+  bool FindPixelBox(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                    PixelBox& box) const;
   void DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor& color);
   // The packed RGBA of a flat-shaded face; false for a degenerate face.
   bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
@@ -111,8 +131,9 @@ private:
 
   unsigned int Width = 0;
   unsigned int Height = 0;
-  std::vector<std::uint32_t> Color; // RGBA bytes in memory order
-  std::vector<float> InverseDepth;  // 0 = nothing drawn (infinitely far)
+  std::vector<std::uint32_t> Color;        // RGBA bytes in memory order
+  std::vector<float> InverseDepth;         // 0 = nothing drawn (infinitely far)
+  std::vector<TransformedVertex> Vertices; // of the mesh being drawn
   // View: eye and orthonormal camera axes in scene coordinates.
   double Eye[3] = {0.0, 0.0, 0.0};
   double Right[3] = {1.0, 0.0, 0.0};
