@@ -61,7 +61,7 @@ void ZELVidCtlButton::Draw(ZELPixelImage& target) const {
     icon.X = rectangle.X + (rectangle.Width - icon.Width) / 2.0F;
     icon.Y = rectangle.Y + (rectangle.Height - icon.Height) / 2.0F;
   }
-  ZELVidPaint::DrawImage(target, icon, *image, 255, true);
+  ZELVidPaint::DrawImage(target, icon, *image, 255, false); // nearest: controls take no filter
 }
 
 void ZELVidCtlButton::Describe(std::string& text) const {

@@ -112,7 +112,7 @@ void ZELVidCtlRect::SetCurrentState(ZELVidState state) {
 
 void ZELVidCtlRect::Draw(ZELPixelImage& target) const {
   if (const ZELPixelImage* image = Textures[Slot(CurrentState)].Image) {
-    ZELVidPaint::DrawImage(target, GetRectangle(), *image, 255, true);
+    ZELVidPaint::DrawImage(target, GetRectangle(), *image, 255, false);
   }
 }
 

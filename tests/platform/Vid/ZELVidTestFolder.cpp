@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -33,12 +34,18 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 
 ZELVidTestFolder::ZELVidTestFolder() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  Folder = std::filesystem::temp_directory_path() /
-           ("zelvid-" + std::to_string(getpid()) + "-" + test->name());
+  std::string name = test->name();
+  std::replace(name.begin(), name.end(), '/', '_'); // parameterised names hold one
+  Folder =
+      std::filesystem::temp_directory_path() / ("zelvid-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::create_directories(Folder);
 
   EXPECT_EQ(Plain(4, 2, 255, 0, 0)->WritePNGFile((Folder / "red.png").c_str()), S_OK);
   EXPECT_EQ(Plain(2, 2, 0, 0, 255)->WritePNGFile((Folder / "blue.png").c_str()), S_OK);
+  const auto edge = Plain(2, 1, 255, 255, 255);
+  const std::uint8_t black[4] = {0, 0, 0, 255};
+  edge->SetPixel(0, 0, black);
+  EXPECT_EQ(edge->WritePNGFile((Folder / "edge.png").c_str()), S_OK);
   const auto red = Plain(2, 2, 255, 0, 0);
   const auto green = Plain(2, 2, 0, 255, 0);
   const auto blue = Plain(2, 2, 0, 0, 255);

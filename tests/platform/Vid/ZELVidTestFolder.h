@@ -5,7 +5,8 @@
 //
 //   red.png     4 x 2, every pixel opaque red
 //   blue.png    2 x 2, every pixel opaque blue
-//   anim.mng    three 2 x 2 frames: red, green, blue
+//   edge.png    2 x 1, opaque black on the left, opaque white on the right
+//   anim.mng    three 2 x 2 frames: red, green, blue, 10 ticks per second
 //   broken.png  bytes that are no PNG
 
 #include <filesystem>

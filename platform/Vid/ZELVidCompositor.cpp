@@ -1,0 +1,195 @@
+#include "Vid/ZELVidCompositor.h"
+
+#include "Image/ZELPixelAnimation.h"
+#include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
+#include "Vid/ZELVidCtlButton.h"
+#include "Vid/ZELVidFontSet.h"
+#include "Vid/ZELVidGPTexturedWidget.h"
+#include "Vid/ZELVidLayCollection.h"
+#include "Vid/ZELVidPaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+ZEL_DEFINE_CLASS(ZELVidCompositor, ZELBaseUnknown, "ZELVid")
+
+namespace {
+
+// Where a box of `size` starts inside [start, start + room): 0 at the start,
+// 1 centred, 2 at the end, anything else as 0.
+float Align(float start, float room, float size, unsigned int alignment) {
+  switch (alignment) {
+  case 1:
+    return start + (room - size) / 2.0F;
+  case 2:
+    return start + room - size;
+  default:
+    return start;
+  }
+}
+
+// The first pixel whose centre lies at or after `edge`, as the painter counts.
+int FirstCentreAtOrAfter(float edge) { return static_cast<int>(std::ceil(edge - 0.5F)); }
+
+std::uint8_t Scaled(unsigned char channel, float intensity) {
+  return static_cast<std::uint8_t>(static_cast<float>(channel) * std::clamp(intensity, 0.0F, 1.0F));
+}
+
+} // namespace
+
+// One call of Compose: the target, the time, and whether a label was left out.
+class ZELVidCompositor::Pass {
+public:
+  Pass(ZELVidFontSet& fonts, ZELPixelImage& target, double seconds)
+      : Fonts(fonts), Target(target), Seconds(seconds) {}
+
+  void Paint(ZELVidWidget& widget);
+  [[nodiscard]] bool LeftTextOut() const { return TextLeftOut; }
+
+private:
+  void ShowFrameOfTime(ZELVidGPTexturedWidget& widget) const;
+  void DrawLabel(const ZELVidCtlButton& button);
+
+  ZELVidFontSet& Fonts;
+  ZELPixelImage& Target;
+  double Seconds;
+  bool TextLeftOut = false;
+};
+
+void ZELVidCompositor::Pass::Paint(ZELVidWidget& widget) {
+  if (widget.GetVisibleFlag() == 0) {
+    return;
+  }
+  // 1. A collection: its colour, then its placed children bottom to top.
+  if (widget.IsAKindOf("ZELVidLayCollection") != 0) {
+    auto& collection = static_cast<ZELVidLayCollection&>(widget);
+    ZELVidPaint::FillRectangle(Target, collection.GetRectangle(), collection.GetColor());
+    for (int i = 0; i < collection.GetPlacedCount(); ++i) {
+      Paint(*collection.GetPlaced(i));
+    }
+    return;
+  }
+  // 2. Any other widget draws itself, an animation at the frame of the time,
+  //    and a button's label goes over its drawing.
+  if (widget.IsAKindOf("ZELVidGPTexturedWidget") != 0) {
+    ShowFrameOfTime(static_cast<ZELVidGPTexturedWidget&>(widget));
+  }
+  widget.Draw(Target);
+  if (widget.IsAKindOf("ZELVidCtlButton") != 0) {
+    DrawLabel(static_cast<const ZELVidCtlButton&>(widget));
+  }
+}
+
+void ZELVidCompositor::Pass::ShowFrameOfTime(ZELVidGPTexturedWidget& widget) const {
+  const ZELPixelAnimation* animation = widget.GetTextureAnimation();
+  const unsigned int count = widget.GetFrameCount();
+  if (animation == nullptr || widget.GetAnimationOnFlag() == 0 || count == 0) {
+    return;
+  }
+  // The widget only steps forwards, looping: as many steps as reach the frame.
+  const unsigned int wanted = FrameAt(*animation, Seconds);
+  for (unsigned int steps = (wanted + count - widget.GetCurrentFrame() % count) % count; steps > 0;
+       --steps) {
+    widget.AdvanceAnimation();
+  }
+}
+
+void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
+  if (button.GetLabel().IsEmpty()) {
+    return;
+  }
+  ZELVidFontSet::Line line;
+  if (ZELFailed(Fonts.RenderLine(button.GetLabel().CastToCharPtr(), button.GetTextFont(), line))) {
+    TextLeftOut = true;
+    return;
+  }
+  // 1. The line box aligned inside the control less its margins, on whole pixels.
+  const ZELVidRectangle& r = button.GetRectangle();
+  const float boxX = Align(r.X + TextMargin, r.Width - 2.0F * TextMargin,
+                           static_cast<float>(line.Advance), button.GetTextAlignmentFirst());
+  const float boxY =
+      Align(r.Y + TextMargin, r.Height - 2.0F * TextMargin,
+            static_cast<float>(line.Ascender + line.Descender), button.GetTextAlignmentSecond());
+  const int penX = static_cast<int>(std::lround(boxX));
+  const int baseline = static_cast<int>(std::lround(boxY)) + line.Ascender;
+  // 2. The ink, cut to the control's pixels.
+  const int left = std::max(penX + line.InkX, FirstCentreAtOrAfter(r.X));
+  const int top = std::max(baseline + line.InkY, FirstCentreAtOrAfter(r.Y));
+  const int right = std::min(penX + line.InkX + line.InkWidth, FirstCentreAtOrAfter(r.X + r.Width));
+  const int bottom =
+      std::min(baseline + line.InkY + line.InkHeight, FirstCentreAtOrAfter(r.Y + r.Height));
+  if (left >= right || top >= bottom) {
+    return;
+  }
+  // 3. The text colour with the coverage as its alpha, laid over by the painter.
+  auto ink = ZELRefPtr<ZELPixelImage>::Adopt(
+      ZELPixelImage::Create(static_cast<unsigned int>(right - left),
+                            static_cast<unsigned int>(bottom - top), ZELPixelImage_RGBA32));
+  if (!ink) {
+    TextLeftOut = true;
+    return;
+  }
+  const ZELVidColor color = button.GetTextColor(ZELVidState_Normal);
+  std::uint8_t rgba[4] = {Scaled(color.Red, color.Intensity), Scaled(color.Green, color.Intensity),
+                          Scaled(color.Blue, color.Intensity), 0};
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const int coverage = line.Coverage[static_cast<std::size_t>(
+          (y - baseline - line.InkY) * line.InkWidth + (x - penX - line.InkX))];
+      rgba[3] = static_cast<std::uint8_t>((coverage * color.Alpha + 127) / 255);
+      ink->SetPixel(static_cast<unsigned int>(x - left), static_cast<unsigned int>(y - top), rgba);
+    }
+  }
+  ZELVidPaint::DrawImage(Target,
+                         ZELVidRectangle{static_cast<float>(left), static_cast<float>(top),
+                                         static_cast<float>(right - left),
+                                         static_cast<float>(bottom - top)},
+                         *ink, 255, false);
+}
+
+ZELVidCompositor::ZELVidCompositor() : Fonts(new (std::nothrow) ZELVidFontSet()) {}
+
+ZELVidCompositor::~ZELVidCompositor() = default;
+
+HRESULT ZELVidCompositor::Compose(ZELVidWidget& root, ZELPixelImage& target, double seconds) {
+  if (target.IsEmpty()) {
+    return E_INVALIDARG;
+  }
+  if (!Fonts) {
+    return E_OUTOFMEMORY;
+  }
+  Pass pass(*Fonts, target, seconds);
+  pass.Paint(root);
+  return pass.LeftTextOut() ? S_FALSE : S_OK;
+}
+
+void ZELVidCompositor::SetFontFolder(const std::string& folder) {
+  if (Fonts) {
+    Fonts->SetFolder(folder);
+  }
+}
+
+std::string ZELVidCompositor::GetFontFolder() const {
+  return Fonts ? Fonts->GetFolder() : std::string();
+}
+
+HRESULT ZELVidCompositor::GetFontStatus(int font, std::string& problem) {
+  if (!Fonts) {
+    problem = "the fonts could not be had: out of memory";
+    return E_OUTOFMEMORY;
+  }
+  return Fonts->GetFontStatus(font, problem);
+}
+
+unsigned int ZELVidCompositor::FrameAt(const ZELPixelAnimation& animation, double seconds) {
+  const unsigned int count = animation.GetFrameCount();
+  const unsigned int rate =
+      animation.GetTicksPerSecond() != 0 ? animation.GetTicksPerSecond() : DefaultFramesPerSecond;
+  const double shown = std::floor(seconds * static_cast<double>(rate)); // frames since time 0
+  if (count == 0 || !std::isfinite(shown) || shown <= 0.0) {
+    return 0;
+  }
+  return static_cast<unsigned int>(std::fmod(shown, static_cast<double>(count)));
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing the project need,
+# and only those that are missing: with everything present it does nothing.
+# It installs as root, or through sudo; without either it prints what to
+# install and fails.
+#
+#   tools/install-dependencies.sh && cmake --preset default && ...
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config # the build
+  libgtest-dev libgmock-dev        # the tests
+  libbenchmark-dev                 # the benchmarks
+  libpng-dev zlib1g-dev            # images
+  libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
+  libcli11-dev                     # the host program's options
+  libtinyobjloader-dev             # scenes read from OBJ files
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "$0: this is no Debian system; make sure these packages (or their like) are installed:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if ((EUID == 0)); then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "$0: these packages are missing, and installing them needs root:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
