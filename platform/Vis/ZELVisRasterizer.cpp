@@ -134,6 +134,8 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   TanHalfY = std::tan(static_cast<double>(angle) * std::numbers::pi / 360.0);
   const double aspect = Height > 0 ? static_cast<double>(Width) / Height : 1.0;
   TanHalfX = TanHalfY * aspect;
+  InverseTanHalfX = 1.0 / TanHalfX;
+  InverseTanHalfY = 1.0 / TanHalfY;
 }
 
 void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, float intensity) {
@@ -338,8 +340,8 @@ int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
 
 ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point) const {
   const double invDepth = 1.0 / point.Depth;
-  const double ndcX = point.X * invDepth / TanHalfX; // -1 at the left edge, +1 at the right
-  const double ndcY = point.Y * invDepth / TanHalfY; // -1 at the bottom, +1 at the top
+  const double ndcX = point.X * invDepth * InverseTanHalfX; // -1 at the left edge, +1 at the right
+  const double ndcY = point.Y * invDepth * InverseTanHalfY; // -1 at the bottom, +1 at the top
   return {(ndcX + 1.0) * 0.5 * Width, (1.0 - ndcY) * 0.5 * Height, invDepth};
 }
 
@@ -350,17 +352,15 @@ bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
   const double ac[3] = {c.GetX() - a.GetX(), c.GetY() - a.GetY(), c.GetZ() - a.GetZ()};
   double normal[3];
   Cross(ab, ac, normal);
-  if (!Normalize(normal)) {
+  const double length = std::sqrt(Dot(normal, normal));
+  if (!(length > 1e-12) || !std::isfinite(length)) {
     return false;
   }
   // Two-sided: the normal of the side that faces the camera.
   const double toEye[3] = {Eye[0] - a.GetX(), Eye[1] - a.GetY(), Eye[2] - a.GetZ()};
-  if (Dot(normal, toEye) < 0.0) {
-    for (double& n : normal) {
-      n = -n;
-    }
-  }
-  const double lambert = std::max(0.0, Dot(normal, ToLight)); // cosine of the light's incidence
+  const double facing = Dot(normal, toEye) < 0.0 ? -1.0 : 1.0;
+  // Cosine of the light's incidence.
+  const double lambert = std::max(0.0, facing * Dot(normal, ToLight) / length);
   const double intensity = std::min(1.0, Ambient + Diffuse * lambert);
   packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
                 ToByte(color.Blue * intensity));
@@ -490,12 +490,16 @@ void ZELVisRasterizer::SmoothEdges() {
     const std::uint32_t* down = y < Height - 1 ? row + Width : drawn;
     for (unsigned int x = 0; x < Width; ++x) {
       // 1. An edge pixel differs clearly from one of its four neighbours (itself
-      //    at the border); most pixels equal all four and cost four compares.
+      //    at the border). Most pixels equal all four: four compares, no branch.
       const std::uint32_t centre = drawn[x];
       const std::uint32_t left = drawn[x > 0 ? x - 1 : x];
       const std::uint32_t right = drawn[x < last ? x + 1 : x];
-      if (!Contrasts(centre, left) && !Contrasts(centre, right) && !Contrasts(centre, up[x]) &&
-          !Contrasts(centre, down[x])) {
+      const std::uint32_t top = up[x];
+      const std::uint32_t bottom = down[x];
+      const bool alike = static_cast<int>(centre == left) & static_cast<int>(centre == right) &
+                         static_cast<int>(centre == top) & static_cast<int>(centre == bottom);
+      if (alike || (!Contrasts(centre, left) && !Contrasts(centre, right) &&
+                    !Contrasts(centre, top) && !Contrasts(centre, bottom))) {
         continue;
       }
       // 2. It becomes the mean of itself, weighing four, and its neighbours,
@@ -505,10 +509,10 @@ void ZELVisRasterizer::SmoothEdges() {
       constexpr std::uint32_t Lanes = 0x00FF00FFU;
       constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
       const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
-                                 (up[x] & Lanes) + (down[x] & Lanes) + Half;
+                                 (top & Lanes) + (bottom & Lanes) + Half;
       const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
-                                ((right >> 8) & Lanes) + ((up[x] >> 8) & Lanes) +
-                                ((down[x] >> 8) & Lanes) + Half;
+                                ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
+                                ((bottom >> 8) & Lanes) + Half;
       row[x] = ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
     }
     aboveRow.swap(drawnRow);

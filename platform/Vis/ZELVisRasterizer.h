@@ -142,6 +142,8 @@ private:
   // Projection: tangents of the half view angles.
   double TanHalfX = 1.0;
   double TanHalfY = 1.0;
+  double InverseTanHalfX = 1.0;
+  double InverseTanHalfY = 1.0;
   // Light: unit vector towards the light, ambient and diffuse shares.
   double ToLight[3] = {0.0, 0.0, 1.0};
   double Ambient = 0.3;
