@@ -6,6 +6,7 @@
 #include "Vis/ZELVisScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,22 +20,23 @@ namespace {
 constexpr double GuardBand = 2.0;
 constexpr float MinViewAngle = 1.0F;
 constexpr float MaxViewAngle = 170.0F;
-// Summed difference of the four bytes from which two neighbouring packed
-// colours count as an edge to smooth: well above the step of a background
-// gradient between two rows.
-constexpr unsigned int EdgeContrast = 48;
+// Difference of brightness (red + 2 green + blue, 0 to 1020) from which two
+// neighbouring pixels count as an edge to smooth: well above the step of a
+// background gradient between two rows.
+constexpr int EdgeContrast = 64;
 
-bool Contrasts(std::uint32_t a, std::uint32_t b) {
-  if (a == b) {
-    return false;
+// Red + 2 green + blue of each packed colour of a row (green counts twice, as
+// the eye sees it). The bytes are read by shifts, in memory order.
+void Brightness(const std::uint32_t* colours, unsigned int count, int* out) {
+  constexpr bool little = std::endian::native == std::endian::little;
+  constexpr unsigned int red = little ? 0 : 24;
+  constexpr unsigned int green = little ? 8 : 16;
+  constexpr unsigned int blue = little ? 16 : 8;
+  for (unsigned int x = 0; x < count; ++x) {
+    const std::uint32_t c = colours[x];
+    out[x] = static_cast<int>(((c >> red) & 0xFFU) + 2U * ((c >> green) & 0xFFU) +
+                              ((c >> blue) & 0xFFU));
   }
-  unsigned int sum = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const auto p = static_cast<int>((a >> shift) & 0xFFU);
-    const auto q = static_cast<int>((b >> shift) & 0xFFU);
-    sum += static_cast<unsigned int>(p > q ? p - q : q - p);
-  }
-  return sum >= EdgeContrast;
 }
 
 std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -45,6 +47,17 @@ std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 }
 
 void Unpack(std::uint32_t packed, std::uint8_t rgba[4]) { std::memcpy(rgba, &packed, 4); }
+
+// Floor and ceiling of a value well within the range of long long, without
+// the library calls that a build for the baseline instruction set makes.
+double FloorOf(double v) {
+  const auto i = static_cast<double>(static_cast<long long>(v)); // toward zero
+  return i > v ? i - 1.0 : i;
+}
+double CeilOf(double v) {
+  const auto i = static_cast<double>(static_cast<long long>(v));
+  return i < v ? i + 1.0 : i;
+}
 
 // Clamped to 0-255 and rounded to nearest, halves up; NaN gives 0.
 std::uint8_t ToByte(double value) {
@@ -228,7 +241,7 @@ void ZELVisRasterizer::DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor
       if (FindPixelBox(ta.Screen, tb.Screen, tc.Screen, box) &&
           ShadeFace(vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]], color,
                     packed)) {
-        RasterizeTriangle(ta.Screen, tb.Screen, tc.Screen, packed);
+        RasterizeTriangle(ta.Screen, tb.Screen, tc.Screen, box, packed);
       }
       continue;
     }
@@ -281,11 +294,11 @@ double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
 }
 
 unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {
-  unsigned int outside = 0;
-  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
-    outside |= PlaneDistance(plane, p) < 0.0 ? 1U << plane : 0U;
-  }
-  return outside;
+  const double gx = GuardBand * TanHalfX * p.Depth;
+  const double gy = GuardBand * TanHalfY * p.Depth;
+  // The same planes as PlaneDistance, one bit each.
+  return (p.Depth - NearDistance < 0.0 ? 1U : 0U) | (p.X + gx < 0.0 ? 2U : 0U) |
+         (gx - p.X < 0.0 ? 4U : 0U) | (p.Y + gy < 0.0 ? 8U : 0U) | (gy - p.Y < 0.0 ? 16U : 0U);
 }
 
 int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
@@ -369,15 +382,26 @@ bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
 
 bool ZELVisRasterizer::FindPixelBox(const ScreenPoint& a, const ScreenPoint& b,
                                     const ScreenPoint& c, PixelBox& box) const {
-  const double minX = std::min({a.X, b.X, c.X});
-  const double maxX = std::max({a.X, b.X, c.X});
-  const double minY = std::min({a.Y, b.Y, c.Y});
-  const double maxY = std::max({a.Y, b.Y, c.Y});
-  const double firstX = std::max(0.0, std::ceil(minX - 0.5));
-  const double lastX = std::min(static_cast<double>(Width) - 1.0, std::floor(maxX - 0.5));
-  const double firstY = std::max(0.0, std::ceil(minY - 0.5));
-  const double lastY = std::min(static_cast<double>(Height) - 1.0, std::floor(maxY - 0.5));
-  if (!(firstX <= lastX && firstY <= lastY)) {
+  const double minX = std::min(a.X, std::min(b.X, c.X));
+  const double maxX = std::max(a.X, std::max(b.X, c.X));
+  const double minY = std::min(a.Y, std::min(b.Y, c.Y));
+  const double maxY = std::max(a.Y, std::max(b.Y, c.Y));
+  // Pixel centres sit at i + 0.5. Clamped to the screen first, so that the
+  // conversions to integers below are exact floors and ceilings.
+  const double width = Width;
+  const double height = Height;
+  const double left = std::clamp(minX - 0.5, -1.0, width);
+  const double right = std::clamp(maxX - 0.5, -1.0, width);
+  const double top = std::clamp(minY - 0.5, -1.0, height);
+  const double bottom = std::clamp(maxY - 0.5, -1.0, height);
+  if (!(left <= right && top <= bottom)) {
+    return false; // also for coordinates that are not numbers
+  }
+  const double firstX = std::max(0.0, CeilOf(left));
+  const double lastX = std::min(width - 1.0, FloorOf(right));
+  const double firstY = std::max(0.0, CeilOf(top));
+  const double lastY = std::min(height - 1.0, FloorOf(bottom));
+  if (firstX > lastX || firstY > lastY) {
     return false;
   }
   box = {static_cast<unsigned int>(firstX), static_cast<unsigned int>(lastX),
@@ -387,6 +411,14 @@ bool ZELVisRasterizer::FindPixelBox(const ScreenPoint& a, const ScreenPoint& b,
 
 void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
                                          std::uint32_t packed) {
+  PixelBox box;
+  if (FindPixelBox(a, b, c, box)) {
+    RasterizeTriangle(a, b, c, box, packed);
+  }
+}
+
+void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
+                                         const PixelBox& box, std::uint32_t packed) {
   // 1. Orientation: make the area positive, i.e. a, b, c clockwise on the screen (y down).
   double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
   if (area < 0.0) {
@@ -396,23 +428,21 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
   if (!(area > 1e-9)) {
     return;
   }
-  // 2. Pixels whose centre lies in the bounding box, clamped to the screen.
-  PixelBox box;
-  if (!FindPixelBox(a, b, c, box)) {
-    return;
-  }
+  // 2. Only pixels whose centre lies in `box`, the bounding box clamped to the screen.
   // 3. Edge functions: edge k is opposite corner k and is positive inside.
   //    E(x, y) = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) for the edge p -> q.
   const ScreenPoint* from[3] = {&b, &c, &a};
   const ScreenPoint* to[3] = {&c, &a, &b};
   double stepX[3];
   double stepY[3];
+  double inverseStepX[3]; // 0 for an edge parallel to the rows
   bool topLeft[3];
   for (int k = 0; k < 3; ++k) {
     const double dx = to[k]->X - from[k]->X;
     const double dy = to[k]->Y - from[k]->Y;
     stepX[k] = -dy;
     stepY[k] = dx;
+    inverseStepX[k] = dy != 0.0 ? -1.0 / dy : 0.0;
     // Top-left rule: a pixel centre on a shared edge belongs to one triangle only.
     topLeft[k] = (dy == 0.0 && dx > 0.0) || dy < 0.0;
   }
@@ -425,35 +455,67 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
       (stepX[0] * a.InverseDepth + stepX[1] * b.InverseDepth + stepX[2] * c.InverseDepth) *
       (1.0 / area);
   const double inverseArea = 1.0 / area;
+  const double span = static_cast<double>(box.LastX - box.FirstX);
   const unsigned int x0 = box.FirstX;
   const unsigned int x1 = box.LastX;
   const unsigned int y0 = box.FirstY;
   const unsigned int y1 = box.LastY;
+  // Inside one edge: positive, or on it and the edge is a top or left one.
+  const auto insideEdge = [&](int k, double e) { return e > 0.0 || (e == 0.0 && topLeft[k]); };
   for (unsigned int y = y0; y <= y1; ++y) {
-    // 4. Exact values at the row's first pixel centre, then stepped along the row.
-    const double px = x0 + 0.5;
+    // 4. The row's span: where each edge function, a line along the row,
+    //    changes sign, then checked pixel by pixel at both ends, so that the
+    //    span holds exactly the pixels whose centres are inside.
     const double py = y + 0.5;
-    double e0 = edgeAt(0, px, py);
-    double e1 = edgeAt(1, px, py);
-    double e2 = edgeAt(2, px, py);
-    double depth = (e0 * a.InverseDepth + e1 * b.InverseDepth + e2 * c.InverseDepth) * inverseArea;
+    double e[3];
+    double first = x0;
+    double lastX = x1;
+    for (int k = 0; k < 3; ++k) {
+      e[k] = edgeAt(k, x0 + 0.5, py); // at the first pixel centre of the box
+      // Where the edge crosses the row, in pixels from x0, kept within the
+      // box so that it converts to an integer exactly.
+      const double crossing = std::clamp(-e[k] * inverseStepX[k], -1.0, span + 1.0);
+      if (stepX[k] > 0.0) {
+        first = std::max(first, x0 + FloorOf(crossing));
+      } else if (stepX[k] < 0.0) {
+        lastX = std::min(lastX, x0 + CeilOf(crossing));
+      } else if (!insideEdge(k, e[k])) {
+        first = lastX + 1.0; // parallel to the row and outside: nothing
+      }
+    }
+    if (!(first <= lastX)) {
+      continue;
+    }
+    const auto inside = [&](unsigned int x) {
+      const double dx = static_cast<double>(x - x0);
+      return insideEdge(0, e[0] + stepX[0] * dx) && insideEdge(1, e[1] + stepX[1] * dx) &&
+             insideEdge(2, e[2] + stepX[2] * dx);
+    };
+    auto start = static_cast<unsigned int>(first);
+    auto end = static_cast<unsigned int>(lastX);
+    while (start <= end && !inside(start)) {
+      ++start;
+    }
+    while (end > start && !inside(end)) {
+      --end;
+    }
+    if (start > end) {
+      continue;
+    }
+    // 5. Depth test along the span: a larger inverse depth is nearer.
+    const double startX = start + 0.5;
+    double depth =
+        (edgeAt(0, startX, py) * a.InverseDepth + edgeAt(1, startX, py) * b.InverseDepth +
+         edgeAt(2, startX, py) * c.InverseDepth) *
+        inverseArea;
     std::uint32_t* colorRow = Color.data() + std::size_t{y} * Width;
     float* depthRow = InverseDepth.data() + std::size_t{y} * Width;
-    for (unsigned int x = x0; x <= x1; ++x) {
-      const bool inside = (e0 > 0.0 || (e0 == 0.0 && topLeft[0])) &&
-                          (e1 > 0.0 || (e1 == 0.0 && topLeft[1])) &&
-                          (e2 > 0.0 || (e2 == 0.0 && topLeft[2]));
-      // 5. Depth test: a larger inverse depth is nearer.
-      if (inside) {
-        const auto z = static_cast<float>(depth);
-        if (z > depthRow[x]) {
-          depthRow[x] = z;
-          colorRow[x] = packed;
-        }
+    for (unsigned int x = start; x <= end; ++x) {
+      const auto z = static_cast<float>(depth);
+      if (z > depthRow[x]) {
+        depthRow[x] = z;
+        colorRow[x] = packed;
       }
-      e0 += stepX[0];
-      e1 += stepX[1];
-      e2 += stepX[2];
       depth += depthX;
     }
   }
@@ -468,54 +530,86 @@ void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgb
 }
 
 void ZELVisRasterizer::SmoothEdges() {
-  if (Width < 2 || Height < 2) {
+  if (Width < 3 || Height < 2) {
     return;
   }
-  // Rows are smoothed top to bottom, so the rows below are still as drawn;
-  // the drawn colours of the row above and of this row are kept aside.
-  std::vector<std::uint32_t> aboveRow;
-  std::vector<std::uint32_t> drawnRow;
+  // Rows are smoothed top to bottom, so the rows below are still as drawn.
+  // Kept aside: the drawn colours of the row above and of this row, the
+  // brightness of the rows above, here and below, and this row's edge marks.
+  // The loops over whole rows are plain enough for the compiler to vectorise.
+  std::vector<std::uint32_t> colours;
+  std::vector<int> lights;
+  std::vector<std::uint8_t> marks;
   try {
-    aboveRow.resize(Width);
-    drawnRow.resize(Width);
+    colours.resize(std::size_t{Width} * 2);
+    lights.resize(std::size_t{Width} * 3);
+    marks.resize(Width);
   } catch (const std::bad_alloc&) {
     return; // left as drawn
   }
-  const unsigned int last = Width - 1;
+  std::uint32_t* aboveColours = colours.data();
+  std::uint32_t* drawnColours = aboveColours + Width;
+  int* aboveLight = lights.data();
+  int* light = aboveLight + Width;
+  int* belowLight = light + Width;
+  std::uint8_t* edge = marks.data();
+  const unsigned int width = Width;
+  const unsigned int last = width - 1;
+  Brightness(Color.data(), width, light);
   for (unsigned int y = 0; y < Height; ++y) {
-    std::uint32_t* row = Color.data() + std::size_t{y} * Width;
-    std::copy(row, row + Width, drawnRow.begin());
-    const std::uint32_t* drawn = drawnRow.data();
-    const std::uint32_t* up = y > 0 ? aboveRow.data() : drawn;
-    const std::uint32_t* down = y < Height - 1 ? row + Width : drawn;
-    for (unsigned int x = 0; x < Width; ++x) {
-      // 1. An edge pixel differs clearly from one of its four neighbours (itself
-      //    at the border). Most pixels equal all four: four compares, no branch.
-      const std::uint32_t centre = drawn[x];
-      const std::uint32_t left = drawn[x > 0 ? x - 1 : x];
-      const std::uint32_t right = drawn[x < last ? x + 1 : x];
-      const std::uint32_t top = up[x];
-      const std::uint32_t bottom = down[x];
-      const bool alike = static_cast<int>(centre == left) & static_cast<int>(centre == right) &
-                         static_cast<int>(centre == top) & static_cast<int>(centre == bottom);
-      if (alike || (!Contrasts(centre, left) && !Contrasts(centre, right) &&
-                    !Contrasts(centre, top) && !Contrasts(centre, bottom))) {
+    std::uint32_t* row = Color.data() + std::size_t{y} * width;
+    const bool hasBelow = y + 1 < Height;
+    std::copy(row, row + width, drawnColours);
+    if (hasBelow) {
+      Brightness(row + width, width, belowLight);
+    }
+    // At the borders a pixel stands in for its missing neighbours.
+    const std::uint32_t* up = y > 0 ? aboveColours : drawnColours;
+    const std::uint32_t* down = hasBelow ? row + width : drawnColours;
+    const int* lightUp = y > 0 ? aboveLight : light;
+    const int* lightDown = hasBelow ? belowLight : light;
+    // 1. An edge pixel's brightness differs clearly from one of its four
+    //    neighbours'.
+    const auto differs = [](int a, int b) { return (a > b ? a - b : b - a) >= EdgeContrast; };
+    for (unsigned int x = 1; x < last; ++x) {
+      const int here = light[x];
+      edge[x] =
+          static_cast<std::uint8_t>(differs(here, light[x - 1]) | differs(here, light[x + 1]) |
+                                    differs(here, lightUp[x]) | differs(here, lightDown[x]));
+    }
+    edge[0] =
+        static_cast<std::uint8_t>(differs(light[0], light[1]) | differs(light[0], lightUp[0]) |
+                                  differs(light[0], lightDown[0]));
+    edge[last] = static_cast<std::uint8_t>(differs(light[last], light[last - 1]) |
+                                           differs(light[last], lightUp[last]) |
+                                           differs(light[last], lightDown[last]));
+    // 2. It becomes the mean of itself, weighing four, and its neighbours,
+    //    rounded to nearest; alpha stays opaque. Summed lane by lane: bytes
+    //    0 and 2 in the even 16-bit halves, 1 and 3 in the odd ones; at most
+    //    8 x 255 + 4, so no lane carries over.
+    for (unsigned int x = 0; x < width; ++x) {
+      if (edge[x] == 0) {
         continue;
       }
-      // 2. It becomes the mean of itself, weighing four, and its neighbours,
-      //    rounded to nearest; alpha stays opaque. Summed lane by lane: bytes
-      //    0 and 2 in the even 16-bit halves, 1 and 3 in the odd ones; at most
-      //    8 x 255 + 4, so no lane carries over.
       constexpr std::uint32_t Lanes = 0x00FF00FFU;
       constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
-      const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
-                                 (top & Lanes) + (bottom & Lanes) + Half;
-      const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
-                                ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
-                                ((bottom >> 8) & Lanes) + Half;
+      const std::uint32_t centre = drawnColours[x];
+      const std::uint32_t neighbours[4] = {drawnColours[x > 0 ? x - 1 : x],
+                                           drawnColours[x < last ? x + 1 : x], up[x], down[x]};
+      std::uint32_t even = 4U * (centre & Lanes) + Half;
+      std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + Half;
+      for (const std::uint32_t n : neighbours) {
+        even += n & Lanes;
+        odd += (n >> 8) & Lanes;
+      }
       row[x] = ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
     }
-    aboveRow.swap(drawnRow);
+    std::swap(aboveColours, drawnColours);
+    // The three brightness rows move up by one.
+    int* oldAbove = aboveLight;
+    aboveLight = light;
+    light = belowLight;
+    belowLight = oldAbove;
   }
 }
 

@@ -128,6 +128,9 @@ private:
   bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
                  const ZELVisColor& color, std::uint32_t& packed) const;
   void RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, std::uint32_t packed);
+  // The same for a triangle whose pixel box is known.
+  void RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
+                         std::uint32_t packed);
 
   unsigned int Width = 0;
   unsigned int Height = 0;
