@@ -1,0 +1,12 @@
+// The library entry where the library is a dynamic-link library. Beyond the
+// runtime's own attach and detach it only turns off the thread attach and
+// detach notifications: the library keeps no per-thread state.
+
+#include <windows.h>
+
+BOOL APIENTRY DllMain(HMODULE module, DWORD reason, LPVOID /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(module);
+  }
+  return TRUE;
+}
