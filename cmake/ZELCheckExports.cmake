@@ -18,11 +18,16 @@ if(NOT status EQUAL 0)
 endif()
 
 # "address type name": the name is all that follows the type letter.
+# AddressSanitizer adds an __odr_asan.<global> indicator beside each exported
+# variable; those belong to the sanitizer, not to the interface.
 string(REPLACE "\n" ";" lines "${table}")
 set(exported)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
-    list(APPEND exported "${CMAKE_MATCH_1}")
+    set(symbol "${CMAKE_MATCH_1}")
+    if(NOT symbol MATCHES "^__odr_asan")
+      list(APPEND exported "${symbol}")
+    endif()
   endif()
 endforeach()
 # Constructors and destructors appear once per variant under one demangled name.
