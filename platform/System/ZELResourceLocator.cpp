@@ -52,6 +52,22 @@ std::filesystem::path LibraryFile() {
 #endif
 }
 
+// The resource folder beside the platform library's file.
+std::string FindInstalledResourceDirectory() {
+  const std::filesystem::path library = LibraryFile();
+  if (library.empty()) {
+    return ZEL_RESOURCES_FROM_LIBRARY; // no loader answer: relative to the current folder
+  }
+  // The loader gives the path it opened, which may be relative to the
+  // current folder.
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(library, error).parent_path();
+  if (error) {
+    folder = library.parent_path();
+  }
+  return (folder / ZEL_RESOURCES_FROM_LIBRARY).lexically_normal().generic_string();
+}
+
 } // namespace
 
 bool ZELResourceLocator::IsPlainName(const char* name) {
@@ -84,18 +100,11 @@ std::string ZELResourceLocator::GetResourceDirectory() {
 }
 
 std::string ZELResourceLocator::GetInstalledResourceDirectory() {
-  const std::filesystem::path library = LibraryFile();
-  if (library.empty()) {
-    return ZEL_RESOURCES_FROM_LIBRARY; // no loader answer: relative to the current folder
-  }
-  // The loader gives the path it opened, which may be relative to the
-  // current folder.
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::absolute(library, error).parent_path();
-  if (error) {
-    folder = library.parent_path();
-  }
-  return (folder / ZEL_RESOURCES_FROM_LIBRARY).lexically_normal().generic_string();
+  // The library does not move while it is loaded: the folder is found once,
+  // at the first lookup, which also fixes a relative loader path against the
+  // current folder of that moment.
+  static const std::string directory = FindInstalledResourceDirectory();
+  return directory;
 }
 
 void ZELResourceLocator::SetResourceDirectory(const std::string& directory) {
