@@ -8,12 +8,16 @@ if(ZEL_WARNINGS_AS_ERRORS)
   target_compile_options(zel_warnings INTERFACE -Werror)
 endif()
 
-add_library(zel_sanitize INTERFACE)
+# The sanitizer flags, compile and link alike; also handed to programs built
+# outside the project against it (the consumer test).
+set(ZEL_SANITIZE_FLAGS "")
 if(ZEL_SANITIZE)
-  target_compile_options(zel_sanitize INTERFACE
+  set(ZEL_SANITIZE_FLAGS
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(zel_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+add_library(zel_sanitize INTERFACE)
+target_compile_options(zel_sanitize INTERFACE ${ZEL_SANITIZE_FLAGS})
+target_link_options(zel_sanitize INTERFACE ${ZEL_SANITIZE_FLAGS})
 
 # zel_apply_defaults(target): the project's warnings and sanitizer flags.
 function(zel_apply_defaults target)

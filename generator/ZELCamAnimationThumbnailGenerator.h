@@ -13,6 +13,9 @@
 // given to either one build up in the same snapshot. The image GetThumbnail
 // returns carries one reference for the caller.
 //
+// Identity: the class answers the object model's identity queries; it
+// registers with the object model at the first of them (module/), never at load.
+//
 //   ZELCamAnimationThumbnailGenerator generator;
 //   ZELPixelImage* image = generator.GetThumbnail(camera, keyframe, 0, 0, 1);
 //   widget->SetThumbnailImage(image);
@@ -26,6 +29,8 @@
 #include "System/ZELUnicodeString.h"
 
 class ZEL_THUMBNAIL_EXPORT ZELCamAnimationThumbnailGenerator : public ZELBaseUnknown {
+  ZEL_DECLARE_CLASS(ZELCamAnimationThumbnailGenerator)
+
 public:
   ZELCamAnimationThumbnailGenerator();
   ZELCamAnimationThumbnailGenerator(const ZELCamAnimationThumbnailGenerator& other);

@@ -14,6 +14,9 @@
 // SetThumbnailImage stay the caller's; the thumbnail button takes its own
 // reference.
 //
+// Identity: the class answers the object model's identity queries; it
+// registers with the object model at the first of them (module/), never at load.
+//
 //   auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog, ZELString("Key3"), 1, 1);
 //   widget->SetNumberFrame(48);
 //   widget->SetThumbnailImage(image);
@@ -31,6 +34,8 @@
 #include <cstdint>
 
 class ZEL_THUMBNAIL_EXPORT ZELCamAnimationThumbnailSnapshot : public ZELVidLayGrid {
+  ZEL_DECLARE_CLASS(ZELCamAnimationThumbnailSnapshot)
+
 public:
   ZELCamAnimationThumbnailSnapshot(ZELCommand* father, const ZELString& name,
                                    unsigned char allowDelete, unsigned char allowUpdate);

@@ -2,9 +2,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
-#ifndef ZEL_DEFAULT_RESOURCE_DIR
-#define ZEL_DEFAULT_RESOURCE_DIR "resources"
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+// The resource folder relative to the folder that holds the platform
+// library; the build system sets it from the installation layout.
+#ifndef ZEL_RESOURCES_FROM_LIBRARY
+#define ZEL_RESOURCES_FROM_LIBRARY "../share/ZELCamAnimationThumbnail"
 #endif
 
 namespace {
@@ -12,6 +22,50 @@ namespace {
 std::string& OverrideDirectory() {
   static std::string directory;
   return directory;
+}
+
+// An object inside the platform library: its address tells the loader which
+// file the library was loaded from.
+const char LibraryAnchor = 0;
+
+// The file the platform library was loaded from, or an empty path.
+std::filesystem::path LibraryFile() {
+#if defined(_WIN32)
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&LibraryAnchor), &module) == 0) {
+    return {};
+  }
+  wchar_t name[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(module, name, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) {
+    return {};
+  }
+  return std::filesystem::path(name, name + length);
+#else
+  Dl_info info{};
+  if (dladdr(&LibraryAnchor, &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  return info.dli_fname;
+#endif
+}
+
+// The resource folder beside the platform library's file.
+std::string FindInstalledResourceDirectory() {
+  const std::filesystem::path library = LibraryFile();
+  if (library.empty()) {
+    return ZEL_RESOURCES_FROM_LIBRARY; // no loader answer: relative to the current folder
+  }
+  // The loader gives the path it opened, which may be relative to the
+  // current folder.
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(library, error).parent_path();
+  if (error) {
+    folder = library.parent_path();
+  }
+  return (folder / ZEL_RESOURCES_FROM_LIBRARY).lexically_normal().generic_string();
 }
 
 } // namespace
@@ -42,7 +96,15 @@ std::string ZELResourceLocator::GetResourceDirectory() {
       fromEnvironment != nullptr && *fromEnvironment != '\0') {
     return fromEnvironment;
   }
-  return ZEL_DEFAULT_RESOURCE_DIR;
+  return GetInstalledResourceDirectory();
+}
+
+std::string ZELResourceLocator::GetInstalledResourceDirectory() {
+  // The library does not move while it is loaded: the folder is found once,
+  // at the first lookup, which also fixes a relative loader path against the
+  // current folder of that moment.
+  static const std::string directory = FindInstalledResourceDirectory();
+  return directory;
 }
 
 void ZELResourceLocator::SetResourceDirectory(const std::string& directory) {

@@ -5,7 +5,10 @@
 // reach outside the folder.
 //
 // The folder is, in this order: the one set with SetResourceDirectory, the
-// environment variable ZEL_RESOURCE_DIR, or the folder built in at compile time.
+// environment variable ZEL_RESOURCE_DIR, or the folder that the installation
+// puts beside the platform library (<prefix>/lib/../share/...). The build tree
+// has the same layout, so a program run from it finds the resources as an
+// installed one does; no source or install path is compiled in.
 
 #include "System/ZELPlatformExport.h"
 #include "System/ZELTypes.h"
@@ -20,6 +23,9 @@ public:
   [[nodiscard]] static bool IsPlainName(const char* name);
 
   [[nodiscard]] static std::string GetResourceDirectory();
-  // An empty folder goes back to the environment or built-in one.
+  // An empty folder goes back to the environment's or the installed one.
   static void SetResourceDirectory(const std::string& directory);
+  // The folder beside the platform library, whatever is set: where the
+  // installation (or the build tree) keeps the resources.
+  [[nodiscard]] static std::string GetInstalledResourceDirectory();
 };

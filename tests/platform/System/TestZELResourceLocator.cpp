@@ -6,21 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
 
-// The folder used when none is set explicitly: the environment's, else the
-// one built in (the same resources folder under the test runner).
+// The folder the tests use: the environment's (the test runner sets it to
+// the source tree's resources), else the one beside the platform library.
 std::string DefaultDirectory() {
   const char* fromEnvironment = std::getenv("ZEL_RESOURCE_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
-                                                                : ZEL_TEST_RESOURCE_DIR;
+  return fromEnvironment != nullptr && *fromEnvironment != '\0'
+             ? fromEnvironment
+             : ZELResourceLocator::GetInstalledResourceDirectory();
 }
 
 class ZELResourceLocatorTest : public testing::Test {
 protected:
-  void TearDown() override { ZELResourceLocator::SetResourceDirectory(""); }
+  void SetUp() override {
+    if (const char* fromEnvironment = std::getenv("ZEL_RESOURCE_DIR")) {
+      SavedEnvironment = fromEnvironment;
+    }
+  }
+  void TearDown() override {
+    ZELResourceLocator::SetResourceDirectory("");
+    if (SavedEnvironment) {
+      setenv("ZEL_RESOURCE_DIR", SavedEnvironment->c_str(), 1);
+    } else {
+      unsetenv("ZEL_RESOURCE_DIR");
+    }
+  }
+
+  std::optional<std::string> SavedEnvironment;
 };
 
 TEST_F(ZELResourceLocatorTest, PlainNamesResolveInsideTheResourceFolder) {
@@ -65,6 +82,31 @@ TEST_F(ZELResourceLocatorTest, SetDirectoryOverridesAndEmptyGoesBack) {
   EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(), DefaultDirectory());
   EXPECT_EQ(ZELResourceLocator::Resolve("icon.png", path), S_OK);
   EXPECT_EQ(path, DefaultDirectory() + "/icon.png");
+}
+
+// The build tree keeps the installation's layout, so without a setting or the
+// environment the folder beside the platform library is the resources folder,
+// found from where the library was loaded rather than from a path built in.
+TEST_F(ZELResourceLocatorTest, WithoutSettingOrEnvironmentTheFolderBesideTheLibraryIsUsed) {
+  unsetenv("ZEL_RESOURCE_DIR");
+  const std::string directory = ZELResourceLocator::GetResourceDirectory();
+  EXPECT_EQ(directory, ZELResourceLocator::GetInstalledResourceDirectory());
+  EXPECT_TRUE(std::filesystem::path(directory).is_absolute()) << directory;
+  EXPECT_NE(directory, ZEL_TEST_RESOURCE_DIR) << "the source folder is built in";
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(directory, ZEL_TEST_RESOURCE_DIR, error))
+      << directory << ": " << error.message();
+}
+
+TEST_F(ZELResourceLocatorTest, EnvironmentAndSettingOverrideTheFolderBesideTheLibrary) {
+  setenv("ZEL_RESOURCE_DIR", "/tmp/zel-from-environment", 1);
+  EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(), "/tmp/zel-from-environment");
+  ZELResourceLocator::SetResourceDirectory("/tmp/zel-set");
+  EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(), "/tmp/zel-set");
+  ZELResourceLocator::SetResourceDirectory("");
+  setenv("ZEL_RESOURCE_DIR", "", 1);
+  EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(),
+            ZELResourceLocator::GetInstalledResourceDirectory());
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+# Where things go, in the installation and in the build tree alike. The build
+# tree mirrors the installation's layout (libraries, data folder), so the
+# platform finds its resources beside its own library in both, and nothing
+# compiles a source or install path in.
+#
+#   <prefix>/lib/libZELPlatform.so.1, libZELCamAnimationThumbnail.so.1
+#   <prefix>/include/ZELCamAnimationThumbnail/{System,...,Cam,generator,widget,module}/
+#   <prefix>/share/ZELCamAnimationThumbnail/        resources
+#   <prefix>/lib/cmake/ZELCamAnimationThumbnail/    CMake package
+#   <prefix>/lib/pkgconfig/                         pkg-config files
+
+foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR
+                    CMAKE_INSTALL_DATADIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} must be relative to the prefix: the installation is relocatable")
+  endif()
+endforeach()
+
+set(ZEL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/ZELCamAnimationThumbnail)
+set(ZEL_INSTALL_RESOURCEDIR ${CMAKE_INSTALL_DATADIR}/ZELCamAnimationThumbnail)
+set(ZEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZELCamAnimationThumbnail)
+set(ZEL_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Shared libraries live in the library folder, except on Windows, where a
+# DLL sits with the programs.
+if(WIN32)
+  set(zel_library_dir ${CMAKE_INSTALL_BINDIR})
+else()
+  set(zel_library_dir ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+
+# The resource folder seen from the folder of the platform library; the
+# platform compiles only this relative path in.
+file(RELATIVE_PATH ZEL_RESOURCES_FROM_LIBRARY
+  ${CMAKE_BINARY_DIR}/${zel_library_dir} ${CMAKE_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
+
+# zel_link_build_tree_resources(folder): the build tree's data folder points
+# at the source tree's resources, so that edits show without a rebuild.
+function(zel_link_build_tree_resources folder)
+  set(link ${CMAKE_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
+  get_filename_component(parent ${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${folder} ${link} RESULT result SYMBOLIC)
+  if(NOT result EQUAL 0)
+    file(COPY ${folder}/ DESTINATION ${link})
+  endif()
+endfunction()
+
+# zel_set_library_properties(target exportName): version, SONAME, the name
+# in the installed package (ZEL::<exportName>) and a run path that finds the
+# other library of the project beside it once installed.
+function(zel_set_library_properties target exportName)
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME ${exportName}
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
