@@ -570,7 +570,11 @@ void ZELVisRasterizer::SmoothEdges() {
     const int* lightDown = hasBelow ? belowLight : light;
     // 1. An edge pixel's brightness differs clearly from one of its four
     //    neighbours'.
-    const auto differs = [](int a, int b) { return (a > b ? a - b : b - a) >= EdgeContrast; };
+    // |a - b| >= EdgeContrast in one unsigned compare, which vectorises well.
+    const auto differs = [](int a, int b) {
+      return static_cast<unsigned int>(a - b + (EdgeContrast - 1)) >
+             static_cast<unsigned int>(2 * (EdgeContrast - 1));
+    };
     for (unsigned int x = 1; x < last; ++x) {
       const int here = light[x];
       edge[x] =
@@ -588,6 +592,12 @@ void ZELVisRasterizer::SmoothEdges() {
     //    0 and 2 in the even 16-bit halves, 1 and 3 in the odd ones; at most
     //    8 x 255 + 4, so no lane carries over.
     for (unsigned int x = 0; x < width; ++x) {
+      // Runs of eight pixels off the edges are passed over at once.
+      if (std::uint64_t eight = 0;
+          x + 8 <= width && (std::memcpy(&eight, edge + x, 8), eight == 0)) {
+        x += 7;
+        continue;
+      }
       if (edge[x] == 0) {
         continue;
       }
