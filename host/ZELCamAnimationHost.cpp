@@ -133,11 +133,11 @@ void PrintPlaced(ZELCamAnimationThumbnailSnapshot& widget) {
 
 // The user's hand on one widget: the pointer in the widget's own coordinates.
 void PlayUser(ZELCamAnimationHostDialog& dialog) {
-  ZELCamAnimationThumbnailSnapshot* widget = dialog.GetWidget(dialog.GetWidgetCount() > 1 ? 1 : 0);
-  widget->AddRef(); // kept while the pointer works on it
-  auto pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(widget));
+  // The widget is kept while the pointer works on it: its delete button destroys it.
+  const auto widget = ZELRefPtr<ZELCamAnimationThumbnailSnapshot>::Retain(
+      dialog.GetWidget(dialog.GetWidgetCount() > 1 ? 1 : 0));
+  auto pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(widget.Get()));
   if (!pointer) {
-    widget->Release();
     return;
   }
   std::printf("The pointer enters %s:\n", widget->GetName().CastToCharPtr());
@@ -156,8 +156,6 @@ void PlayUser(ZELCamAnimationHostDialog& dialog) {
   pointer->ClickAt(150, 10);
   pointer->MoveTo(-10, -10);
   std::printf("The dialog holds %d keyframes now.\n", dialog.GetWidgetCount());
-  pointer.Reset();
-  widget->Release();
 }
 
 void Save(const std::string& folder, ZELCamAnimationHostDialog& dialog) {

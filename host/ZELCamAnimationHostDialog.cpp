@@ -99,8 +99,7 @@ ZELCamAnimationHostDialog::AddKeyframe(ZELCamAnimationSnapShot* keyframe, int fr
                                    nullptr);
   }
   widget->SetNumberFrame(frame);
-  keyframe->AddRef();
-  Keyframes.push_back({widget, ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(keyframe), frame});
+  Keyframes.push_back({widget, ZELRefPtr<ZELCamAnimationSnapShot>::Retain(keyframe), frame});
   ShowThumbnail(Keyframes.back());
   return widget;
 }

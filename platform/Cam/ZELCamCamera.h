@@ -2,9 +2,8 @@
 // A camera of the scene: a named ZELICamera. Reference counted; whoever makes
 // it holds the first reference.
 //
-//   ZELICamera* camera = new ZELCamCamera("Camera.1");   // may be null
-//   ...
-//   camera->Release();
+//   auto camera = ZELRefPtr<ZELCamCamera>::Adopt(new ZELCamCamera("Camera.1")); // may be null
+//   camera->SetCameraName(ZELUnicodeString("Camera.2")); // released when `camera` goes
 
 #include "Cam/ZELICamera.h"
 

@@ -5,12 +5,13 @@
 #include "System/ZELRefPtr.h"
 
 #include <algorithm>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELCommand, ZELEventSubscriber, "ZELCommand")
 
 ZELCommand::ZELCommand(ZELCommand* father, const ZELString& name) : Father(father), Name(name) {
   if (Father != nullptr) {
-    Father->Children.push_back(this);
+    Father->Children.push_back(ZELRefPtr<ZELCommand>::Adopt(this));
   }
 }
 
@@ -20,19 +21,19 @@ ZELCommand::~ZELCommand() {
   table.RemoveAllOfSender(this);
   table.RemoveAllOfSubscriber(this);
   // 2. A command whose last reference went while it was still attached
-  //    leaves its father's list, so the father never sees it again.
+  //    leaves its father's list, so the father never sees it again. The
+  //    father's reference is the one that went: it is not released again.
   if (Father != nullptr) {
-    Father->DetachChild(this);
+    static_cast<void>(Father->DetachChild(this).Detach());
   }
   // 3. Release the children, the youngest first. Each is made fatherless
   //    before its release, so a child kept alive by someone else never points
   //    back at this command.
   while (!Children.empty()) {
-    ZELCommand* child = Children.back();
+    const ZELRefPtr<ZELCommand> child = std::move(Children.back());
     Children.pop_back();
     child->Father = nullptr;
     child->OwnerReferenceDropped = true;
-    child->Release();
   }
 }
 
@@ -40,13 +41,14 @@ ZELCommand* ZELCommand::GetChild(int index) const {
   if (index < 0 || index >= GetChildCount()) {
     return nullptr;
   }
-  return Children[static_cast<std::size_t>(index)];
+  return Children[static_cast<std::size_t>(index)].Get();
 }
 
 ZELCommand* ZELCommand::FindChild(const ZELString& name) const {
-  const auto found = std::find_if(Children.begin(), Children.end(),
-                                  [&name](const ZELCommand* child) { return child->Name == name; });
-  return found == Children.end() ? nullptr : *found;
+  const auto found =
+      std::find_if(Children.begin(), Children.end(),
+                   [&name](const ZELRefPtr<ZELCommand>& child) { return child->Name == name; });
+  return found == Children.end() ? nullptr : found->Get();
 }
 
 void ZELCommand::Destroy() {
@@ -55,19 +57,22 @@ void ZELCommand::Destroy() {
   }
   OwnerReferenceDropped = true;
   if (Father != nullptr) {
-    Father->DetachChild(this);
+    Father->DetachChild(this).Reset(); // the father's reference
+  } else {
+    Release(); // the creator's
   }
-  Release(); // the father's reference, or the creator's
 }
 
-void ZELCommand::DetachChild(ZELCommand* child) {
+ZELRefPtr<ZELCommand> ZELCommand::DetachChild(ZELCommand* child) {
   const auto found = std::find(Children.begin(), Children.end(), child);
   if (found == Children.end()) {
-    return;
+    return {};
   }
   ChildDetached(child);
+  ZELRefPtr<ZELCommand> reference = std::move(*found);
   Children.erase(found);
   child->Father = nullptr;
+  return reference;
 }
 
 void ZELCommand::ChildDetached(ZELCommand* /*child*/) {}

@@ -22,6 +22,7 @@
 //   button->Destroy();
 
 #include "Command/ZELEventSubscriber.h"
+#include "System/ZELRefPtr.h"
 #include "System/ZELString.h"
 
 #include <cstddef>
@@ -63,11 +64,12 @@ protected:
   virtual void ChildDetached(ZELCommand* child);
 
 private:
-  // Takes `child` out of Children and clears its father, without releasing it.
-  void DetachChild(ZELCommand* child);
+  // Takes `child` out of Children and clears its father; hands over the
+  // reference the father held (null when `child` is not one of its children).
+  [[nodiscard]] ZELRefPtr<ZELCommand> DetachChild(ZELCommand* child);
 
   ZELCommand* Father = nullptr; // weak: the father outlives its attached children
   ZELString Name;
-  std::vector<ZELCommand*> Children; // each holds the reference made at its creation
+  std::vector<ZELRefPtr<ZELCommand>> Children; // each the reference made at its creation
   bool OwnerReferenceDropped = false;
 };

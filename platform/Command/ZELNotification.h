@@ -5,9 +5,8 @@
 // for inspection only. Whoever makes a notification owns its reference;
 // a button, for instance, makes its own and releases them when it goes.
 //
-//   ZELNotification* click = new ZELNotification(ZELString("Apply.Click"));
-//   ...
-//   click->Release();
+//   auto click = ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(ZELString("Apply.Click")));
+//   button->SendNotification(dialog, click.Get()); // released when `click` goes
 
 #include "System/ZELBaseUnknown.h"
 #include "System/ZELString.h"

@@ -4,50 +4,34 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELFrmLayout, ZELBaseUnknown, "ZELFrm")
 
 namespace {
 
-// The process's current layout, held with a reference.
-ZELFrmLayout* currentLayout = nullptr;
+// The process's current layout. The holder is never destroyed, so that no
+// layout goes during the process's static destruction, when the frameworks
+// it reaches may be gone already; SetCurrentLayout(nullptr) lets it go.
+ZELRefPtr<ZELFrmLayout>& CurrentLayout() {
+  static auto& held = *new ZELRefPtr<ZELFrmLayout>();
+  return held;
+}
 
 } // namespace
 
 ZELFrmLayout::ZELFrmLayout() = default;
 
-ZELFrmLayout::~ZELFrmLayout() {
-  SetCurrentWindow(nullptr);
-  std::vector<ZELFrmWindow*> windows;
-  windows.swap(Windows);
-  for (ZELFrmWindow* window : windows) {
-    window->Release();
-  }
-}
+ZELFrmLayout::~ZELFrmLayout() = default;
 
-ZELFrmLayout* ZELFrmLayout::GetCurrentLayout() { return currentLayout; }
+ZELFrmLayout* ZELFrmLayout::GetCurrentLayout() { return CurrentLayout().Get(); }
 
 void ZELFrmLayout::SetCurrentLayout(ZELFrmLayout* layout) {
-  // The new one is held before the old one goes, which may be the same.
-  if (layout != nullptr) {
-    layout->AddRef();
-  }
-  ZELFrmLayout* old = currentLayout;
-  currentLayout = layout;
-  if (old != nullptr) {
-    old->Release();
-  }
+  CurrentLayout() = ZELRefPtr<ZELFrmLayout>::Retain(layout);
 }
 
 void ZELFrmLayout::SetCurrentWindow(ZELFrmWindow* window) {
-  if (window != nullptr) {
-    window->AddRef();
-  }
-  ZELFrmWindow* old = CurrentWindow;
-  CurrentWindow = window;
-  if (old != nullptr) {
-    old->Release();
-  }
+  CurrentWindow = ZELRefPtr<ZELFrmWindow>::Retain(window);
 }
 
 HRESULT ZELFrmLayout::AddWindow(ZELFrmWindow* window) {
@@ -58,11 +42,10 @@ HRESULT ZELFrmLayout::AddWindow(ZELFrmWindow* window) {
     return S_FALSE;
   }
   try {
-    Windows.push_back(window);
+    Windows.push_back(ZELRefPtr<ZELFrmWindow>::Retain(window));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  window->AddRef();
   return S_OK;
 }
 
@@ -71,14 +54,15 @@ HRESULT ZELFrmLayout::RemoveWindow(ZELFrmWindow* window) {
   if (window == nullptr || found == Windows.end()) {
     return S_FALSE;
   }
+  // Held until both the list and the current window have let it go.
+  const ZELRefPtr<ZELFrmWindow> removed = std::move(*found);
   Windows.erase(found);
   if (CurrentWindow == window) {
-    SetCurrentWindow(nullptr);
+    CurrentWindow.Reset();
   }
-  window->Release();
   return S_OK;
 }
 
 ZELFrmWindow* ZELFrmLayout::GetWindow(std::size_t index) const {
-  return index < Windows.size() ? Windows[index] : nullptr;
+  return index < Windows.size() ? Windows[index].Get() : nullptr;
 }

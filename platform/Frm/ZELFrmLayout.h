@@ -13,6 +13,7 @@
 
 #include "Frm/Forward.h"
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELRefPtr.h"
 
 #include <cstddef>
 #include <vector>
@@ -32,7 +33,7 @@ public:
   static void SetCurrentLayout(ZELFrmLayout* layout);
 
   // The current window, borrowed, or null.
-  [[nodiscard]] ZELFrmWindow* GetCurrentWindow() const { return CurrentWindow; }
+  [[nodiscard]] ZELFrmWindow* GetCurrentWindow() const { return CurrentWindow.Get(); }
   // Takes a reference on `window` (may be null) and drops the one on the old;
   // the window need not be one of the layout's windows.
   void SetCurrentWindow(ZELFrmWindow* window);
@@ -47,6 +48,6 @@ public:
   [[nodiscard]] ZELFrmWindow* GetWindow(std::size_t index) const;
 
 private:
-  std::vector<ZELFrmWindow*> Windows;
-  ZELFrmWindow* CurrentWindow = nullptr;
+  std::vector<ZELRefPtr<ZELFrmWindow>> Windows;
+  ZELRefPtr<ZELFrmWindow> CurrentWindow;
 };

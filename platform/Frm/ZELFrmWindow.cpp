@@ -4,19 +4,10 @@
 
 ZEL_DEFINE_CLASS(ZELFrmWindow, ZELBaseUnknown, "ZELFrm")
 
-ZELFrmWindow::ZELFrmWindow(ZELViewer* viewer) { SetViewer(viewer); }
+ZELFrmWindow::ZELFrmWindow(ZELViewer* viewer) : Viewer(ZELRefPtr<ZELViewer>::Retain(viewer)) {}
 
-ZELFrmWindow::~ZELFrmWindow() { SetViewer(nullptr); }
+ZELFrmWindow::~ZELFrmWindow() = default;
 
-ZELViewer* ZELFrmWindow::GetViewer() { return Viewer; }
+ZELViewer* ZELFrmWindow::GetViewer() { return Viewer.Get(); }
 
-void ZELFrmWindow::SetViewer(ZELViewer* viewer) {
-  if (viewer != nullptr) {
-    viewer->AddRef();
-  }
-  ZELViewer* old = Viewer;
-  Viewer = viewer;
-  if (old != nullptr) {
-    old->Release();
-  }
-}
+void ZELFrmWindow::SetViewer(ZELViewer* viewer) { Viewer = ZELRefPtr<ZELViewer>::Retain(viewer); }

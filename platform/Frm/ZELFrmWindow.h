@@ -7,6 +7,7 @@
 //   ZELViewer* shown = window->GetViewer();  // borrowed
 
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELRefPtr.h"
 #include "Vis/Forward.h"
 
 class ZEL_PLATFORM_EXPORT ZELFrmWindow : public ZELBaseUnknown {
@@ -25,5 +26,5 @@ public:
   void SetViewer(ZELViewer* viewer);
 
 private:
-  ZELViewer* Viewer = nullptr;
+  ZELRefPtr<ZELViewer> Viewer;
 };

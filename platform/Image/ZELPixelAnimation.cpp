@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELPixelAnimation, ZELBaseUnknown, "ZELImage")
 
@@ -100,18 +101,14 @@ ZELPixelAnimation::ZELPixelAnimation(unsigned int width, unsigned int height,
                                      unsigned int ticksPerSecond)
     : Width(width), Height(height), TicksPerSecond(ticksPerSecond) {}
 
-ZELPixelAnimation::~ZELPixelAnimation() {
-  for (ZELPixelImage* frame : Frames) {
-    frame->Release();
-  }
-}
+ZELPixelAnimation::~ZELPixelAnimation() = default;
 
 unsigned int ZELPixelAnimation::GetFrameCount() const {
   return static_cast<unsigned int>(Frames.size());
 }
 
 ZELPixelImage* ZELPixelAnimation::GetFrame(unsigned int index) const {
-  return index < Frames.size() ? Frames[index] : nullptr;
+  return index < Frames.size() ? Frames[index].Get() : nullptr;
 }
 
 HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t length,
@@ -190,14 +187,12 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
       }
       png.assign(PngSignature, PngSignature + sizeof PngSignature);
       png.insert(png.end(), bytes + pngStart, bytes + chunk.End);
-      ZELPixelImage* frame = nullptr;
-      const HRESULT status = ZELPixelImage::DecodePNG(png.data(), png.size(), &frame);
+      ZELRefPtr<ZELPixelImage> frame;
+      const HRESULT status = ZELPixelImage::DecodePNG(png.data(), png.size(), frame.Out());
       if (ZELFailed(status)) {
         return status;
       }
-      auto held = ZELRefPtr<ZELPixelImage>::Adopt(frame);
-      result->Frames.push_back(frame);
-      static_cast<void>(held.Detach()); // the list owns the reference now
+      result->Frames.push_back(std::move(frame));
       offset = chunk.End;
     }
   } catch (const std::bad_alloc&) {
@@ -249,8 +244,7 @@ HRESULT ZELPixelAnimation::CreateFromFrames(const std::vector<ZELPixelImage*>& f
     return E_OUTOFMEMORY;
   }
   for (ZELPixelImage* frame : frames) {
-    frame->AddRef();
-    result->Frames.push_back(frame); // cannot throw after the reserve
+    result->Frames.push_back(ZELRefPtr<ZELPixelImage>::Retain(frame)); // no throw after the reserve
   }
   *animation = result.Detach();
   return S_OK;

@@ -10,14 +10,13 @@
 // frame, MEND. Every chunk's length is checked against the input and its CRC
 // is verified; bad input gives null and a negative status, never a crash.
 //
-//   ZELPixelAnimation* animation = nullptr;
-//   if (ZELSucceeded(ZELPixelAnimation::ReadMNGFile(path, &animation))) {
-//     ZELPixelImage* first = animation->GetFrame(0);
-//     ...
-//     animation->Release();
+//   ZELRefPtr<ZELPixelAnimation> animation;
+//   if (ZELSucceeded(ZELPixelAnimation::ReadMNGFile(path, animation.Out()))) {
+//     ZELPixelImage* first = animation->GetFrame(0); // borrowed
 //   }
 
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELRefPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,5 +75,5 @@ private:
   unsigned int Width = 0;
   unsigned int Height = 0;
   unsigned int TicksPerSecond = 0;
-  std::vector<ZELPixelImage*> Frames; // one reference each
+  std::vector<ZELRefPtr<ZELPixelImage>> Frames;
 };

@@ -1,6 +1,7 @@
 #include "Image/ZELPixelImage.h"
 
 #include "System/ZELAllocator.h"
+#include "System/ZELRefPtr.h"
 
 #include <cstring>
 #include <limits>
@@ -69,12 +70,11 @@ ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
   if (!IsPossibleSize(width, height, format)) {
     return nullptr;
   }
-  auto* image = new ZELPixelImage(width, height, format);
-  if (image != nullptr && image->IsEmpty()) {
-    image->Release();
-    return nullptr;
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, format));
+  if (image && image->IsEmpty()) {
+    return nullptr; // the pixels could not be had
   }
-  return image;
+  return image.Detach();
 }
 
 unsigned int ZELPixelImage::GetBytesPerPixel() const { return BytesPerPixelOf(Format); }

@@ -14,9 +14,11 @@
 // injected with ZELAllocator::FailNthAllocation reaches it too: making an
 // image is two allocations, the object first, then its zeroed pixels.
 //
-//   ZELPixelImage* image = ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32);
-//   ...
-//   image->Release();
+//   auto image =
+//       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
+//   if (image) {
+//     image->SetPixel(0, 0, rgba); // released when `image` goes
+//   }
 
 #include "Image/ZELPixelImageFormat.h"
 #include "System/ZELBaseUnknown.h"

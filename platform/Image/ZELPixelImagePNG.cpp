@@ -8,6 +8,7 @@
 // which the jump does not leave.
 #include "Image/ZELImageFileBytes.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
 
 #include <png.h>
 
@@ -41,7 +42,7 @@ struct ReadContext {
   const std::uint8_t* Bytes = nullptr;
   std::size_t Length = 0;
   std::size_t Offset = 0;
-  ZELPixelImage* Image = nullptr; // one reference while decoding
+  ZELRefPtr<ZELPixelImage> Image; // released unless handed to the caller
   HRESULT Status = E_FAIL;
 };
 
@@ -87,8 +88,8 @@ void ReadStep(void* opaque) {
 
   // 3. Pixels, straight into the image; interlaced data takes several passes
   //    over the same rows.
-  context->Image = ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32);
-  if (context->Image == nullptr) {
+  *context->Image.Out() = ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32);
+  if (!context->Image) {
     context->Status = E_OUTOFMEMORY;
     png_error(png, "out of memory");
   }
@@ -210,12 +211,9 @@ HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
   const bool decoded = RunGuarded(context.Png, ReadStep, &context);
   png_destroy_read_struct(&context.Png, &context.Info, nullptr);
   if (!decoded) {
-    if (context.Image != nullptr) {
-      context.Image->Release();
-    }
     return ZELFailed(context.Status) ? context.Status : E_FAIL;
   }
-  *image = context.Image;
+  *image = context.Image.Detach();
   return S_OK;
 }
 

@@ -7,11 +7,9 @@
 // interface: GetPrdName, GetPrdFather, then GetReferenceObject, right after
 // those of ZELBaseUnknown.
 //
-//   ZELIPrdObject* reference = nullptr;
-//   if (instance->GetReferenceObject(reinterpret_cast<void**>(&reference), IID_ZELIPrdObject) >= 0
-//       && reference != nullptr) {
-//     ...
-//     reference->Release();
+//   ZELRefPtr<ZELIPrdObject> reference;
+//   if (instance->GetReferenceObject(reference.OutVoid(), IID_ZELIPrdObject) >= 0 && reference) {
+//     ZELUnicodeString name = reference->GetPrdName(); // released when `reference` goes
 //   }
 
 #include "System/ZELBaseUnknown.h"

@@ -4,9 +4,10 @@
 
 ZEL_DEFINE_CLASS(ZELPrdAlias, ZELIAlias, "ZELProductStructure")
 
-ZELPrdAlias::ZELPrdAlias(ZELPrdProduct* product) : Product(product) { Product->AddRef(); }
+ZELPrdAlias::ZELPrdAlias(ZELPrdProduct* product)
+    : Product(ZELRefPtr<ZELPrdProduct>::Retain(product)) {}
 
-ZELPrdAlias::~ZELPrdAlias() { Product->Release(); }
+ZELPrdAlias::~ZELPrdAlias() = default;
 
 HRESULT ZELPrdAlias::QueryInterface(const IID& iid, void** object) {
   const HRESULT status = ZELBaseUnknown::QueryInterface(iid, object);

@@ -6,6 +6,7 @@
 // product.
 
 #include "Prd/ZELIAlias.h"
+#include "System/ZELRefPtr.h"
 
 class ZELPrdProduct;
 
@@ -26,8 +27,8 @@ public:
   ZELUnicodeString GetAlias() const override;
 
   // Borrowed.
-  [[nodiscard]] ZELPrdProduct* GetProduct() const { return Product; }
+  [[nodiscard]] ZELPrdProduct* GetProduct() const { return Product.Get(); }
 
 private:
-  ZELPrdProduct* Product; // one reference
+  ZELRefPtr<ZELPrdProduct> Product;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELPrdProduct, ZELIPrdObject, "ZELProductStructure")
 
@@ -14,12 +15,10 @@ ZELPrdProduct::ZELPrdProduct(const ZELUnicodeString& name) : Name(name) {}
 ZELPrdProduct::ZELPrdProduct(const char* name) : Name(name) {}
 
 ZELPrdProduct::~ZELPrdProduct() {
-  for (ZELPrdProduct* child : Children) {
+  // Children that others keep alive must not point back here; the members
+  // release the references.
+  for (const ZELRefPtr<ZELPrdProduct>& child : Children) {
     child->Father = nullptr;
-    child->Release();
-  }
-  if (Reference != nullptr) {
-    Reference->Release();
   }
 }
 
@@ -55,10 +54,7 @@ HRESULT ZELPrdProduct::GetPrdFather(ZELIPrdObject** father) {
   if (father == nullptr) {
     return E_POINTER;
   }
-  *father = Father;
-  if (Father != nullptr) {
-    Father->AddRef();
-  }
+  *father = ZELRefPtr<ZELIPrdObject>::Retain(Father).Detach(); // the caller's reference
   return S_OK;
 }
 
@@ -70,20 +66,14 @@ HRESULT ZELPrdProduct::GetReferenceObject(void** reference, const IID& iid) {
   if (ZELFailed(ReferenceStatus)) {
     return ReferenceStatus;
   }
-  if (Reference == nullptr) {
+  if (!Reference) {
     return S_OK;
   }
   return Reference->QueryInterface(iid, reference);
 }
 
 void ZELPrdProduct::SetReferenceObject(ZELIPrdObject* reference) {
-  if (reference != nullptr) {
-    reference->AddRef(); // first, in case it is the one already held
-  }
-  if (Reference != nullptr) {
-    Reference->Release();
-  }
-  Reference = reference;
+  Reference = ZELRefPtr<ZELIPrdObject>::Retain(reference);
 }
 
 void ZELPrdProduct::SetReferenceStatus(HRESULT status) {
@@ -103,13 +93,14 @@ HRESULT ZELPrdProduct::AddChild(ZELPrdProduct* child) {
   if (child->Father == this) {
     return S_OK;
   }
-  // 2. Take the new reference before the old father drops its own.
-  child->AddRef();
+  // 2. Take the new reference before the old father drops its own, so that
+  //    a child held by its father alone survives the move.
+  auto held = ZELRefPtr<ZELPrdProduct>::Retain(child);
   if (child->Father != nullptr) {
     (void)child->Father->RemoveChild(child);
   }
-  // 3. Place it here.
-  Children.push_back(child);
+  // 3. This product becomes its father and holds it.
+  Children.push_back(std::move(held));
   child->Father = this;
   return S_OK;
 }
@@ -119,9 +110,10 @@ HRESULT ZELPrdProduct::RemoveChild(ZELPrdProduct* child) {
   if (child == nullptr || found == Children.end()) {
     return E_INVALIDARG;
   }
+  // The father is cleared before the reference goes.
+  const ZELRefPtr<ZELPrdProduct> removed = std::move(*found);
   Children.erase(found);
   child->Father = nullptr;
-  child->Release();
   return S_OK;
 }
 
@@ -129,7 +121,7 @@ ZELPrdProduct* ZELPrdProduct::GetChild(int index) const {
   if (index < 0 || index >= GetChildCount()) {
     return nullptr;
   }
-  return Children[static_cast<std::size_t>(index)];
+  return Children[static_cast<std::size_t>(index)].Get();
 }
 
 HRESULT ZELPrdProduct::SetAlias(const ZELUnicodeString& alias) {

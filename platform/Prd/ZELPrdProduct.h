@@ -11,13 +11,13 @@
 // SetReferenceStatus makes GetReferenceObject fail with the given negative
 // status, as a reference that cannot be loaded would.
 //
-//   ZELPrdProduct* reference = new ZELPrdProduct("Engine");
+//   auto reference = ZELRefPtr<ZELPrdProduct>::Adopt(new ZELPrdProduct("Engine"));
 //   reference->SetAlias("Engine V8");
-//   ZELPrdProduct* root = new ZELPrdProduct("Engine.1");
-//   root->SetReferenceObject(reference);   // root holds its own reference
-//   reference->Release();
+//   auto root = ZELRefPtr<ZELPrdProduct>::Adopt(new ZELPrdProduct("Engine.1"));
+//   root->SetReferenceObject(reference.Get()); // root holds its own reference
 
 #include "Prd/ZELIPrdObject.h"
+#include "System/ZELRefPtr.h"
 
 #include <vector>
 
@@ -71,9 +71,9 @@ public:
 
 private:
   ZELUnicodeString Name;
-  ZELPrdProduct* Father = nullptr;      // weak
-  std::vector<ZELPrdProduct*> Children; // one reference each
-  ZELIPrdObject* Reference = nullptr;   // one reference
+  ZELPrdProduct* Father = nullptr; // weak
+  std::vector<ZELRefPtr<ZELPrdProduct>> Children;
+  ZELRefPtr<ZELIPrdObject> Reference;
   HRESULT ReferenceStatus = S_OK;
   ZELUnicodeString Alias;
   bool AliasDefined = false;

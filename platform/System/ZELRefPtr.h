@@ -1,11 +1,15 @@
 #pragma once
 // A small holder of one reference on an object-model object: it releases what
-// it holds exactly once, when it goes out of scope or is reset. Used inside
-// implementation files to make ownership visible; public interfaces keep the
-// platform's raw pointers.
+// it holds exactly once, when it goes out of scope, is reset or is assigned
+// another. Every reference that an object keeps in a member is one of these,
+// so a setter is one assignment and a destructor releases nothing by hand;
+// locals use it too. Public interfaces keep the platform's raw pointers,
+// borrowed unless they say otherwise.
 //
 //   auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, fmt)); // takes the
 //   button->SetTexture(image.Get(), state);                      // creator's reference
+//   Scene = ZELRefPtr<ZELVisScene>::Retain(scene);               // a member's own reference;
+//                                                                // the old one goes after
 //   ZELRefPtr<ZELIAlias> alias;
 //   object->QueryInterface(IID_ZELIAlias, alias.Out());          // filled with a reference
 
@@ -44,6 +48,8 @@ public:
   T* operator->() const { return Ptr; }
   T& operator*() const { return *Ptr; }
   explicit operator bool() const { return Ptr != nullptr; }
+  // Whether it holds `object` (null: whether it holds nothing).
+  friend bool operator==(const ZELRefPtr& held, const T* object) { return held.Ptr == object; }
 
   // Gives up the reference to the caller, who must release it.
   [[nodiscard]] T* Detach() { return std::exchange(Ptr, nullptr); }

@@ -11,19 +11,13 @@ ZEL_DEFINE_CLASS(ZELVidCtlButton, ZELVidCtlRect, "ZELVid")
 
 namespace {
 
-// "<button name>.<what>", so an inspector can tell the objects apart.
-ZELNotification* MakeNotification(const ZELString& buttonName, const char* what) {
+// "<button name>.<what>", so an inspector can tell the objects apart; null
+// when the allocation fails.
+ZELRefPtr<ZELNotification> MakeNotification(const ZELString& buttonName, const char* what) {
   ZELString name(buttonName);
   name.Append(".");
   name.Append(what);
-  return new ZELNotification(name); // null when the allocation fails
-}
-
-void ReleaseNotification(ZELNotification*& notification) {
-  if (notification != nullptr) {
-    notification->Release();
-    notification = nullptr;
-  }
+  return ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(name));
 }
 
 } // namespace
@@ -33,11 +27,7 @@ ZELVidCtlButton::ZELVidCtlButton(ZELCommand* father, const ZELString& name)
       MouseEntryNotification(MakeNotification(name, "MouseEntry")),
       MouseLeaveNotification(MakeNotification(name, "MouseLeave")) {}
 
-ZELVidCtlButton::~ZELVidCtlButton() {
-  ReleaseNotification(ClickNotification);
-  ReleaseNotification(MouseEntryNotification);
-  ReleaseNotification(MouseLeaveNotification);
-}
+ZELVidCtlButton::~ZELVidCtlButton() = default;
 
 ZELVidCtlButton* ZELVidCtlButton::HitTest(float x, float y, bool& caught) {
   caught = GetVisibleFlag() != 0 && GetRectangle().Contains(x, y);

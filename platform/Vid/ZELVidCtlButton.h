@@ -11,6 +11,7 @@
 // A notification getter answers null only if its object could not be made.
 
 #include "Math/ZELMathPoint2Df.h"
+#include "System/ZELRefPtr.h"
 #include "Vid/ZELVidCtlRect.h"
 
 class ZEL_PLATFORM_EXPORT ZELVidCtlButton : public ZELVidCtlRect {
@@ -27,12 +28,12 @@ public:
   void SetIconDimension(const ZELMathPoint2Df& dimension) { IconDimension = dimension; }
   [[nodiscard]] const ZELMathPoint2Df& GetIconDimension() const { return IconDimension; }
 
-  [[nodiscard]] ZELNotification* GetClickNotification() const { return ClickNotification; }
+  [[nodiscard]] ZELNotification* GetClickNotification() const { return ClickNotification.Get(); }
   [[nodiscard]] ZELNotification* GetMouseEntryNotification() const {
-    return MouseEntryNotification;
+    return MouseEntryNotification.Get();
   }
   [[nodiscard]] ZELNotification* GetMouseLeaveNotification() const {
-    return MouseLeaveNotification;
+    return MouseLeaveNotification.Get();
   }
 
   ZELVidCtlButton* HitTest(float x, float y, bool& caught) override;
@@ -43,7 +44,7 @@ private:
   ZELUnicodeString Label;
   ZELVidColor BackgroundColor{0, 0, 0, 0, 1.0F, 0, 0}; // transparent until set
   ZELMathPoint2Df IconDimension;
-  ZELNotification* ClickNotification = nullptr; // one reference each
-  ZELNotification* MouseEntryNotification = nullptr;
-  ZELNotification* MouseLeaveNotification = nullptr;
+  ZELRefPtr<ZELNotification> ClickNotification;
+  ZELRefPtr<ZELNotification> MouseEntryNotification;
+  ZELRefPtr<ZELNotification> MouseLeaveNotification;
 };

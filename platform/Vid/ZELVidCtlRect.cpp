@@ -22,34 +22,23 @@ ZELVidState Other(ZELVidState state) {
 
 ZELVidCtlRect::ZELVidCtlRect(ZELCommand* father, const ZELString& name) : ZELVidCtl(father, name) {}
 
-ZELVidCtlRect::~ZELVidCtlRect() {
-  for (Texture& texture : Textures) {
-    if (texture.Image != nullptr) {
-      texture.Image->Release();
-    }
-  }
-}
+ZELVidCtlRect::~ZELVidCtlRect() = default;
 
-void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image,
-                                   ZELVidSharedTexturePtr shared) {
+void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name,
+                                   ZELRefPtr<ZELPixelImage> image, ZELVidSharedTexturePtr shared) {
   Texture& texture = Textures[Slot(state)];
-  ZELPixelImage* replaced = texture.Image;
   texture.Name = name;
-  texture.Image = image;
-  texture.Shared.swap(shared); // the old holder goes at the end
-  if (replaced != nullptr) {
-    replaced->Release(); // after the swap: `image` may be the very same object
-  }
+  // The new image is held before the old one goes (it may be the very same
+  // object); the old holder goes last, with `shared`.
+  texture.Image = std::move(image);
+  texture.Shared.swap(shared);
 }
 
 void ZELVidCtlRect::SetTexture(ZELPixelImage* image, ZELVidState state) {
   if (!ZELVidIsValidState(state)) {
     return;
   }
-  if (image != nullptr) {
-    image->AddRef();
-  }
-  ReplaceTexture(state, ZELString(), image, nullptr);
+  ReplaceTexture(state, ZELString(), ZELRefPtr<ZELPixelImage>::Retain(image), nullptr);
 }
 
 void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
@@ -68,15 +57,12 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
     shared.reset();
   }
   // 3. The state holds the texture and its own reference on the image.
-  ZELPixelImage* image = shared != nullptr ? shared->GetImage() : nullptr;
-  if (image != nullptr) {
-    image->AddRef();
-  }
-  ReplaceTexture(state, fileName, image, std::move(shared));
+  auto image = ZELRefPtr<ZELPixelImage>::Retain(shared != nullptr ? shared->GetImage() : nullptr);
+  ReplaceTexture(state, fileName, std::move(image), std::move(shared));
 }
 
 ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {
-  return ZELVidIsValidState(state) ? Textures[Slot(state)].Image : nullptr;
+  return ZELVidIsValidState(state) ? Textures[Slot(state)].Image.Get() : nullptr;
 }
 
 const ZELString& ZELVidCtlRect::GetTextureName(ZELVidState state) const {
@@ -86,7 +72,7 @@ const ZELString& ZELVidCtlRect::GetTextureName(ZELVidState state) const {
 
 bool ZELVidCtlRect::IsTextureMissing(ZELVidState state) const {
   return ZELVidIsValidState(state) && !Textures[Slot(state)].Name.IsEmpty() &&
-         Textures[Slot(state)].Image == nullptr;
+         !Textures[Slot(state)].Image;
 }
 
 void ZELVidCtlRect::SetTextAlignment(unsigned int& first, unsigned int& second) {
@@ -111,7 +97,7 @@ void ZELVidCtlRect::SetCurrentState(ZELVidState state) {
 }
 
 void ZELVidCtlRect::Draw(ZELPixelImage& target) const {
-  if (const ZELPixelImage* image = Textures[Slot(CurrentState)].Image) {
+  if (const ZELPixelImage* image = Textures[Slot(CurrentState)].Image.Get()) {
     ZELVidPaint::DrawImage(target, GetRectangle(), *image, 255, false);
   }
 }
@@ -123,7 +109,7 @@ void ZELVidCtlRect::Describe(std::string& text) const {
   for (int i = 0; i < ZELVidStateCount; ++i) {
     const Texture& texture = Textures[static_cast<std::size_t>(i)];
     ZELVidDescribe::AppendKey(text, textureKeys[i]);
-    if (texture.Image != nullptr) {
+    if (texture.Image) {
       text += texture.Name.IsEmpty() ? "<image>" : texture.Name.CastToCharPtr();
       text += '(';
       ZELVidDescribe::AppendNumber(text, static_cast<int>(texture.Image->GetWidth()));

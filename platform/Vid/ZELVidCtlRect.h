@@ -17,6 +17,7 @@
 //
 //   control->SetTexture(ZELString("ZELRbaDelete_20x20.png"), ZELVidState_Normal);
 
+#include "System/ZELRefPtr.h"
 #include "Vid/ZELVidColor.h"
 #include "Vid/ZELVidCtl.h"
 #include "Vid/ZELVidState.h"
@@ -62,12 +63,12 @@ public:
 private:
   struct Texture {
     ZELString Name;
-    ZELPixelImage* Image = nullptr; // one reference, or null
+    ZELRefPtr<ZELPixelImage> Image; // or null
     // The holder of a texture set by name (Image is its image), else null.
     std::shared_ptr<const ZELVidSharedTexture> Shared;
   };
-  // Takes over the reference on `image` and the holder `shared`.
-  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELPixelImage* image,
+  // Takes over the reference `image` and the holder `shared`.
+  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELRefPtr<ZELPixelImage> image,
                       std::shared_ptr<const ZELVidSharedTexture> shared);
 
   Texture Textures[ZELVidStateCount];

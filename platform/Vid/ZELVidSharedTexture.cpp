@@ -9,19 +9,14 @@
 
 ZELVidSharedTexture::ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation,
                                          std::string key) noexcept
-    : Image(image), Animation(animation), Key(std::move(key)) {}
+    : Image(ZELRefPtr<ZELPixelImage>::Adopt(image)),
+      Animation(ZELRefPtr<ZELPixelAnimation>::Adopt(animation)), Key(std::move(key)) {}
 
 ZELVidSharedTexture::~ZELVidSharedTexture() {
-  // 1. No load may find this holder once it is going.
+  // No load may find this holder once it is going; the texture goes after,
+  // with the members, unless somebody keeps a reference of their own.
   if (!Key.empty()) {
     ZELVidTextureCache::Instance().Forget(*this);
-  }
-  // 2. Then the texture goes, unless somebody keeps a reference of their own.
-  if (Image != nullptr) {
-    Image->Release();
-  }
-  if (Animation != nullptr) {
-    Animation->Release();
   }
 }
 

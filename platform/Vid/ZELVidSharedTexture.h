@@ -13,6 +13,7 @@
 // image or of its animation's frames (controls only draw them, and lend them
 // out borrowed for inspection).
 
+#include "System/ZELRefPtr.h"
 #include "System/ZELString.h"
 #include "System/ZELTypes.h"
 
@@ -45,12 +46,12 @@ public:
                                              ZELVidSharedTexturePtr& texture);
 
   // Borrowed; null for the kind not held.
-  [[nodiscard]] ZELPixelImage* GetImage() const { return Image; }
-  [[nodiscard]] ZELPixelAnimation* GetAnimation() const { return Animation; }
+  [[nodiscard]] ZELPixelImage* GetImage() const { return Image.Get(); }
+  [[nodiscard]] ZELPixelAnimation* GetAnimation() const { return Animation.Get(); }
   [[nodiscard]] const std::string& GetKey() const { return Key; }
 
 private:
-  ZELPixelImage* Image = nullptr;         // one reference, or null
-  ZELPixelAnimation* Animation = nullptr; // one reference, or null
+  ZELRefPtr<ZELPixelImage> Image;         // or null
+  ZELRefPtr<ZELPixelAnimation> Animation; // or null
   std::string Key;
 };

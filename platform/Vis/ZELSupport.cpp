@@ -19,17 +19,6 @@ std::uint64_t drawCount = 0;
 // Insets are drawn only in pictures at least this big on both sides.
 constexpr unsigned int MinSideForInsets = 16;
 
-template <class T> void Assign(T*& member, T* object) {
-  if (object != nullptr) {
-    object->AddRef();
-  }
-  T* old = member;
-  member = object;
-  if (old != nullptr) {
-    old->Release();
-  }
-}
-
 float SaneSide(float side) { return std::isfinite(side) && side > 0.0F ? side : 0.0F; }
 
 // Draws `scene` from `viewpoint` (or only the background without one) at
@@ -67,16 +56,27 @@ HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsi
 
 ZELSupport::ZELSupport() = default;
 
-ZELSupport::~ZELSupport() {
-  RemoveAllViewpoints();
-  Assign<ZEL3DViewpoint>(MainViewpoint, nullptr);
-  Assign<ZELVisScene>(Scene, nullptr);
-  Assign<ZELPixelImage>(Image, nullptr);
+// The members release their references.
+ZELSupport::~ZELSupport() = default;
+
+void ZELSupport::SetScene(ZELVisScene* scene) { Scene = ZELRefPtr<ZELVisScene>::Retain(scene); }
+
+void ZELSupport::SetMainViewpoint(ZEL3DViewpoint* viewpoint) {
+  MainViewpoint = ZELRefPtr<ZEL3DViewpoint>::Retain(viewpoint);
 }
 
-void ZELSupport::SetScene(ZELVisScene* scene) { Assign(Scene, scene); }
+std::vector<ZEL3DViewpoint*> ZELSupport::GetViewpoints() const {
+  std::vector<ZEL3DViewpoint*> listed;
+  listed.reserve(Viewpoints.size());
+  for (const ZELRefPtr<ZEL3DViewpoint>& viewpoint : Viewpoints) {
+    listed.push_back(viewpoint.Get());
+  }
+  return listed;
+}
 
-void ZELSupport::SetMainViewpoint(ZEL3DViewpoint* viewpoint) { Assign(MainViewpoint, viewpoint); }
+bool ZELSupport::IsListed(const ZEL3DViewpoint* viewpoint) const {
+  return std::find(Viewpoints.begin(), Viewpoints.end(), viewpoint) != Viewpoints.end();
+}
 
 HRESULT ZELSupport::AddViewpoint(ZEL3DViewpoint* viewpoint, ZELViewerPlacement placement) {
   const auto listed = viewpoint != nullptr
@@ -93,12 +93,9 @@ HRESULT ZELSupport::AddViewpoint(ZEL3DViewpoint* viewpoint, ZELViewerPlacement p
   }
   try {
     Viewpoints.insert(placement == ZELViewerPlacement_Front ? Viewpoints.begin() : Viewpoints.end(),
-                      viewpoint);
+                      ZELRefPtr<ZEL3DViewpoint>::Retain(viewpoint));
   } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  if (viewpoint != nullptr) {
-    viewpoint->AddRef();
+    return E_OUTOFMEMORY; // the reference taken for the entry went with it
   }
   return S_OK;
 }
@@ -109,20 +106,13 @@ HRESULT ZELSupport::RemoveViewpoint(ZEL3DViewpoint* viewpoint) {
     return S_FALSE;
   }
   Viewpoints.erase(listed);
-  if (viewpoint != nullptr) {
-    viewpoint->Release();
-  }
   return S_OK;
 }
 
 void ZELSupport::RemoveAllViewpoints() {
-  std::vector<ZEL3DViewpoint*> dropped;
+  // Emptied before the references go, so a viewpoint's end never finds itself listed.
+  std::vector<ZELRefPtr<ZEL3DViewpoint>> dropped;
   dropped.swap(Viewpoints);
-  for (ZEL3DViewpoint* viewpoint : dropped) {
-    if (viewpoint != nullptr) {
-      viewpoint->Release();
-    }
-  }
 }
 
 void ZELSupport::GetSize(float* width, float* height) const {
@@ -145,7 +135,7 @@ HRESULT ZELSupport::SetOption(unsigned int mask, int value) {
 }
 
 HRESULT ZELSupport::Draw() {
-  if (Image == nullptr || Image->IsEmpty()) {
+  if (!Image || Image->IsEmpty()) {
     return S_FALSE;
   }
   const HRESULT status = DrawPicture(*Image, 0);
@@ -158,17 +148,16 @@ HRESULT ZELSupport::Draw() {
 std::uint64_t ZELSupport::GetDrawCount() { return drawCount; }
 
 const ZEL3DViewpoint* ZELSupport::FindFillViewpoint(int onlyMainViewpoint) const {
-  const bool mainListed =
-      std::find(Viewpoints.begin(), Viewpoints.end(), MainViewpoint) != Viewpoints.end();
-  if (MainViewpoint != nullptr && (onlyMainViewpoint != 0 || mainListed)) {
-    return MainViewpoint;
+  if (MainViewpoint && (onlyMainViewpoint != 0 || IsListed(MainViewpoint.Get()))) {
+    return MainViewpoint.Get();
   }
   if (onlyMainViewpoint != 0) {
     return nullptr;
   }
-  const auto first = std::find_if(Viewpoints.begin(), Viewpoints.end(),
-                                  [](const ZEL3DViewpoint* v) { return v != nullptr; });
-  return first != Viewpoints.end() ? *first : nullptr;
+  const auto first = std::find_if(
+      Viewpoints.begin(), Viewpoints.end(),
+      [](const ZELRefPtr<ZEL3DViewpoint>& viewpoint) { return static_cast<bool>(viewpoint); });
+  return first != Viewpoints.end() ? first->Get() : nullptr;
 }
 
 HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) const {
@@ -179,7 +168,8 @@ HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) con
   const unsigned int height = image.GetHeight();
   // 1. The viewpoint that fills the picture, or the background alone.
   const ZEL3DViewpoint* fill = FindFillViewpoint(onlyMainViewpoint);
-  const HRESULT status = DrawView(Scene, fill, Options, LightIntensity, image, 0, 0, width, height);
+  const HRESULT status =
+      DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0, width, height);
   if (ZELFailed(status)) {
     return status;
   }
@@ -193,15 +183,15 @@ HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) con
   const unsigned int insetHeight = height / 4;
   const unsigned int margin = std::max(1U, width / 64);
   unsigned int right = width - margin; // right edge of the next inset
-  for (const ZEL3DViewpoint* viewpoint : Viewpoints) {
-    if (viewpoint == nullptr || viewpoint == fill) {
+  for (const ZELRefPtr<ZEL3DViewpoint>& viewpoint : Viewpoints) {
+    if (!viewpoint || viewpoint == fill) {
       continue;
     }
     if (right < insetWidth) {
       break;
     }
     const HRESULT insetStatus =
-        DrawView(Scene, viewpoint, Options, LightIntensity, image, right - insetWidth,
+        DrawView(Scene.Get(), viewpoint.Get(), Options, LightIntensity, image, right - insetWidth,
                  height - margin - insetHeight, insetWidth, insetHeight);
     if (ZELFailed(insetStatus)) {
       return insetStatus;
@@ -223,17 +213,17 @@ ZELSupport* createSupport(const ZELSupport& support, ZELPixelImage* image) {
     return nullptr;
   }
   // 1. What to draw and how: the same scene, viewpoints, options and light.
-  made->SetScene(support.Scene);
-  made->SetMainViewpoint(support.MainViewpoint);
-  for (ZEL3DViewpoint* viewpoint : support.Viewpoints) {
-    if (ZELFailed(made->AddViewpoint(viewpoint, ZELViewerPlacement_Back))) {
-      return nullptr;
-    }
+  made->Scene = support.Scene;
+  made->MainViewpoint = support.MainViewpoint;
+  try {
+    made->Viewpoints = support.Viewpoints;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
   made->Options = support.Options;
   made->LightIntensity = support.LightIntensity;
   // 2. Where: the image, at its size.
-  Assign(made->Image, image);
+  made->Image = ZELRefPtr<ZELPixelImage>::Retain(image);
   made->SetSize(static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
   return made.Detach();
 }

@@ -18,11 +18,13 @@
 // inset a quarter of the size along the bottom edge, from the right. Null
 // entries of the list are empty slots and draw nothing.
 //
-//   ZELSupport* preview = createSupport(viewer->GetSupport(), image); // or null
-//   preview->Draw();                                                // image holds the view
-//   preview->Release();
+//   auto preview = ZELRefPtr<ZELSupport>::Adopt(createSupport(viewer->GetSupport(), image));
+//   if (preview) {
+//     preview->Draw(); // image holds the view
+//   }
 
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELRefPtr.h"
 #include "Vis/Forward.h"
 #include "Vis/ZELViewerPlacement.h"
 
@@ -49,13 +51,16 @@ public:
   ~ZELSupport() override;
 
   // Borrowed pointers; the setters take a reference and drop the old one.
-  [[nodiscard]] ZELVisScene* GetScene() const { return Scene; }
+  [[nodiscard]] ZELVisScene* GetScene() const { return Scene.Get(); }
   void SetScene(ZELVisScene* scene);
-  [[nodiscard]] ZEL3DViewpoint* GetMainViewpoint() const { return MainViewpoint; }
+  [[nodiscard]] ZEL3DViewpoint* GetMainViewpoint() const { return MainViewpoint.Get(); }
   void SetMainViewpoint(ZEL3DViewpoint* viewpoint);
 
-  // The ordered list of viewpoints, borrowed pointers; entries may be null.
-  [[nodiscard]] const std::vector<ZEL3DViewpoint*>& GetViewpoints() const { return Viewpoints; }
+  // A copy of the ordered list of viewpoints, borrowed pointers; entries may
+  // be null.
+  [[nodiscard]] std::vector<ZEL3DViewpoint*> GetViewpoints() const;
+  // Whether `viewpoint` is listed (null: whether the list has an empty slot).
+  [[nodiscard]] bool IsListed(const ZEL3DViewpoint* viewpoint) const;
   // Lists `viewpoint` with a reference, or moves it when already listed. A
   // null viewpoint adds an empty slot. E_OUTOFMEMORY leaves the list alone.
   HRESULT AddViewpoint(ZEL3DViewpoint* viewpoint, ZELViewerPlacement placement);
@@ -69,7 +74,7 @@ public:
   void SetSize(float width, float height);
 
   // The image an off-screen support draws into (borrowed), or null.
-  [[nodiscard]] ZELPixelImage* GetImage() const { return Image; }
+  [[nodiscard]] ZELPixelImage* GetImage() const { return Image.Get(); }
 
   // Sets (value non-zero) or clears the option bits of `mask`.
   virtual HRESULT SetOption(unsigned int mask, int value);
@@ -95,13 +100,13 @@ private:
 
   [[nodiscard]] const ZEL3DViewpoint* FindFillViewpoint(int onlyMainViewpoint) const;
 
-  ZELVisScene* Scene = nullptr;
-  ZEL3DViewpoint* MainViewpoint = nullptr;
-  std::vector<ZEL3DViewpoint*> Viewpoints;
+  ZELRefPtr<ZELVisScene> Scene;
+  ZELRefPtr<ZEL3DViewpoint> MainViewpoint;
+  std::vector<ZELRefPtr<ZEL3DViewpoint>> Viewpoints; // null entries are empty slots
   float Width = 0.0F;
   float Height = 0.0F;
   unsigned int Options = 0;
-  ZELPixelImage* Image = nullptr;
+  ZELRefPtr<ZELPixelImage> Image;
 };
 
 // A new off-screen support, with one reference for the caller, that shows

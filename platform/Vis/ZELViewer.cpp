@@ -3,8 +3,6 @@
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELVisScene.h"
 
-#include <algorithm>
-
 ZEL_DEFINE_CLASS(ZELViewer, ZELBaseUnknown, "ZELVis")
 
 namespace {
@@ -22,28 +20,21 @@ ZELViewer::ZELViewer() : ZELViewer(nullptr, nullptr) {
   SetScene(scene.Get());
 }
 
-ZELViewer::ZELViewer(ZELVisScene* scene, ZEL3DViewpoint* mainViewpoint) {
-  if (mainViewpoint != nullptr) {
-    mainViewpoint->AddRef();
-    MainViewpoint = mainViewpoint;
-  } else {
+ZELViewer::ZELViewer(ZELVisScene* scene, ZEL3DViewpoint* mainViewpoint)
+    : MainViewpoint(ZELRefPtr<ZEL3DViewpoint>::Retain(mainViewpoint != nullptr ? mainViewpoint
+                                                                               : &OwnViewpoint)) {
+  if (mainViewpoint == nullptr) {
     PlaceDefault(OwnViewpoint);
-    MainViewpoint = &OwnViewpoint;
   }
   Support.SetScene(scene);
-  Support.SetMainViewpoint(MainViewpoint);
-  (void)Support.AddViewpoint(MainViewpoint, ZELViewerPlacement_Front);
+  Support.SetMainViewpoint(MainViewpoint.Get());
+  (void)Support.AddViewpoint(MainViewpoint.Get(), ZELViewerPlacement_Front);
   Support.SetSize(DefaultWidth, DefaultHeight);
 }
 
-ZELViewer::~ZELViewer() {
-  // The support lets go of the viewpoints first, then the given main viewpoint goes.
-  Support.RemoveAllViewpoints();
-  Support.SetMainViewpoint(nullptr);
-  if (MainViewpoint != &OwnViewpoint) {
-    MainViewpoint->Release();
-  }
-}
+// The support lets go of its references first, then the main viewpoint goes,
+// then the viewer's own viewpoint: the reverse of their declaration.
+ZELViewer::~ZELViewer() = default;
 
 void ZELViewer::SetScene(ZELVisScene* scene) { Support.SetScene(scene); }
 
@@ -59,9 +50,7 @@ HRESULT ZELViewer::RemoveViewpoint(ZEL3DViewpoint* viewpoint) {
 }
 
 void ZELViewer::RefreshViewpoint(ZEL3DViewpoint* viewpoint) {
-  const std::vector<ZEL3DViewpoint*>& listed = Support.GetViewpoints();
-  if (viewpoint == nullptr || viewpoint->Modified == 0 ||
-      std::find(listed.begin(), listed.end(), viewpoint) == listed.end()) {
+  if (viewpoint == nullptr || viewpoint->Modified == 0 || !Support.IsListed(viewpoint)) {
     return;
   }
   ++RefreshCount;

@@ -21,6 +21,7 @@
 //   viewer->RefreshViewpoint(&viewer->GetMain3DViewpoint());
 
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELRefPtr.h"
 #include "System/ZELString.h"
 #include "Vis/Forward.h"
 #include "Vis/ZEL3DViewpoint.h"
@@ -50,11 +51,11 @@ public:
   void SetScene(ZELVisScene* scene);
 
   // The main viewpoint, never null.
-  [[nodiscard]] ZEL3DViewpoint* GetMainViewpoint() const { return MainViewpoint; }
+  [[nodiscard]] ZEL3DViewpoint* GetMainViewpoint() const { return MainViewpoint.Get(); }
   [[nodiscard]] ZEL3DViewpoint& GetMain3DViewpoint() const { return *MainViewpoint; }
 
-  // The ordered viewpoint list (borrowed pointers), as in the support.
-  [[nodiscard]] const std::vector<ZEL3DViewpoint*>& GetViewpoints() const {
+  // A copy of the ordered viewpoint list (borrowed pointers), as in the support.
+  [[nodiscard]] std::vector<ZEL3DViewpoint*> GetViewpoints() const {
     return Support.GetViewpoints();
   }
   // Lists `viewpoint` with a reference, or moves it there when it is already
@@ -80,9 +81,9 @@ public:
   [[nodiscard]] ZELSupport& GetSupport() const { return Support; }
 
 private:
-  // Declared before Support, which holds references on it and goes first.
+  // Declared before Support, which holds references on them and goes first.
   ZEL3DViewpoint OwnViewpoint;
-  ZEL3DViewpoint* MainViewpoint = nullptr; // OwnViewpoint, or a given one with a reference
+  ZELRefPtr<ZEL3DViewpoint> MainViewpoint; // OwnViewpoint or the given one
   mutable ZELSupport Support;
   ZELString EnvironmentName{DefaultEnvironmentName};
   unsigned int RefreshCount = 0;

@@ -4,9 +4,8 @@
 //
 //   ZELVisPrintSupport printSupport;
 //   printSupport.ShowOnlyMainViewpoint(1);
-//   ZELPixelImage* picture = printSupport.GeneratePicture(viewer->GetSupport(), 1280, 720);
-//   ...                                    // a new image with one reference, or null
-//   picture->Release();
+//   auto picture = ZELRefPtr<ZELPixelImage>::Adopt( // a new image with one reference, or null
+//       printSupport.GeneratePicture(viewer->GetSupport(), 1280, 720));
 //
 // A picture may have up to MaxPictureSide pixels per side and MaxPictureArea
 // pixels in all (8192 x 4096).

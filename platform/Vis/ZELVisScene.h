@@ -6,9 +6,8 @@
 // Scene axes: z is up and the ground is the plane z = 0; x and y span the
 // ground. The light is given by the direction in which it travels.
 //
-//   ZELVisScene* scene = ZELVisScene::CreateDefaultScene(); // one reference, or null
-//   ...
-//   scene->Release();
+//   auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene()); // or null
+//   viewer->SetScene(scene.Get()); // the viewer takes its own reference
 
 #include "Math/ZELMathDirection.h"
 #include "System/ZELBaseUnknown.h"

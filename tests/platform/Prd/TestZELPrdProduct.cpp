@@ -228,6 +228,26 @@ TEST(ZELPrdProduct, ChildMovesToItsNewFather) {
   EXPECT_EQ(child->GetRefCount(), 1U);
 }
 
+// The new father takes its reference before the old one drops its own: a
+// child that only its father holds must survive the move.
+TEST(ZELPrdProduct, ChildThatOnlyItsFatherHoldsSurvivesMovingToAnother) {
+  ZELLiveObjectGuard guard;
+  auto first = MakeProduct("First");
+  auto second = MakeProduct("Second");
+  ASSERT_TRUE(first && second);
+  ZELPrdProduct* child = new ZELPrdProduct("Child");
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(first->AddChild(child), S_OK);
+  child->Release(); // the father's reference is the only one left
+  ASSERT_EQ(second->AddChild(child), S_OK);
+  ASSERT_EQ(second->GetChild(0), child);
+  EXPECT_EQ(child->GetRefCount(), 1U);
+  ZELRefPtr<ZELIPrdObject> father;
+  ASSERT_EQ(child->GetPrdFather(father.Out()), S_OK);
+  EXPECT_EQ(father.Get(), static_cast<ZELIPrdObject*>(second.Get()));
+  EXPECT_EQ(first->GetChildCount(), 0);
+}
+
 TEST(ZELPrdProduct, CyclesAreRefused) {
   ZELLiveObjectGuard guard;
   auto top = MakeProduct("Top");
