@@ -138,7 +138,7 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
     return defaultText;
   }
   std::string fileName(catalog.View());
-  fileName += ".CATNls";
+  fileName += ".msgcat";
   std::string path;
   if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
     return defaultText;

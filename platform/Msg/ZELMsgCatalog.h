@@ -1,7 +1,7 @@
 #pragma once
 // The application's message catalogs: translatable texts looked up by
 // catalog name and key. A catalog named "Foo" is the resource file
-// "Foo.CATNls", found through ZELResourceLocator. Catalogs load on first use
+// "Foo.msgcat", found through ZELResourceLocator. Catalogs load on first use
 // and stay cached per file until ClearCache.
 //
 //   ZELUnicodeString text = ZELMsgCatalog::BuildMessage("ZELCamAnimationPlayerDlg",

@@ -99,7 +99,7 @@ protected:
     std::filesystem::remove_all(Root, ignored);
   }
 
-  // Writes `content` to `relative` under the root (so "res/X.CATNls" is in the folder).
+  // Writes `content` to `relative` under the root (so "res/X.msgcat" is in the folder).
   std::string Write(const std::filesystem::path& relative, std::string_view content) const {
     const std::filesystem::path path = Root / relative;
     std::filesystem::create_directories(path.parent_path());
@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(ZELMsgCatalogFolder, MissingCatalogOrKeyGivesTheDefault) {
-  Write("res/Known.CATNls", "Greeting = \"Hello\";\nGreeting.Long = \"Hello there\";\n");
+  Write("res/Known.msgcat", "Greeting = \"Hello\";\nGreeting.Long = \"Hello there\";\n");
   ASSERT_EQ(Lookup("Known", "Greeting", "d"), "Hello"); // the folder is the one read
 
   struct Row {
@@ -138,23 +138,23 @@ TEST_F(ZELMsgCatalogFolder, MissingCatalogOrKeyGivesTheDefault) {
   // Each missing file is reported once however often it is asked for.
   const std::vector<ZELMsgDiagnostic> diagnostics = ZELMsgCatalog::GetDiagnostics();
   ASSERT_EQ(diagnostics.size(), 2U);
-  EXPECT_EQ(diagnostics[0].File, (Root / "res" / "Unknown.CATNls").string());
+  EXPECT_EQ(diagnostics[0].File, (Root / "res" / "Unknown.msgcat").string());
   EXPECT_EQ(diagnostics[0].Line, 0);
-  EXPECT_EQ(diagnostics[1].File, (Root / "res" / "known.CATNls").string());
+  EXPECT_EQ(diagnostics[1].File, (Root / "res" / "known.msgcat").string());
 }
 
 TEST_F(ZELMsgCatalogFolder, HostileCatalogNamesAreRefusedBeforeAnyFileIsRead) {
   // Each refused name has a file that would answer if the name reached it.
   const std::string entry = "K = \"reached\";\n";
-  Write("outside.CATNls", entry);
-  Write("res/a/b.CATNls", entry);
-  Write("res/x.CATNls.CATNls", entry);
-  Write("res/.CATNls", entry);
-  Write("res/..CATNls", entry);
-  Write("res/Fine .CATNls", entry);
-  Write("res/Fine.CATNls", entry);
+  Write("outside.msgcat", entry);
+  Write("res/a/b.msgcat", entry);
+  Write("res/x.msgcat.msgcat", entry);
+  Write("res/.msgcat", entry);
+  Write("res/..msgcat", entry);
+  Write("res/Fine .msgcat", entry);
+  Write("res/Fine.msgcat", entry);
   const std::string longName(ZELMsgCatalog::MaxCatalogNameBytes + 1, 'N');
-  Write("res/" + longName + ".CATNls", entry);
+  Write("res/" + longName + ".msgcat", entry);
   ASSERT_EQ(Lookup("Fine", "K", "d"), "reached"); // a plain name gets through
 
   const ZELString refused[] = {
@@ -164,7 +164,7 @@ TEST_F(ZELMsgCatalogFolder, HostileCatalogNamesAreRefusedBeforeAnyFileIsRead) {
       "",
       ".",
       "..",
-      "x.CATNls",
+      "x.msgcat",
       "Fine ",
       "Fine-",
       "F\xC3\xA9",
@@ -184,7 +184,7 @@ TEST_F(ZELMsgCatalogFolder, HostileCatalogNamesAreRefusedBeforeAnyFileIsRead) {
 
 TEST_F(ZELMsgCatalogFolder, MalformedLinesAreReportedWithTheirLineAndTheRestLoads) {
   const std::string path =
-      Write("res/Broken.CATNls", "// line 1: comment\n"
+      Write("res/Broken.msgcat", "// line 1: comment\n"
                                  "Good.First = \"one\";\n"
                                  "No.Equals \"two\";\n"
                                  "Unterminated = \"three;\n"
@@ -234,7 +234,7 @@ TEST_F(ZELMsgCatalogFolder, MalformedLinesAreReportedWithTheirLineAndTheRestLoad
 }
 
 TEST_F(ZELMsgCatalogFolder, ParametersReplaceTheirPlaceholders) {
-  Write("res/Params.CATNls", "Frame = \"Frame /P1 of /P2\";\n"
+  Write("res/Params.msgcat", "Frame = \"Frame /P1 of /P2\";\n"
                              "Twice = \"/P1-/P1\";\n"
                              "Gap = \"/P3 and /P1\";\n"
                              "Ten = \"/P10|/P1|/P1x\";\n"
@@ -275,26 +275,26 @@ TEST_F(ZELMsgCatalogFolder, ParametersReplaceTheirPlaceholders) {
 }
 
 TEST_F(ZELMsgCatalogFolder, CatalogIsReadOnceUntilTheCacheIsCleared) {
-  Write("res/Cached.CATNls", "K = \"before\";\n");
+  Write("res/Cached.msgcat", "K = \"before\";\n");
   EXPECT_EQ(Lookup("Cached", "K", "d"), "before");
-  Write("res/Cached.CATNls", "K = \"after\";\n");
+  Write("res/Cached.msgcat", "K = \"after\";\n");
   EXPECT_EQ(Lookup("Cached", "K", "d"), "before");
   ZELMsgCatalog::ClearCache();
   EXPECT_EQ(Lookup("Cached", "K", "d"), "after");
 
   // Another resource folder has its own files, without clearing anything.
-  Write("other/Cached.CATNls", "K = \"other folder\";\n");
+  Write("other/Cached.msgcat", "K = \"other folder\";\n");
   ZELResourceLocator::SetResourceDirectory((Root / "other").string());
   EXPECT_EQ(Lookup("Cached", "K", "d"), "other folder");
 }
 
 TEST_F(ZELMsgCatalogFolder, UnreadableFilesGiveTheDefaultAndOneReport) {
-  std::filesystem::create_directories(Root / "res" / "Folder.CATNls");
+  std::filesystem::create_directories(Root / "res" / "Folder.msgcat");
   // Three lines: a byte that is not UTF-8, a control character, NUL bytes.
   constexpr char binary[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xFF\xFE";
-  Write("res/Binary.CATNls", std::string(binary, sizeof binary - 1));
-  Write("res/Large.CATNls", "K = \"v\";\n" + std::string(ZELMsgCatalog::MaxFileBytes, '\n'));
-  Write("res/Empty.CATNls", "");
+  Write("res/Binary.msgcat", std::string(binary, sizeof binary - 1));
+  Write("res/Large.msgcat", "K = \"v\";\n" + std::string(ZELMsgCatalog::MaxFileBytes, '\n'));
+  Write("res/Empty.msgcat", "");
 
   struct Row {
     const char* Catalog;
@@ -311,7 +311,7 @@ TEST_F(ZELMsgCatalogFolder, UnreadableFilesGiveTheDefaultAndOneReport) {
 }
 
 TEST_F(ZELMsgCatalogFolder, EchoPrintsEachDiagnosticOnceOnlyWhenAsked) {
-  const std::string path = Write("res/Noisy.CATNls", "A = \"a\";\nbad line\n");
+  const std::string path = Write("res/Noisy.msgcat", "A = \"a\";\nbad line\n");
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(Lookup("Noisy", "A", "d"), "a");

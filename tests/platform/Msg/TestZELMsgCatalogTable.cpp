@@ -39,7 +39,7 @@ class ZELMsgCatalogTableParse : public testing::TestWithParam<ParseCase> {};
 TEST_P(ZELMsgCatalogTableParse, GivesTheTextAndReportsTheBadLines) {
   ZELLiveObjectGuard guard;
   const ParseCase& row = GetParam();
-  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(row.Content, "mem.CATNls");
+  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(row.Content, "mem.msgcat");
 
   const std::string* text = table.Find(row.Key);
   if (row.Expected == nullptr) {
@@ -50,7 +50,7 @@ TEST_P(ZELMsgCatalogTableParse, GivesTheTextAndReportsTheBadLines) {
   }
   EXPECT_EQ(LinesOf(table.GetDiagnostics()), row.ReportedLines);
   for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
-    EXPECT_EQ(diagnostic.File, "mem.CATNls");
+    EXPECT_EQ(diagnostic.File, "mem.msgcat");
     EXPECT_FALSE(diagnostic.Message.empty());
   }
 }
@@ -109,7 +109,7 @@ TEST(ZELMsgCatalogTable, LongLineIsReportedAndTheNextLineLoads) {
   ZELLiveObjectGuard guard;
   const std::string longText(ZELMsgCatalogTable::MaxLineBytes, 'x');
   const std::string content = "A = \"" + longText + "\";\nB = \"b\";\n";
-  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "long.CATNls");
+  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "long.msgcat");
   EXPECT_EQ(table.Find("A"), nullptr);
   ASSERT_NE(table.Find("B"), nullptr);
   EXPECT_EQ(LinesOf(table.GetDiagnostics()), std::vector<int>{1});
@@ -118,7 +118,7 @@ TEST(ZELMsgCatalogTable, LongLineIsReportedAndTheNextLineLoads) {
   const std::string fits =
       "A = \"" + std::string(ZELMsgCatalogTable::MaxLineBytes - 7, 'y') + "\";";
   ASSERT_EQ(fits.size(), ZELMsgCatalogTable::MaxLineBytes);
-  const ZELMsgCatalogTable fitting = ZELMsgCatalogTable::Parse(fits, "fits.CATNls");
+  const ZELMsgCatalogTable fitting = ZELMsgCatalogTable::Parse(fits, "fits.msgcat");
   ASSERT_NE(fitting.Find("A"), nullptr);
   EXPECT_EQ(fitting.Find("A")->size(), ZELMsgCatalogTable::MaxLineBytes - 7);
 }
@@ -131,7 +131,7 @@ TEST(ZELMsgCatalogTable, TooManyProblemsAreCountedNotListed) {
     content += "bad\n";
   }
   content += "K = \"still loaded\";\n";
-  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "many.CATNls");
+  const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "many.msgcat");
 
   ASSERT_EQ(table.GetDiagnostics().size(), ZELMsgCatalogTable::MaxDiagnostics + 1);
   EXPECT_EQ(table.GetDiagnostics()[ZELMsgCatalogTable::MaxDiagnostics - 1].Line,
@@ -159,7 +159,7 @@ TEST(ZELMsgCatalogTable, HostileBytesNeverBreakTheParser) {
           fromAlphabet ? alphabet[random() % alphabet.size()] : static_cast<char>(random() % 256);
     }
     const int lineCount = static_cast<int>(std::count(content.begin(), content.end(), '\n')) + 1;
-    const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "random.CATNls");
+    const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "random.msgcat");
     EXPECT_LE(table.GetDiagnostics().size(), ZELMsgCatalogTable::MaxDiagnostics + 1);
     for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
       EXPECT_GE(diagnostic.Line, 0);
