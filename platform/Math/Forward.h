@@ -5,4 +5,5 @@ class ZELMathPoint2Df;
 class ZELMathPoint;
 class ZELMathDirection;
 class ZELMathDirectionf;
+class ZELMathVector;
 class ZELMathTransformation;

@@ -67,33 +67,6 @@ std::uint8_t ToByte(double value) {
   return value >= 255.0 ? std::uint8_t{255} : static_cast<std::uint8_t>(value + 0.5);
 }
 
-double Dot(const double (&a)[3], const double (&b)[3]) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const double (&a)[3], const double (&b)[3], double (&out)[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-bool Normalize(double (&v)[3]) {
-  const double length = std::sqrt(Dot(v, v));
-  if (!(length > 1e-12) || !std::isfinite(length)) {
-    return false;
-  }
-  for (double& c : v) {
-    c /= length;
-  }
-  return true;
-}
-
-void ToArray(const ZELMathDirection& d, double (&out)[3]) {
-  out[0] = d.GetX();
-  out[1] = d.GetY();
-  out[2] = d.GetZ();
-}
-
 } // namespace
 
 HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
@@ -120,26 +93,21 @@ HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
 void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   // 1. Forward is the sight; right = forward x up; the camera's up is right x forward,
   //    so x right, y up and depth forward form the camera frame.
-  const ZELMathPoint& origin = viewpoint.GetOrigin();
-  Eye[0] = origin.GetX();
-  Eye[1] = origin.GetY();
-  Eye[2] = origin.GetZ();
-  ToArray(viewpoint.GetSightDirection(), Forward);
-  if (!Normalize(Forward)) {
-    Forward[0] = 1.0;
-    Forward[1] = Forward[2] = 0.0;
+  Eye = viewpoint.GetOrigin();
+  Forward = ZELMathVector(viewpoint.GetSightDirection());
+  if (!Forward.Normalize()) {
+    Forward = {1.0, 0.0, 0.0};
   }
-  double up[3];
-  ToArray(viewpoint.GetUpDirection(), up);
-  Cross(Forward, up, Right);
-  if (!Normalize(Right)) {
-    // 2. Up along the sight: any axis not along it serves.
-    const double fallback[3] = {0.0, std::fabs(Forward[2]) < 0.9 ? 0.0 : 1.0,
-                                std::fabs(Forward[2]) < 0.9 ? 1.0 : 0.0};
-    Cross(Forward, fallback, Right);
-    Normalize(Right);
+  Right = Cross(Forward, ZELMathVector(viewpoint.GetUpDirection()));
+  if (!Right.Normalize()) {
+    // 2. Up along the sight: any axis not along it serves, y for a sight
+    //    that is nearly vertical, else z.
+    const bool nearlyVertical = !(std::fabs(Forward.GetZ()) < 0.9);
+    Right =
+        Cross(Forward, ZELMathVector(0.0, nearlyVertical ? 1.0 : 0.0, nearlyVertical ? 0.0 : 1.0));
+    Right.Normalize();
   }
-  Cross(Right, Forward, Up);
+  Up = Cross(Right, Forward);
   // 3. Vertical view angle in degrees; the horizontal half-tangent follows the aspect.
   float angle = viewpoint.GetViewAngle();
   angle = std::isnan(angle) ? ZEL3DViewpoint::DefaultViewAngle
@@ -152,13 +120,9 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
 }
 
 void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, float intensity) {
-  ToArray(travel, ToLight);
-  for (double& c : ToLight) {
-    c = -c;
-  }
-  if (!Normalize(ToLight)) {
-    ToLight[0] = ToLight[1] = 0.0;
-    ToLight[2] = 1.0;
+  ToLight = -ZELMathVector(travel);
+  if (!ToLight.Normalize()) {
+    ToLight = {0.0, 0.0, 1.0};
   }
   Ambient = std::clamp(static_cast<double>(ambient), 0.0, 1.0);
   const double scale =
@@ -271,7 +235,7 @@ void ZELVisRasterizer::DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor
 }
 
 ZELVisRasterizer::CameraPoint ZELVisRasterizer::ToCamera(const ZELMathPoint& point) const {
-  const double d[3] = {point.GetX() - Eye[0], point.GetY() - Eye[1], point.GetZ() - Eye[2]};
+  const ZELMathVector d = ZELMathVector::Between(Eye, point);
   return {Dot(d, Right), Dot(d, Up), Dot(d, Forward)};
 }
 
@@ -361,17 +325,13 @@ ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point
 bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
                                  const ZELMathPoint& c, const ZELVisColor& color,
                                  std::uint32_t& packed) const {
-  const double ab[3] = {b.GetX() - a.GetX(), b.GetY() - a.GetY(), b.GetZ() - a.GetZ()};
-  const double ac[3] = {c.GetX() - a.GetX(), c.GetY() - a.GetY(), c.GetZ() - a.GetZ()};
-  double normal[3];
-  Cross(ab, ac, normal);
-  const double length = std::sqrt(Dot(normal, normal));
+  const ZELMathVector normal = Cross(ZELMathVector::Between(a, b), ZELMathVector::Between(a, c));
+  const double length = normal.GetLength();
   if (!(length > 1e-12) || !std::isfinite(length)) {
     return false;
   }
   // Two-sided: the normal of the side that faces the camera.
-  const double toEye[3] = {Eye[0] - a.GetX(), Eye[1] - a.GetY(), Eye[2] - a.GetZ()};
-  const double facing = Dot(normal, toEye) < 0.0 ? -1.0 : 1.0;
+  const double facing = Dot(normal, ZELMathVector::Between(a, Eye)) < 0.0 ? -1.0 : 1.0;
   // Cosine of the light's incidence.
   const double lambert = std::max(0.0, facing * Dot(normal, ToLight) / length);
   const double intensity = std::min(1.0, Ambient + Diffuse * lambert);

@@ -21,6 +21,7 @@
 
 #include "Math/ZELMathDirection.h"
 #include "Math/ZELMathPoint.h"
+#include "Math/ZELMathVector.h"
 #include "System/ZELPlatformExport.h"
 #include "System/ZELTypes.h"
 #include "Vis/Forward.h"
@@ -138,17 +139,17 @@ private:
   std::vector<float> InverseDepth;         // 0 = nothing drawn (infinitely far)
   std::vector<TransformedVertex> Vertices; // of the mesh being drawn
   // View: eye and orthonormal camera axes in scene coordinates.
-  double Eye[3] = {0.0, 0.0, 0.0};
-  double Right[3] = {1.0, 0.0, 0.0};
-  double Up[3] = {0.0, 1.0, 0.0};
-  double Forward[3] = {0.0, 0.0, -1.0};
+  ZELMathPoint Eye;
+  ZELMathVector Right{1.0, 0.0, 0.0};
+  ZELMathVector Up{0.0, 1.0, 0.0};
+  ZELMathVector Forward{0.0, 0.0, -1.0};
   // Projection: tangents of the half view angles.
   double TanHalfX = 1.0;
   double TanHalfY = 1.0;
   double InverseTanHalfX = 1.0;
   double InverseTanHalfY = 1.0;
   // Light: unit vector towards the light, ambient and diffuse shares.
-  double ToLight[3] = {0.0, 0.0, 1.0};
+  ZELMathVector ToLight{0.0, 0.0, 1.0};
   double Ambient = 0.3;
   double Diffuse = 0.7;
   std::uint64_t DrawnTriangles = 0;
