@@ -115,15 +115,16 @@ ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camer
                                                                ZELCamAnimationSnapShot* snapshot,
                                                                int firstInteger, int secondInteger,
                                                                unsigned char generate) {
-  // 1. A cache administrator for this call; without one nothing else happens.
-  //    5. It is released when the call returns.
+  // 1. A cache administrator for this call, released when the call returns;
+  //    without one there is no cache to read, so nothing else happens.
   auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
   if (!cache) {
     return nullptr;
   }
-  // 2. The key.
+  // 2. The key of the scene, the camera and the accumulated keyframe, which
+  //    takes `snapshot` in first.
   const ZELUnicodeString key = GetKey(camera, snapshot);
-  // 3. The cache read.
+  // 3. Read the cache under that key; a hit comes with a reference.
   const ZELUnicodeString text(CacheText);
   ZELPixelImage* image = cache->ReadImageFromCache(key, text);
   // 4. On a miss, render if asked and store what came out, a null image included.
@@ -131,17 +132,17 @@ ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camer
     image = GenerateThumbnail(snapshot, firstInteger, secondInteger);
     (void)cache->WriteImageToCache(image, key, text);
   }
-  // 6. The caller receives the reference of the read or of the render.
+  // 5. The caller receives the reference of the read or of the render.
   return image;
 }
 
 ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
                                                            ZELCamAnimationSnapShot* snapshot) {
-  // 1. Accumulate the keyframe.
+  // 1. Fold the keyframe into the accumulated one, which the key describes.
   StackSnapshot(snapshot);
   // 2. The current viewer, if any.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
-  // 3. The product label.
+  // 3. The root product's label, which tells one scene's thumbnails from another's.
   const ZELUnicodeString productLabel = FindProductLabel();
   // 4. The environment name; it leads to the dome image and stays out of the key.
   const ZELString environment =
@@ -167,12 +168,13 @@ void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* s
   if (AccumulatedSnapshot == nullptr) {
     AccumulatedSnapshot = new ZELCamAnimationSnapShot(snapshot);
   }
-  // 2. Nothing to merge.
+  // 2. Nothing more to do without a keyframe to merge or an accumulation to
+  //    merge it into.
   if (snapshot == nullptr || AccumulatedSnapshot == nullptr) {
     return;
   }
-  // 3-4. Every property the keyframe defines, except Version, in index order;
-  //      only values that differ are written. 5. Version is never merged.
+  // 3. Every property the keyframe defines, in index order, except Version,
+  //    which is never merged; only values that differ are written.
   ZELCamAnimationSnapShot& accumulated = *AccumulatedSnapshot;
   for (int index = 0; index < ZELCamAnimation_Version; ++index) {
     if (snapshot->hasDefined(index) == 0) {
@@ -208,15 +210,15 @@ ZELCamAnimationThumbnailGenerator::GenerateThumbnail(ZELCamAnimationSnapShot* /*
   if (viewer == nullptr) {
     return nullptr;
   }
-  // 2. Its graphic size.
+  // 2. Its graphic size: the thumbnail is drawn as large as the viewer shows it.
   float width = 0.0F;
   float height = 0.0F;
   viewer->GetGraphicSize(&width, &height);
   // 3. A print support for this call, showing only the main viewpoint.
   ZELVisPrintSupport printSupport;
   printSupport.ShowOnlyMainViewpoint(1);
-  // 4-5. The picture at the viewer's own size, from its drawing support.
-  // 6. The print support goes with the call.
+  // 4. The picture at that size, from the viewer's drawing support; the print
+  //    support goes with the call.
   return printSupport.GeneratePicture(viewer->GetSupport(), ToPixelCount(width),
                                       ToPixelCount(height));
 }

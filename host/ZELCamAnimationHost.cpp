@@ -246,7 +246,7 @@ int Run(const Options& options) {
     std::printf("Editing the last keyframe live:\n");
     dialog->PreviewKeyframe(dialog->GetWidgetCount() - 1);
 
-    // 5. The user.
+    // 5. The user's hand on one widget, then the pictures when asked to save them.
     PlayUser(*dialog);
     Save(options.SaveFolder, *dialog);
   }

@@ -62,13 +62,13 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
                                                                    const ZELString& name,
                                                                    unsigned char allowDelete,
                                                                    unsigned char allowUpdate)
-    // 1-2. The grid, then the members as declared.
+    // 1. The grid, then the members as declared, the two allowed flags as given.
     : ZELVidLayGrid(father, name), AllowDelete(allowDelete), AllowUpdate(allowUpdate) {
-  // 3-5. One cell without spacing, at least 160 x 90, white at an alpha of 25.
+  // 2. One cell without spacing, at least 160 x 90, white at an alpha of 25.
   SetCellSpacing(0);
   SetRequestedMinimumDimension(ZELMathPoint2Df(160.0F, 90.0F));
   SetColor(ZELVidColor(255, 255, 255, 25, 1.0F, 0, 0));
-  // 6. The twelve children, in this order.
+  // 3. The twelve children, in this order.
   CreateThumbnailButton();
   CreateActionButton(0); // UpdateButton
   CreateActionButton(1); // DeleteButton
@@ -81,12 +81,12 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
   CreateActionButton(3); // SwapLeftButton
   CreateActionButton(4); // AddRightButton
   CreateActionButton(5); // AddLeftButton
-  // 7. The thumbnail button fills the cell.
+  // 4. The thumbnail button fills the cell.
   if (ThumbnailButton != nullptr) {
     ZELVidLayGrid::SetConstraints(ThumbnailButton,
                                   ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
   }
-  // 8. The loading square sits over its middle at its minimum size.
+  // 5. The loading square sits over its middle at its minimum size.
   if (LoadingSquare != nullptr) {
     ZELVidLayGrid::SetConstraints(LoadingSquare, ZELVidLayGridConstraints(0, 0, 1, 1, 0, 0, 0, 0));
   }
@@ -107,7 +107,7 @@ ZELCamAnimationThumbnailSnapshot::~ZELCamAnimationThumbnailSnapshot() {
   AddRightButton = nullptr;
   AddLeftButton = nullptr;
   // 2. Give back every subscription that was made, button by button, click
-  //    before entry before leave. 3. The grid goes next.
+  //    before entry before leave. The grid and its children go after.
   const std::array<std::int32_t*, 21> ids = {
       &ThumbnailClickCBId, &ThumbnailEntryCBId, &ThumbnailLeaveCBId, &UpdateClickCBId,
       &UpdateEntryCBId,    &UpdateLeaveCBId,    &DeleteClickCBId,    &DeleteEntryCBId,
@@ -148,19 +148,20 @@ void ZELCamAnimationThumbnailSnapshot::CreateThumbnailButton() {
     return;
   }
   ZELVidCtlPushButton& button = *ThumbnailButton;
-  // 1-2. Size, text alignment and a transparent background.
+  // 1. Size, text alignment and a transparent background.
   button.SetMinimumDimension(ZELMathPoint2Df(160.0F, 90.0F));
   button.SetIconDimension(ZELMathPoint2Df(160.0F, 90.0F));
   SetTextAlignment(button, 0, 0);
   button.SetBackgroundColor(ButtonBackground);
-  // 3. The widget's tooltips.
+  // 2. The main tooltips: the thumbnail button speaks for the widget.
   SetThumbnailTooltips("Thumbnail.Main.Tooltip", "Thumbnail.Main.Tooltip.Long");
-  // 4. The placeholder for both states; the button keeps its own reference.
+  // 3. The placeholder for both states; the button keeps its own reference.
   if (ZELRefPtr<ZELPixelImage> placeholder = MakePlaceholderImage()) {
     button.SetTexture(placeholder.Get(), ZELVidState_Active);
     button.SetTexture(placeholder.Get(), ZELVidState_Normal);
   }
-  // 5-6.
+  // 4. Hidden, it takes no room in the layout; its click, entry and leave
+  //    come to the widget.
   button.SetLayoutWhenUnvisibleFlag(0);
   Subscribe(ThumbnailButton, &Widget::ThumbnailClickedCB, ThumbnailClickCBId, ThumbnailEntryCBId,
             ThumbnailLeaveCBId);
@@ -210,19 +211,19 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
   if (button == nullptr) {
     return;
   }
-  // 1-3. Size, text alignment, background, no layout while hidden.
+  // 1. Size, text alignment, background, no room in the layout while hidden.
   button->SetMinimumDimension(ZELMathPoint2Df(20.0F, 20.0F));
   button->SetIconDimension(ZELMathPoint2Df(20.0F, 20.0F));
   SetTextAlignment(*button, 0, 0);
   button->SetBackgroundColor(ButtonBackground);
   button->SetLayoutWhenUnvisibleFlag(0);
-  // 4. The icon for both states.
+  // 2. The icon for both states.
   button->SetTexture(ZELString(description.Icon), ZELVidState_Active);
   button->SetTexture(ZELString(description.Icon), ZELVidState_Normal);
-  // 5. Tooltips.
+  // 3. Its tooltips, from the player's catalog.
   button->SetTooltipShortHelp(Message(PlayerCatalog, description.ShortKey));
   button->SetTooltipLongHelp(Message(PlayerCatalog, description.LongKey));
-  // 6. Click, entry, leave.
+  // 4. Its click, entry and leave come to the widget.
   Subscribe(button, description.Clicked, this->*description.ClickId, this->*description.EntryId,
             this->*description.LeaveId);
 }
@@ -353,11 +354,11 @@ void ZELCamAnimationThumbnailSnapshot::SetLabelText(unsigned int alignmentFirst,
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetNumberFrame(int frameNumber) {
-  // 1.
+  // 1. Without a thumbnail button there is no label to write.
   if (ThumbnailButton == nullptr) {
     return;
   }
-  // 2-3. The number, aligned 1, 2 in font 1.
+  // 2. The number in decimal, centred at the bottom, in the bold font.
   ZELUnicodeString text;
   (void)text.BuildFromNum(frameNumber, "%d");
   SetLabelText(1, 2, 1, text);
@@ -371,7 +372,8 @@ void ZELCamAnimationThumbnailSnapshot::SetSelected(unsigned char selected, unsig
   if (selected == 1) {
     Place(WaitingForRefresh == 1 ? UnselectedSquare : SelectedSquare, 1, 1, 1, 1);
   }
-  // 3-4.
+  // 3. Remember it; with `persist` it also becomes the saved selection, the
+  //    one that the pointer's leave comes back to.
   Selected = selected;
   if (persist != 0) {
     SavedSelected = selected;
@@ -386,7 +388,7 @@ void ZELCamAnimationThumbnailSnapshot::SetThumbnailImage(ZELPixelImage* image) {
   // 2. The button takes its own reference for both states.
   ThumbnailButton->SetTexture(image, ZELVidState_Active);
   ThumbnailButton->SetTexture(image, ZELVidState_Normal);
-  // 3. Loaded.
+  // 3. The thumbnail is in: the loading square goes.
   RemoveWidget(LoadingSquare);
   Loading = 0;
 }
@@ -398,7 +400,7 @@ void ZELCamAnimationThumbnailSnapshot::SetThumbnailTooltips(const char* shortKey
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char waiting, int mode) {
-  // 1.
+  // 1. Without a thumbnail button there is nothing to show.
   if (ThumbnailButton == nullptr) {
     return;
   }
@@ -428,7 +430,8 @@ void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char w
     ThumbnailButton->SetLabel(ZELUnicodeString());
     SetThumbnailTooltips("Thumbnail.Main.Tooltip", "Thumbnail.Main.Tooltip.Long");
   }
-  // 5.
+  // 5. Remember it: while waiting, thumbnail images are refused and a press
+  //    on the thumbnail reports its own code.
   WaitingForRefresh = waiting;
 }
 
@@ -456,7 +459,7 @@ void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverInCB(ZELCommand* sender,
     SavedSelected = Selected;
   }
   HoveredButtons = static_cast<unsigned char>(HoveredButtons | HoverBitOf(sender));
-  // 2-3. The frame and every allowed action button.
+  // 2. The selection frame and every allowed action button.
   SetSelected(1, 0);
   PlaceAllowedActionButtons();
 }
@@ -474,7 +477,7 @@ void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverOutCB(ZELCommand* sender,
   if (HoveredButtons != 0) {
     return;
   }
-  // 1-2. Back to the saved selection.
+  // Back to the saved selection, which is then forgotten.
   const unsigned char value = SavedSelected;
   Selected = value;
   SavedSelected = 0;
@@ -525,62 +528,62 @@ unsigned char ZELCamAnimationThumbnailSnapshot::GetAddToLeftAllowed() const {
   return AddToLeftAllowed;
 }
 
-void ZELCamAnimationThumbnailSnapshot::ReportPress(std::int32_t eventType,
-                                                   ZELVidCtlPushButton* button) {
+void ZELCamAnimationThumbnailSnapshot::ReportPress(EventCode code, ZELVidCtlPushButton* button) {
   // 1. No father, no press.
   ZELCommand* father = GetFather();
   if (father == nullptr) {
     return;
   }
   // 2. The code goes first, so the father reads it while handling the notification.
-  EventType = eventType;
-  // 3-4. The button's click notification, from the widget to its father. The
-  //      father may destroy the widget while it handles it: nothing follows.
+  EventType = static_cast<std::int32_t>(code);
+  // 3. The button's click notification, from the widget to its father. The
+  //    father may destroy the widget while it handles it: nothing follows.
   ZELNotification* notification = button != nullptr ? button->GetClickNotification() : nullptr;
   SendNotification(father, notification);
 }
 
-void ZELCamAnimationThumbnailSnapshot::ReportActionPress(std::int32_t eventType,
+void ZELCamAnimationThumbnailSnapshot::ReportActionPress(EventCode code,
                                                          ZELVidCtlPushButton* button,
                                                          unsigned char allowed) {
   // A press on a button whose action is no longer allowed is dropped.
   if (allowed != 0) {
-    ReportPress(eventType, button);
+    ReportPress(code, button);
   }
 }
 
 void ZELCamAnimationThumbnailSnapshot::ThumbnailClickedCB(ZELCommand* /*sender*/,
                                                           ZELNotification* /*notification*/,
                                                           void* /*data*/) {
-  ReportPress(WaitingForRefresh != 0 ? 6 : 1, ThumbnailButton);
+  ReportPress(WaitingForRefresh != 0 ? EventCode::ThumbnailWhileWaiting : EventCode::Thumbnail,
+              ThumbnailButton);
 }
 void ZELCamAnimationThumbnailSnapshot::UpdateButtonClickedCB(ZELCommand* /*sender*/,
                                                              ZELNotification* /*notification*/,
                                                              void* /*data*/) {
-  ReportActionPress(2, UpdateButton, AllowUpdate);
+  ReportActionPress(EventCode::Update, UpdateButton, AllowUpdate);
 }
 void ZELCamAnimationThumbnailSnapshot::DeleteButtonClickedCB(ZELCommand* /*sender*/,
                                                              ZELNotification* /*notification*/,
                                                              void* /*data*/) {
-  ReportActionPress(3, DeleteButton, AllowDelete);
+  ReportActionPress(EventCode::Delete, DeleteButton, AllowDelete);
 }
 void ZELCamAnimationThumbnailSnapshot::SwapRightButtonClickedCB(ZELCommand* /*sender*/,
                                                                 ZELNotification* /*notification*/,
                                                                 void* /*data*/) {
-  ReportActionPress(4, SwapRightButton, SwapToRightAllowed);
+  ReportActionPress(EventCode::SwapRight, SwapRightButton, SwapToRightAllowed);
 }
 void ZELCamAnimationThumbnailSnapshot::SwapLeftButtonClickedCB(ZELCommand* /*sender*/,
                                                                ZELNotification* /*notification*/,
                                                                void* /*data*/) {
-  ReportActionPress(5, SwapLeftButton, SwapToLeftAllowed);
+  ReportActionPress(EventCode::SwapLeft, SwapLeftButton, SwapToLeftAllowed);
 }
 void ZELCamAnimationThumbnailSnapshot::AddRightButtonClickedCB(ZELCommand* /*sender*/,
                                                                ZELNotification* /*notification*/,
                                                                void* /*data*/) {
-  ReportActionPress(7, AddRightButton, AddToRightAllowed);
+  ReportActionPress(EventCode::AddRight, AddRightButton, AddToRightAllowed);
 }
 void ZELCamAnimationThumbnailSnapshot::AddLeftButtonClickedCB(ZELCommand* /*sender*/,
                                                               ZELNotification* /*notification*/,
                                                               void* /*data*/) {
-  ReportActionPress(8, AddLeftButton, AddToLeftAllowed);
+  ReportActionPress(EventCode::AddLeft, AddLeftButton, AddToLeftAllowed);
 }

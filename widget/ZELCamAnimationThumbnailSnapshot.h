@@ -118,11 +118,23 @@ private:
   void SetThumbnailTooltips(const char* shortKey, const char* longKey);
   void SetLabelText(unsigned int alignmentFirst, unsigned int alignmentSecond, int font,
                     const ZELUnicodeString& text);
+  // The codes that EventType holds and GetEventType reports: which press
+  // last reached the father.
+  enum class EventCode : std::int32_t {
+    None = 0,
+    Thumbnail = 1,
+    Update = 2,
+    Delete = 3,
+    SwapRight = 4,
+    SwapLeft = 5,
+    ThumbnailWhileWaiting = 6, // a press on the thumbnail while waiting for refresh
+    AddRight = 7,
+    AddLeft = 8,
+  };
   // The press of one push button: its code goes to EventType and its click
   // notification to the father; dropped when there is no father.
-  void ReportPress(std::int32_t eventType, ZELVidCtlPushButton* button);
-  void ReportActionPress(std::int32_t eventType, ZELVidCtlPushButton* button,
-                         unsigned char allowed);
+  void ReportPress(EventCode code, ZELVidCtlPushButton* button);
+  void ReportActionPress(EventCode code, ZELVidCtlPushButton* button, unsigned char allowed);
 
   ZELVidCtlPushButton* ThumbnailButton = nullptr;
   ZELVidCtlPushButton* UpdateButton = nullptr;

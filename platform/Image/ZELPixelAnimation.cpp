@@ -318,7 +318,7 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
       bytes.insert(bytes.end(), png.begin() + sizeof PngSignature, png.end());
     }
 
-    // 5. MEND.
+    // 5. MEND closes the stream.
     AppendChunk(bytes, "MEND", nullptr, 0);
   } catch (const std::bad_alloc&) {
     bytes.clear();

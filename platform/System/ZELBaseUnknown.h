@@ -42,7 +42,7 @@ public:
                  unsigned int* argumentError) override;
   // 8: the query by class or interface name.
   virtual HRESULT QueryInterface(const char* interfaceName, void** object);
-  // 9
+  // 9: the destructor.
   virtual ~ZELBaseUnknown();
   // 10-12: identity, answered from the class's meta-object.
   virtual ZELMetaClass* GetMetaObject() const;
