@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,7 +72,10 @@ TEST_P(ZELAllocatorFailNth, OnlyTheNthNewYieldsNullWithoutConstructorOrLeak) {
   EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(N, ZELAllocatorFailNth, testing::Values(1U, 2U, 5U));
+INSTANTIATE_TEST_SUITE_P(N, ZELAllocatorFailNth, testing::Values(1U, 2U, 5U),
+                         [](const testing::TestParamInfo<std::uint64_t>& row) {
+                           return "Allocation" + std::to_string(row.param);
+                         });
 
 TEST_F(ZELAllocatorTest, CancelledFailureNeverHappens) {
   ZELLiveObjectGuard guard;
