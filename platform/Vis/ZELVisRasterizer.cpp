@@ -531,9 +531,11 @@ void ZELVisRasterizer::SmoothEdges() {
     // 1. An edge pixel's brightness differs clearly from one of its four
     //    neighbours'.
     // |a - b| >= EdgeContrast in one unsigned compare, which vectorises well.
-    const auto differs = [](int a, int b) {
+    const auto differs = [](int a, int b) -> unsigned int {
       return static_cast<unsigned int>(a - b + (EdgeContrast - 1)) >
-             static_cast<unsigned int>(2 * (EdgeContrast - 1));
+                     static_cast<unsigned int>(2 * (EdgeContrast - 1))
+                 ? 1U
+                 : 0U;
     };
     for (unsigned int x = 1; x < last; ++x) {
       const int here = light[x];
