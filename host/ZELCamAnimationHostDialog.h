@@ -1,57 +1,103 @@
 #pragma once
-// The camera-animation dialog as the host program plays it: it owns one
-// thumbnail generator and one keyframe thumbnail widget per keyframe, asks the
-// generator for each keyframe's thumbnail (moving the viewer to the keyframe's
-// camera first, as the dialog does), and acts on every press its widgets
-// report. The widgets are its children; it destroys one from its delete
-// handler.
+// The camera-animation dialog as the host program plays it: a grid whose
+// first row is its title and whose other rows hold one keyframe thumbnail
+// widget per keyframe, Columns to a row. The dialog is the widgets' father:
+// it owns them through the command tree and destroys one from its delete
+// handler. It owns one thumbnail generator and asks it for each keyframe's
+// thumbnail after moving the viewer to the keyframe's camera, as the dialog
+// of the application does, and acts on every press its widgets report:
+//
+//   1 thumbnail       selects the keyframe and shows its camera in the viewer
+//   2 update          waits for the user to set the view
+//   6 thumbnail while waiting: the keyframe takes the viewer's camera and
+//                     its thumbnail is made again
+//   3 delete          removes the keyframe and destroys its widget
+//   4, 5 swap         exchanges the keyframe's camera with its right or left
+//                     neighbour's
+//   7, 8 add          inserts a copy of the keyframe to its right or left,
+//                     at the frame halfway to the neighbour
+//
+// Allowed actions follow each keyframe's place: no swap or add towards an
+// end of the strip, no add between frames with none free between them, no
+// delete of the last keyframe. Every press goes to the report.
+//
+// Lifetime: made without a father, it belongs to its maker (hold it in a
+// ZELRefPtr); it holds references on the viewer and the camera.
 
-#include "Cam/Forward.h"
-#include "Command/ZELCommand.h"
+#include "ZELCamAnimationHostKeyframe.h"
+#include "ZELCamAnimationHostReport.h"
+
+#include "Cam/ZELICamera.h"
 #include "System/ZELRefPtr.h"
+#include "Vid/ZELVidLayGrid.h"
+#include "Vid/ZELVidRectangle.h"
+#include "Vis/ZELViewer.h"
 #include "generator/ZELCamAnimationThumbnailGenerator.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <string>
 #include <vector>
 
 class ZELCamAnimationThumbnailSnapshot;
-class ZELViewer;
+class ZELVidCtlButton;
 
-class ZELCamAnimationHostDialog : public ZELCommand {
+class ZELCamAnimationHostDialog : public ZELVidLayGrid {
 public:
-  ZELCamAnimationHostDialog(ZELViewer* viewer, ZELICamera* camera, std::FILE* log);
+  static constexpr float Margin = 8.0F; // around the dialog in the picture
+  static constexpr int Spacing = 8;     // between keyframes
+  static constexpr float TitleHeight = 26.0F;
+
+  ZELCamAnimationHostDialog(ZELViewer& viewer, ZELICamera& camera,
+                            ZELCamAnimationHostReport& report, int columns,
+                            const ZELUnicodeString& title);
   ZELCamAnimationHostDialog(const ZELCamAnimationHostDialog&) = delete;
   ZELCamAnimationHostDialog& operator=(const ZELCamAnimationHostDialog&) = delete;
   ~ZELCamAnimationHostDialog() override;
 
-  // A widget for `keyframe` at `frame`, with its thumbnail.
-  ZELCamAnimationThumbnailSnapshot* AddKeyframe(ZELCamAnimationSnapShot* keyframe, int frame);
-  // Every widget asks the generator again, as after reopening the dialog.
-  void RefreshThumbnails();
+  // A widget per keyframe, each with its frame number and thumbnail. False
+  // when memory ran out on the way (the widgets made so far stay).
+  [[nodiscard]] bool Open(const std::vector<ZELCamAnimationHostKeyframe>& keyframes);
   // The keyframe being edited live: its widget moves the viewer to the
   // keyframe's camera and draws its own preview, without the image cache.
   void PreviewKeyframe(int index);
-  // The swap and add buttons that make sense for each widget's position.
-  void UpdateAllowedActions();
 
-  [[nodiscard]] int GetWidgetCount() const { return static_cast<int>(Keyframes.size()); }
+  [[nodiscard]] int GetKeyframeCount() const { return static_cast<int>(Keyframes.size()); }
+  // Null for an index out of range.
   [[nodiscard]] ZELCamAnimationThumbnailSnapshot* GetWidget(int index) const;
-  [[nodiscard]] ZELCamAnimationThumbnailGenerator& GetGenerator() { return Generator; }
+  [[nodiscard]] int GetFrame(int index) const;
+  [[nodiscard]] ZELViewer& GetViewer() const { return *Viewer; }
+
+  // The rectangle the dialog takes in the strip picture (Margin all round)
+  // and the picture's size, once laid out there.
+  [[nodiscard]] ZELVidRectangle GetStripRectangle() const;
+  void LayoutInStrip();
+  // "Keyframe24 (frame 24) at 176,42 160 x 90", one per widget, after LayoutInStrip.
+  [[nodiscard]] std::vector<std::string> DescribeLayout() const;
 
 private:
-  struct Keyframe {
-    ZELCamAnimationThumbnailSnapshot* Widget; // a child of the dialog
-    ZELRefPtr<ZELCamAnimationSnapShot> Snapshot;
-    int Frame;
+  struct Entry {
+    ZELCamAnimationThumbnailSnapshot* Widget = nullptr; // a child: the dialog owns it
+    ZELCamAnimationHostKeyframe Keyframe;
   };
 
-  void ShowThumbnail(const Keyframe& keyframe);
-  void PressCB(ZELCommand* sender, ZELNotification* notification, void* data);
+  [[nodiscard]] bool Insert(std::size_t position, ZELCamAnimationHostKeyframe keyframe);
+  ZELCamAnimationHostReport::Source ShowThumbnail(const Entry& entry);
+  void Arrange();
+  void UpdateAllowedActions();
   [[nodiscard]] std::size_t IndexOf(const ZELCommand* widget) const;
+  void PressCB(ZELCommand* sender, ZELNotification* notification, void* data);
+  // Each handler acts on one press and says what it did.
+  std::string Select(std::size_t index);
+  std::string SetView(std::size_t index);
+  std::string Delete(std::size_t index);
+  std::string Swap(std::size_t index, std::size_t other);
+  std::string AddCopy(std::size_t index, bool right);
 
-  ZELViewer* Viewer;  // borrowed: the current viewer
-  ZELICamera* Camera; // borrowed
-  std::FILE* Log;
+  ZELRefPtr<ZELViewer> Viewer;
+  ZELRefPtr<ZELICamera> Camera;
+  ZELCamAnimationHostReport& Report;
+  int Columns;
+  ZELVidCtlButton* Title = nullptr; // a child
   ZELCamAnimationThumbnailGenerator Generator;
-  std::vector<Keyframe> Keyframes;
+  std::vector<Entry> Keyframes;
 };

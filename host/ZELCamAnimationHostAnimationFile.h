@@ -1,0 +1,61 @@
+#pragma once
+// Camera animations in the host program's own text format (files named
+// NAME.keyframes by convention), read into keyframes for the dialog.
+//
+// The format. A keyframe starts with Frame=N, N its frame number (a whole
+// number from 0 up, larger than the frame before), and takes every property
+// after it up to the next Frame=. A property is written NAME=VALUE with the
+// name as the thumbnail key labels it; arrays take their values one after
+// the other, separated by blanks, over as many lines as they like. A keyframe
+// may sit on one line or spread over a block of lines; "#" starts a comment
+// that runs to the end of the line.
+//
+//   # frame  camera
+//   Frame=0  Focal=35 ViewAngle=37.8
+//   Matrix=  1 0 0   0 1 0   0 0 1   0 -1 -12
+//   Frame=24 Focal=40 ViewAngle=33.4 Matrix= 0.8 0 0.6 0 1 0 -0.6 0 0.8 0 -1 -12
+//
+// Properties and their values:
+//   Matrix=          12 numbers: the camera's view matrix, which maps the
+//                    world into the camera: the images of the world's x, y
+//                    and z axes (three perpendicular triples of length 1),
+//                    then the translation. Its inverse places the camera,
+//                    which looks along its own -z with +y up. Required.
+//   WhitePoint=      4 numbers.
+//   Focal=           1 number above 0 (millimetres).
+//   ViewAngle=       1 number above 0 and below 180 (degrees, vertical).
+//   ShutterTime= FNumber= FilmISO= StereoX= StereoY= Vignetting= CrushBlacks=
+//   BurnHighlights= Gamma= Saturation= LensFocus= LensRadius= Version=
+//                    1 number each.
+// Every number is finite and written in decimal ("35", "-0.5", "1e-3"). A
+// property appears at most once per keyframe; a file holds 1 to
+// MaxKeyframes keyframes.
+//
+// Any departure is a problem with the line it was found on, and no
+// keyframe is given.
+//
+//   auto keyframes = ZELCamAnimationHostAnimationFile::Read("orbit.keyframes");
+//   if (!keyframes.IsOk()) puts(keyframes.GetProblem().Describe("orbit.keyframes").c_str());
+
+#include "ZELCamAnimationHostKeyframe.h"
+#include "ZELCamAnimationHostResult.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZELCamAnimationHostAnimationFile {
+public:
+  using Keyframes = std::vector<ZELCamAnimationHostKeyframe>;
+
+  static constexpr std::size_t MaxKeyframes = 256;
+  static constexpr std::size_t MaxFileBytes = std::size_t{4} << 20U;
+  static constexpr const char* FrameLabel = "Frame=";
+
+  ZELCamAnimationHostAnimationFile() = delete;
+
+  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes> Parse(std::string_view text);
+  // Reads and parses the file; a file that cannot be read is a problem of line 0.
+  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes> Read(const std::string& path);
+};

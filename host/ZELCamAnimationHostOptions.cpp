@@ -1,0 +1,140 @@
+#include "ZELCamAnimationHostOptions.h"
+
+#include "ZELCamAnimationHostNumbers.h"
+
+#include "Vis/ZELVisPrintSupport.h"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* Description =
+    "Draws the keyframe strip of a camera animation as the camera-animation dialog shows it, "
+    "and writes it as one PNG picture.\n\n"
+    "The dialog makes one thumbnail per keyframe: it moves the viewer to the keyframe's camera "
+    "and asks the thumbnail generator, which reads the thumbnail cache or renders the viewer. "
+    "The last keyframe is the one being edited: its widget draws its own preview. Unless "
+    "--no-session is given, a pointer then plays a short session on the strip (a keyframe "
+    "selected, one updated to a new view, one left waiting for its view, two swapped, one "
+    "deleted, one copied, the pointer resting on one) and the dialog acts on every press.\n\n"
+    "Without options the built-in scene and a built-in animation of eight keyframes are shown.";
+
+constexpr const char* Footer =
+    "Animation files (--animation) hold one keyframe per line or block: Frame=N starts a "
+    "keyframe, then come its properties as NAME=VALUE, named as the thumbnail key labels "
+    "them: Matrix= (12 numbers, required), Focal=, ShutterTime=, FNumber=, FilmISO=, "
+    "StereoX=, StereoY=, Vignetting=, CrushBlacks=, BurnHighlights=, Gamma=, Saturation=, "
+    "WhitePoint= (4 numbers), LensFocus=, LensRadius=, ViewAngle=, Version=. '#' starts a "
+    "comment. See examples/orbit.keyframes.\n\n"
+    "Exit status: 0 when the picture was written; 1 when it could not be written; 2 for a "
+    "bad option or a bad animation or scene file (told as FILE:LINE: reason), in which case "
+    "no picture is written.";
+
+// The strict readers below turn a text option into its value.
+std::string ReadSize(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto size = ZELCamAnimationHostNumbers::ParseSize(text, ZELVisPrintSupport::MaxPictureSide,
+                                                          ZELVisPrintSupport::MaxPictureArea);
+  if (!size.IsOk()) {
+    return size.GetProblem().Reason;
+  }
+  options.Width = size.GetValue().Width;
+  options.Height = size.GetValue().Height;
+  return {};
+}
+
+std::string ReadColumns(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto columns =
+      ZELCamAnimationHostNumbers::ParseInteger(text, 1, ZELCamAnimationHostOptions::MaxColumns);
+  if (!columns.IsOk()) {
+    return columns.GetProblem().Reason;
+  }
+  options.Columns = static_cast<int>(columns.GetValue());
+  return {};
+}
+
+} // namespace
+
+std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const* argv,
+                                                     ZELCamAnimationHostOptions& options,
+                                                     std::FILE* out, std::FILE* err) {
+  CLI::App app(Description, ProgramName);
+  app.footer(Footer);
+  app.get_formatter()->column_width(26);
+
+  std::string size;
+  std::string columns;
+  bool quiet = false;
+  bool verbose = false;
+  bool noSession = false;
+  app.add_option("--animation", options.AnimationPath,
+                 "Shows the camera animation of FILE (format below) instead of the built-in one")
+      ->type_name("FILE");
+  app.add_option("--scene", options.ScenePath,
+                 "Draws the Wavefront OBJ scene of FILE (with the material libraries it names, "
+                 "beside it) instead of the built-in scene; its file name becomes the root "
+                 "product's alias, so its thumbnails are kept apart from other scenes'")
+      ->type_name("FILE.obj");
+  app.add_option("--size", size,
+                 "The viewer's size in pixels, at which thumbnails are rendered (default 1280x720; "
+                 "each side 1 to 8192)")
+      ->type_name("WxH");
+  app.add_option("--cache-folder", options.CacheFolder,
+                 "Keeps thumbnails in DIR, so that the next run finds them there; \"\" keeps them "
+                 "in memory only. Default: $ZEL_THUMBNAIL_CACHE_DIR when set, else "
+                 "$XDG_CACHE_HOME/ZELCamAnimationThumbnail, else "
+                 "~/.cache/ZELCamAnimationThumbnail")
+      ->type_name("DIR");
+  app.add_option("--output", options.OutputPath,
+                 "Writes the picture to FILE (default keyframe-strip.png in the current folder); "
+                 "it replaces FILE at once, by renaming a finished temporary file")
+      ->type_name("FILE");
+  app.add_option("--columns", columns, "Keyframes per row of the strip (1 to 64, default 4)")
+      ->type_name("N");
+  app.add_flag("--no-session", noSession,
+               "Shows the strip as the dialog opens it, without the pointer session");
+  auto* quietFlag = app.add_flag("--quiet", quiet, "Prints nothing but problems");
+  auto* verboseFlag = app.add_flag(
+      "--verbose", verbose,
+      "Also prints each thumbnail, the widgets' places in the picture and the library's names "
+      "of every notification");
+  quietFlag->excludes(verboseFlag);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), out);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(err, "%s: %s\nRun %s --help for the options.\n", ProgramName, error.what(),
+                 ProgramName);
+    return StatusBadInput;
+  } catch (const std::exception& error) {
+    std::fprintf(err, "%s: %s\n", ProgramName, error.what());
+    return StatusBadInput;
+  }
+
+  const struct {
+    const char* Name;
+    const std::string& Text;
+    std::string (*Read)(const std::string&, ZELCamAnimationHostOptions&);
+  } numbers[] = {{"--size", size, &ReadSize}, {"--columns", columns, &ReadColumns}};
+  for (const auto& number : numbers) {
+    if (app.count(number.Name) == 0) {
+      continue;
+    }
+    const std::string problem = number.Read(number.Text, options);
+    if (!problem.empty()) {
+      std::fprintf(err, "%s: %s: %s\n", ProgramName, number.Name, problem.c_str());
+      return StatusBadInput;
+    }
+  }
+  if (options.OutputPath.empty()) {
+    std::fprintf(err, "%s: --output: the file name is empty\n", ProgramName);
+    return StatusBadInput;
+  }
+  options.PlaySession = !noSession;
+  options.Level = quiet ? Verbosity::Quiet : (verbose ? Verbosity::Verbose : Verbosity::Normal);
+  return std::nullopt;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The host program's command line, read with CLI11. Every option is
+// explained by --help; numbers are read strictly (ZELCamAnimationHostNumbers).
+//
+//   ZELCamAnimationHostOptions options;
+//   if (const auto status = ZELCamAnimationHostOptions::Parse(argc, argv, options, stdout, stderr))
+//     return *status; // --help was answered, or an option was wrong
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+struct ZELCamAnimationHostOptions {
+  enum class Verbosity { Quiet, Normal, Verbose };
+
+  static constexpr const char* ProgramName = "ZELCamAnimationHost";
+  static constexpr const char* DefaultOutput = "keyframe-strip.png";
+  static constexpr unsigned int DefaultWidth = 1280;
+  static constexpr unsigned int DefaultHeight = 720;
+  static constexpr int DefaultColumns = 4;
+  static constexpr int MaxColumns = 64;
+  // Exit statuses.
+  static constexpr int StatusWritten = 0;
+  static constexpr int StatusOutputFailed = 1;
+  static constexpr int StatusBadInput = 2;
+
+  std::string AnimationPath; // empty: the built-in animation
+  std::string ScenePath;     // empty: the built-in scene
+  unsigned int Width = DefaultWidth;
+  unsigned int Height = DefaultHeight;
+  std::optional<std::string> CacheFolder; // none: the platform's default folder
+  std::string OutputPath = DefaultOutput;
+  int Columns = DefaultColumns;
+  bool PlaySession = true;
+  Verbosity Level = Verbosity::Normal;
+
+  // Fills `options` from the command line. Nothing, when the program goes
+  // on; otherwise the status to exit with: 0 after printing the help on
+  // `out`, StatusBadInput after telling what is wrong on `err`.
+  [[nodiscard]] static std::optional<int> Parse(int argc, const char* const* argv,
+                                                ZELCamAnimationHostOptions& options, std::FILE* out,
+                                                std::FILE* err);
+};

@@ -1,0 +1,190 @@
+#include "ZELCamAnimationHostProgram.h"
+
+#include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostApplication.h"
+#include "ZELCamAnimationHostBuiltInAnimation.h"
+#include "ZELCamAnimationHostCacheFolder.h"
+#include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostObjScene.h"
+#include "ZELCamAnimationHostProgress.h"
+#include "ZELCamAnimationHostReport.h"
+#include "ZELCamAnimationHostStripWriter.h"
+#include "ZELCamAnimationHostUserSession.h"
+
+#include "Rba/ZELRbaImageStore.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The subject of the built-in scene: its solids, not the whole ground.
+constexpr double BuiltInSubjectRadius = 2.6;
+const ZELMathPoint BuiltInSubjectCentre(0.1, 1.1, 1.0);
+constexpr const char* BuiltInSceneAlias = "Turntable Rig";
+
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+ZELCamAnimationHostProgram::ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options,
+                                                       std::FILE* out, std::FILE* err)
+    : Options(options), Out(out), Err(err) {}
+
+void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
+  std::fprintf(Err, "%s: %s\n", ZELCamAnimationHostOptions::ProgramName, message.c_str());
+}
+
+std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
+  if (Options.ScenePath.empty()) {
+    inputs.Scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+    if (!inputs.Scene) {
+      Tell("out of memory");
+      return ZELCamAnimationHostOptions::StatusBadInput;
+    }
+    inputs.Subject = {BuiltInSubjectCentre, BuiltInSubjectRadius};
+    inputs.SceneAlias = BuiltInSceneAlias;
+    inputs.SceneWords = "built-in";
+    return std::nullopt;
+  }
+  auto loaded = ZELCamAnimationHostObjScene::Read(Options.ScenePath);
+  if (!loaded.IsOk()) {
+    std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  for (const std::string& warning : loaded.GetValue().Warnings) {
+    std::fprintf(Err, "%s:%s\n", Options.ScenePath.c_str(), warning.c_str());
+  }
+  inputs.Scene = std::move(loaded.GetValue().Scene);
+  inputs.Subject = loaded.GetValue().Subject;
+  inputs.SceneAlias = FileName(Options.ScenePath);
+  inputs.SceneWords =
+      Options.ScenePath + ", " + std::to_string(loaded.GetValue().TriangleCount) + " triangles";
+  return std::nullopt;
+}
+
+std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
+  if (Options.AnimationPath.empty()) {
+    inputs.Keyframes = ZELCamAnimationHostBuiltInAnimation::Make(inputs.Subject);
+    if (inputs.Keyframes.size() !=
+        static_cast<std::size_t>(ZELCamAnimationHostBuiltInAnimation::KeyframeCount)) {
+      Tell("out of memory");
+      return ZELCamAnimationHostOptions::StatusBadInput;
+    }
+    inputs.AnimationWords =
+        "built-in, " + std::to_string(inputs.Keyframes.size()) + " keyframes circling the scene";
+    return std::nullopt;
+  }
+  auto keyframes = ZELCamAnimationHostAnimationFile::Read(Options.AnimationPath);
+  if (!keyframes.IsOk()) {
+    std::fprintf(Err, "%s\n", keyframes.GetProblem().Describe(Options.AnimationPath).c_str());
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  inputs.Keyframes = std::move(keyframes.GetValue());
+  inputs.AnimationWords =
+      Options.AnimationPath + ", " + std::to_string(inputs.Keyframes.size()) + " keyframes";
+  return std::nullopt;
+}
+
+int ZELCamAnimationHostProgram::Run() {
+  using Verbosity = ZELCamAnimationHostOptions::Verbosity;
+  // 1. The inputs, all read before anything is written.
+  Inputs inputs;
+  if (auto status = ReadScene(inputs)) {
+    return *status;
+  }
+  if (auto status = ReadAnimation(inputs)) {
+    return *status;
+  }
+  // 2. The output, tried before the work.
+  ZELCamAnimationHostStripWriter writer(Options.OutputPath);
+  if (auto opened = writer.Open(); !opened.IsOk()) {
+    Tell(opened.GetProblem().Describe(Options.OutputPath));
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+  // 3. The cache folder; one that cannot be used is said once.
+  const ZELCamAnimationHostCacheFolder::Choice folder =
+      ZELCamAnimationHostCacheFolder::Choose(Options.CacheFolder);
+  if (!folder.Problem.empty()) {
+    Tell(folder.Problem);
+  }
+  ZELCamAnimationHostCacheFolder::Install(folder.InUse);
+  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
+  store.ResetStatistics();
+
+  // 4. The application and the dialog with its keyframes.
+  const auto application = ZELCamAnimationHostApplication::Start(
+      *inputs.Scene, Options.Width, Options.Height, ZELUnicodeString(inputs.SceneAlias.c_str()));
+  if (!application) {
+    Tell("out of memory");
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+  ZELCamAnimationHostProgress progress(Err, Options.Level != Verbosity::Quiet &&
+                                                ZELCamAnimationHostProgress::OnTerminal(Err));
+  ZELCamAnimationHostReport report(Options.Level, progress);
+  const std::string title =
+      "Camera animation: " +
+      (Options.AnimationPath.empty() ? std::string("built-in") : FileName(Options.AnimationPath)) +
+      "   Scene: " +
+      (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));
+  auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
+      new ZELCamAnimationHostDialog(application->GetViewer(), application->GetCamera(), report,
+                                    Options.Columns, ZELUnicodeString(title.c_str())));
+  if (!dialog || !dialog->Open(inputs.Keyframes)) {
+    Tell("out of memory");
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+  dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
+
+  // 5. The user at work; the pointer stays where it rested for the picture.
+  ZELCamAnimationHostUserSession session(*dialog);
+  if (Options.PlaySession && !session.Play()) {
+    Tell("out of memory");
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+
+  // 6. The picture.
+  std::string warning;
+  auto picture = ZELCamAnimationHostStripWriter::Compose(*dialog, warning);
+  progress.Finish();
+  if (!warning.empty()) {
+    Tell(warning);
+  }
+  if (!picture.IsOk()) {
+    Tell(picture.GetProblem().Describe(Options.OutputPath));
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+  if (auto written = writer.Write(*picture.GetValue()); !written.IsOk()) {
+    Tell(written.GetProblem().Describe(Options.OutputPath));
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+
+  // 7. The report, with the cache's counts once its files are written.
+  store.Flush();
+  ZELRbaImageStore::Statistics statistics = store.GetStatistics();
+  if (statistics.DiskWriteFailures > 0 && !folder.InUse.empty()) {
+    Tell(std::to_string(statistics.DiskWriteFailures) +
+         " thumbnails could not be written to the cache folder " + folder.InUse +
+         "; the next run renders them again");
+  }
+  ZELCamAnimationHostReport::Summary summary;
+  summary.OutputPath = Absolute(Options.OutputPath);
+  summary.PictureWidth = picture.GetValue()->GetWidth();
+  summary.PictureHeight = picture.GetValue()->GetHeight();
+  summary.Animation = inputs.AnimationWords;
+  summary.Scene = inputs.SceneWords;
+  summary.CacheFolder = folder.InUse;
+  summary.KeyframeCount = dialog->GetKeyframeCount();
+  summary.Cache = statistics;
+  summary.Layout = dialog->DescribeLayout();
+  report.Print(Out, summary);
+  return ZELCamAnimationHostOptions::StatusWritten;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One run of the host program, from its options to the written picture:
+//
+//   1. the inputs: the scene (built-in or an OBJ file) and the keyframes
+//      (built-in, circling the scene, or an animation file); a problem in
+//      either ends the run with StatusBadInput before anything is written;
+//   2. the output's temporary file, so that a path that cannot be written
+//      ends the run with StatusOutputFailed before any rendering;
+//   3. the thumbnail cache's folder, tried before use;
+//   4. the application (viewer, layout, products, camera) and the dialog,
+//      which opens every keyframe and previews the last one;
+//   5. the user session on the strip, unless switched off;
+//   6. the picture, composed and written;
+//   7. the report, once the cache's files are written.
+//
+//   return ZELCamAnimationHostProgram(options, stdout, stderr).Run();
+
+#include "ZELCamAnimationHostKeyframe.h"
+#include "ZELCamAnimationHostOptions.h"
+#include "ZELCamAnimationHostSubject.h"
+
+#include "System/ZELRefPtr.h"
+#include "Vis/ZELVisScene.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZELCamAnimationHostProgram {
+public:
+  ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options, std::FILE* out,
+                             std::FILE* err);
+
+  // The exit status: ZELCamAnimationHostOptions::StatusWritten, StatusOutputFailed
+  // or StatusBadInput.
+  [[nodiscard]] int Run();
+
+private:
+  struct Inputs {
+    ZELRefPtr<ZELVisScene> Scene;
+    ZELCamAnimationHostSubject Subject;
+    std::string SceneAlias;
+    std::string SceneWords;
+    std::vector<ZELCamAnimationHostKeyframe> Keyframes;
+    std::string AnimationWords;
+  };
+
+  // Nothing when both were read; otherwise the exit status, told on Err.
+  [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
+  [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
+  void Tell(const std::string& message) const;
+
+  const ZELCamAnimationHostOptions& Options;
+  std::FILE* Out;
+  std::FILE* Err;
+};

@@ -1,0 +1,169 @@
+#include "ZELCamAnimationHostTextFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor it holds.
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : Fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (Fd >= 0) {
+      (void)::close(Fd);
+    }
+  }
+  [[nodiscard]] int Get() const { return Fd; }
+
+private:
+  int Fd;
+};
+
+std::string ByteName(unsigned char byte) {
+  char text[8];
+  (void)std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+// The length of the UTF-8 sequence that starts at `i`, or 0 when it is none.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 0;
+  unsigned int lowest = 0; // the smallest code point of that length: no overlong forms
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) {
+    return 0;
+  }
+  unsigned int code = lead & (0x7FU >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0U) != 0x80U) {
+      return 0;
+    }
+    code = (code << 6U) | (next & 0x3FU);
+  }
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  return code < lowest || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+} // namespace
+
+ZELCamAnimationHostResult<std::string> ZELCamAnimationHostTextFile::Read(const std::string& path,
+                                                                         std::size_t maxBytes) {
+  // Without blocking: a FIFO must not hang the program.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) {
+    return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
+  }
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) {
+    return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return ZELCamAnimationHostProblem{0, "is a folder, not a file"};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return ZELCamAnimationHostProblem{0, "is no regular file"};
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+    return ZELCamAnimationHostProblem{0, "is larger than " + std::to_string(maxBytes) + " bytes"};
+  }
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+  } catch (const std::bad_alloc&) {
+    return ZELCamAnimationHostProblem{0, "cannot be read: out of memory"};
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
+    }
+    if (got == 0) {
+      bytes.resize(done); // it shrank while being read
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitLines(std::string_view text) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+    text.remove_prefix(ByteOrderMark.size());
+  }
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t", i);
+    if (start == std::string_view::npos) {
+      break;
+    }
+    const std::size_t end = line.find_first_of(" \t", start);
+    words.push_back(line.substr(start, end - start));
+    i = end == std::string_view::npos ? line.size() : end;
+  }
+  return words;
+}
+
+std::optional<std::string> ZELCamAnimationHostTextFile::FindJunk(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+        return "junk: the control character " + ByteName(byte) + " at column " +
+               std::to_string(i + 1);
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = SequenceLength(line, i);
+    if (length == 0) {
+      return "junk: the byte " + ByteName(byte) + " at column " + std::to_string(i + 1) +
+             " is no UTF-8 text";
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
