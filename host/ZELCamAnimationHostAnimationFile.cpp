@@ -179,29 +179,33 @@ std::optional<Problem> Parser::StartKeyframe(std::string_view value, int line) {
 }
 
 std::optional<Problem> Parser::Value(std::string_view word, int line) {
-  if (Property.Index < 0) {
-    if (ZELCamAnimationHostNumbers::ParseReal(word).IsOk()) {
-      return Problem{line, "the number " + Quoted(word) + " belongs to no property"};
+  const auto number = ZELCamAnimationHostNumbers::ParseReal(word);
+  const bool open = Property.Index >= 0;
+  const Description* property =
+      open ? &ZELCamAnimationProperties[static_cast<std::size_t>(Property.Index)] : nullptr;
+  const std::size_t count = open ? ValueCount(*property) : 0;
+  // A value the open property still takes.
+  if (open && Property.Values.size() < count) {
+    if (!number.IsOk()) {
+      return Problem{line, std::string(property->KeyLabel) + " " + number.GetProblem().Reason};
     }
+    try {
+      Property.Values.push_back(number.GetValue());
+    } catch (const std::bad_alloc&) {
+      return Problem{line, "out of memory"};
+    }
+    return std::nullopt;
+  }
+  // A word no property takes.
+  if (!number.IsOk()) {
     return Problem{line, Quoted(word) + " is no property: properties are written NAME=VALUE"};
   }
-  const Description& property = ZELCamAnimationProperties[static_cast<std::size_t>(Property.Index)];
-  const std::size_t count = ValueCount(property);
-  const auto number = ZELCamAnimationHostNumbers::ParseReal(word);
-  if (!number.IsOk()) {
-    return Problem{line, std::string(property.KeyLabel) + " " + number.GetProblem().Reason};
+  if (!open) {
+    return Problem{line, "the number " + Quoted(word) + " belongs to no property"};
   }
-  if (Property.Values.size() == count) {
-    return Problem{line, std::string(property.KeyLabel) + " takes " + std::to_string(count) +
-                             (count == 1 ? " value" : " values") + "; " + Quoted(word) +
-                             " is one too many"};
-  }
-  try {
-    Property.Values.push_back(number.GetValue());
-  } catch (const std::bad_alloc&) {
-    return Problem{line, "out of memory"};
-  }
-  return std::nullopt;
+  return Problem{line, std::string(property->KeyLabel) + " takes " + std::to_string(count) +
+                           (count == 1 ? " value" : " values") + "; " + Quoted(word) +
+                           " is one too many"};
 }
 
 std::optional<Problem> Parser::CloseProperty() {

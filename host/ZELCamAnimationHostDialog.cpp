@@ -264,7 +264,13 @@ std::vector<std::string> ZELCamAnimationHostDialog::DescribeLayout() const {
                         entry.Widget->GetName().CastToCharPtr(), entry.Keyframe.Frame,
                         static_cast<double>(r.X), static_cast<double>(r.Y),
                         static_cast<double>(r.Width), static_cast<double>(r.Height));
-    lines.emplace_back(text);
+    std::string line = text;
+    line += ": shows";
+    for (int i = 0; i < entry.Widget->GetPlacedCount(); ++i) {
+      line += " ";
+      line += entry.Widget->GetPlaced(i)->GetName().CastToCharPtr();
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -71,7 +71,8 @@ public:
   // and the picture's size, once laid out there.
   [[nodiscard]] ZELVidRectangle GetStripRectangle() const;
   void LayoutInStrip();
-  // "Keyframe24 (frame 24) at 176,42 160 x 90", one per widget, after LayoutInStrip.
+  // "Keyframe24 (frame 24) at 176,42 160 x 90: shows ThumbnailSnapshot ...",
+  // one line per widget with the children it shows, after LayoutInStrip.
   [[nodiscard]] std::vector<std::string> DescribeLayout() const;
 
 private:

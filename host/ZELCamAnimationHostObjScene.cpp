@@ -47,8 +47,12 @@ private:
   std::optional<Problem> Numbers(const std::vector<std::string_view>& words, int line,
                                  const char* what);
   std::optional<Problem> Face(const std::vector<std::string_view>& words, int line);
+  struct Element {
+    const char* One;
+    const char* Many;
+  };
   static std::optional<Problem> Index(std::string_view corner, std::string_view text,
-                                      long long count, const char* what, int line);
+                                      long long count, Element element, int line);
 
   long long Vertices = 0;
   long long TextureCoordinates = 0;
@@ -144,7 +148,8 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
         corner.find('/', second + 1) != std::string_view::npos) {
       return Problem{line, "the face corner " + Quoted(corner) + " has more than 3 parts"};
     }
-    if (auto problem = Index(corner, corner.substr(0, first), Vertices, "vertex", line)) {
+    if (auto problem =
+            Index(corner, corner.substr(0, first), Vertices, {"vertex", "vertices"}, line)) {
       return problem;
     }
     if (first == std::string_view::npos) {
@@ -152,12 +157,14 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
     }
     const std::string_view texture = corner.substr(first + 1, second - first - 1);
     if (!texture.empty()) {
-      if (auto problem = Index(corner, texture, TextureCoordinates, "texture coordinate", line)) {
+      if (auto problem = Index(corner, texture, TextureCoordinates,
+                               {"texture coordinate", "texture coordinates"}, line)) {
         return problem;
       }
     }
     if (second != std::string_view::npos) {
-      if (auto problem = Index(corner, corner.substr(second + 1), Normals, "normal", line)) {
+      if (auto problem =
+              Index(corner, corner.substr(second + 1), Normals, {"normal", "normals"}, line)) {
         return problem;
       }
     }
@@ -166,7 +173,7 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
 }
 
 std::optional<Problem> Checker::Index(std::string_view corner, std::string_view text,
-                                      long long count, const char* what, int line) {
+                                      long long count, Element element, int line) {
   const auto index = ZELCamAnimationHostNumbers::ParseInteger(
       text, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   if (!index.IsOk()) {
@@ -174,10 +181,11 @@ std::optional<Problem> Checker::Index(std::string_view corner, std::string_view 
   }
   const long long value = index.GetValue();
   if (value == 0 || std::llabs(value) > count) {
-    return Problem{line, "the face corner " + Quoted(corner) + " refers to " + what + " " +
-                             std::to_string(value) + ", but " + std::to_string(count) + " " + what +
-                             (count == 1 ? " comes" : "s come") + " before it" +
-                             (value == 0 ? " (indices start at 1)" : "")};
+    const std::string before =
+        count == 1 ? std::string(element.One) + " comes" : std::string(element.Many) + " come";
+    return Problem{line, "the face corner " + Quoted(corner) + " refers to " + element.One + " " +
+                             std::to_string(value) + ", but " + std::to_string(count) + " " +
+                             before + " before it" + (value == 0 ? " (indices start at 1)" : "")};
   }
   return std::nullopt;
 }

@@ -1,0 +1,223 @@
+// Animation files: keyframes read in both layouts, every property by its key
+// label, and each kind of mistake told with its line.
+
+#include "ZELCamAnimationHostAnimationFile.h"
+
+#include "ZELHostTestFolder.h"
+#include "ZELHostTestRows.h"
+#include "support/ZELLiveObjectGuard.h"
+
+#include "generator/ZELCamAnimationPropertyTable.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using File = ZELCamAnimationHostAnimationFile;
+
+constexpr const char* Camera = "Matrix=1 0 0 0 1 0 0 0 1 0 0 -10";
+
+std::array<double, 12> MatrixOf(const ZELCamAnimationSnapShot& snapshot) {
+  std::array<double, 12> matrix{};
+  EXPECT_GE(snapshot.GetMatrix(matrix.data()), 0);
+  return matrix;
+}
+
+TEST(ZELCamAnimationHostAnimationFile, LineAndBlockLayoutsReadTheSame) {
+  ZELLiveObjectGuard guard;
+  const auto lines =
+      File::Parse("Frame=0 Focal=35 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\n"
+                  "Frame=24 Focal=40 ViewAngle=33.4 Matrix=0 0 -1 0 1 0 1 0 0 2 0 -9\n");
+  const auto blocks = File::Parse("# two keyframes\r\n"
+                                  "Frame=0\r\n"
+                                  "  Focal=35   # millimetres\r\n"
+                                  "  Matrix= 1 0 0\r\n"
+                                  "          0 1 0\r\n"
+                                  "          0 0 1\r\n"
+                                  "          0 0 -10\r\n"
+                                  "\r\n"
+                                  "Frame=24 ViewAngle=33.4\r\n"
+                                  "  Matrix= 0 0 -1  0 1 0  1 0 0  2 0 -9\r\n"
+                                  "  Focal=40\r\n");
+  ASSERT_TRUE(lines.IsOk()) << lines.GetProblem().Describe("lines");
+  ASSERT_TRUE(blocks.IsOk()) << blocks.GetProblem().Describe("blocks");
+  ASSERT_EQ(lines.GetValue().size(), 2U);
+  ASSERT_EQ(blocks.GetValue().size(), 2U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const ZELCamAnimationHostKeyframe& a = lines.GetValue()[i];
+    const ZELCamAnimationHostKeyframe& b = blocks.GetValue()[i];
+    EXPECT_EQ(a.Frame, b.Frame);
+    EXPECT_EQ(MatrixOf(*a.Snapshot), MatrixOf(*b.Snapshot));
+    EXPECT_EQ(a.Snapshot->GetFocal(), b.Snapshot->GetFocal());
+    for (int property = 0; property < ZELCamAnimation_PropertyCount; ++property) {
+      EXPECT_EQ(a.Snapshot->hasDefined(property) != 0, b.Snapshot->hasDefined(property) != 0)
+          << ZELCamAnimationProperties[static_cast<std::size_t>(property)].KeyLabel;
+    }
+  }
+  EXPECT_EQ(lines.GetValue()[1].Frame, 24);
+  EXPECT_EQ(lines.GetValue()[1].Snapshot->GetViewAngle(), 33.4);
+  EXPECT_EQ(lines.GetValue()[0].Snapshot->hasDefined(ZELCamAnimation_ViewAngle), 0);
+  EXPECT_EQ(MatrixOf(*blocks.GetValue()[1].Snapshot)[9], 2.0);
+}
+
+TEST(ZELCamAnimationHostAnimationFile, EveryKeyLabelSetsItsProperty) {
+  ZELLiveObjectGuard guard;
+  // Each scalar gets a value of its own: 1 + its index.
+  std::string text = "Frame=7\n";
+  for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
+    const ZELCamAnimationPropertyDescription& property = ZELCamAnimationProperties[i];
+    switch (property.ValueKind) {
+    case ZELCamAnimationPropertyDescription::Kind::Matrix:
+      text += std::string(Camera) + "\n";
+      break;
+    case ZELCamAnimationPropertyDescription::Kind::WhitePoint:
+      text += std::string(property.KeyLabel) + "0.9 0.8 0.7 0.6\n";
+      break;
+    case ZELCamAnimationPropertyDescription::Kind::Scalar:
+      text += std::string(property.KeyLabel) + std::to_string(1 + i) + "\n";
+      break;
+    }
+  }
+  const auto keyframes = File::Parse(text);
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("all");
+  ASSERT_EQ(keyframes.GetValue().size(), 1U);
+  const ZELCamAnimationSnapShot& snapshot = *keyframes.GetValue()[0].Snapshot;
+  for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
+    const ZELCamAnimationPropertyDescription& property = ZELCamAnimationProperties[i];
+    EXPECT_NE(snapshot.hasDefined(static_cast<int>(i)), 0) << property.KeyLabel;
+    if (property.ValueKind == ZELCamAnimationPropertyDescription::Kind::Scalar) {
+      EXPECT_EQ((snapshot.*property.Get)(), static_cast<double>(1 + i)) << property.KeyLabel;
+    }
+  }
+  std::array<double, 4> whitePoint{};
+  ASSERT_GE(snapshot.GetWhitePoint(whitePoint.data()), 0);
+  EXPECT_EQ(whitePoint, (std::array<double, 4>{0.9, 0.8, 0.7, 0.6}));
+}
+
+struct BadRow {
+  const char* Name;
+  const char* Text;
+  int Line;
+  const char* Reason; // a part of it
+};
+
+class BadFiles : public testing::TestWithParam<BadRow> {};
+
+TEST_P(BadFiles, AreToldWithTheirLine) {
+  ZELLiveObjectGuard guard;
+  const BadRow& row = GetParam();
+  const auto keyframes = File::Parse(row.Text);
+  ASSERT_FALSE(keyframes.IsOk()) << "read " << keyframes.GetValue().size() << " keyframes";
+  const std::string told = keyframes.GetProblem().Describe("x.keyframes");
+  EXPECT_EQ(keyframes.GetProblem().Line, row.Line) << told;
+  EXPECT_TRUE(Holds(told, row.Reason)) << told;
+}
+
+#define ZEL_CAMERA "Matrix=1 0 0 0 1 0 0 0 1 0 0 -10"
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostAnimationFile, BadFiles,
+    testing::Values(
+        BadRow{"EmptyFile", "", 1, "no keyframe"},
+        BadRow{"CommentsOnly", "# nothing\n# here\n", 1, "no keyframe"},
+        BadRow{"UnknownProperty", "Frame=0\n" ZEL_CAMERA "\nZoom=3\n", 3,
+               "unknown property 'Zoom='"},
+        BadRow{"LabelInTheWrongCase", "Frame=0 " ZEL_CAMERA "\nfocal=35\n", 2,
+               "did you mean Focal=?"},
+        BadRow{"MalformedNumber", "Frame=0 " ZEL_CAMERA "\nFocal=3abc\n", 2,
+               "Focal= '3abc' is not a number"},
+        BadRow{"MissingNumber", "Frame=0 " ZEL_CAMERA "\nFocal=\nViewAngle=30\n", 2,
+               "Focal= has no value"},
+        BadRow{"MatrixShortOfAValue", "Frame=0\nMatrix=1 0 0 0 1 0 0 0 1 0 0\nFocal=35\n", 2,
+               "Matrix= takes 12 values, found 11"},
+        BadRow{"ValueTooMany", "Frame=0 " ZEL_CAMERA "\nFocal=35 36\n", 2, "'36' is one too many"},
+        BadRow{"InfiniteFocal", "Frame=0 " ZEL_CAMERA "\nFocal=inf\n", 2, "not a finite number"},
+        BadRow{"NotANumberInTheMatrix", "Frame=0\nMatrix=1 0 0 0 1 0 0 0 nan 0 0 -10\n", 2,
+               "not a finite number"},
+        BadRow{"OverflowingValue", "Frame=0 " ZEL_CAMERA " Gamma=1e999\n", 1, "out of range"},
+        BadRow{"ControlCharacter", "Frame=0 " ZEL_CAMERA "\nFocal=35\x01\n", 2,
+               "control character 0x01"},
+        BadRow{"BytesThatAreNoText", "Frame=0 " ZEL_CAMERA "\n\xff\xfe\n", 2, "no UTF-8"},
+        BadRow{"FrameWithAFraction", "Frame=2.9 " ZEL_CAMERA "\n", 1,
+               "'2.9' is not a whole number"},
+        BadRow{"FrameWrappingAround", "Frame=4294967297 " ZEL_CAMERA "\n", 1, "out of range"},
+        BadRow{"FrameWithLetters", "Frame=3abc " ZEL_CAMERA "\n", 1, "'3abc' is not a whole"},
+        BadRow{"FrameMissing", "Frame= " ZEL_CAMERA "\n", 1, "a number is missing"},
+        BadRow{"FramesOutOfOrder", "Frame=24 " ZEL_CAMERA "\nFrame=12 " ZEL_CAMERA "\n", 2,
+               "frame 12 does not come after frame 24"},
+        BadRow{"PropertyBeforeAnyFrame", "Focal=35\nFrame=0 " ZEL_CAMERA "\n", 1,
+               "before the first Frame="},
+        BadRow{"KeyframeWithoutCamera", "Frame=0 " ZEL_CAMERA "\n\nFrame=24\nFocal=35\n", 3,
+               "frame 24 has no Matrix="},
+        BadRow{"PropertyTwice", "Frame=0 " ZEL_CAMERA "\nFocal=35\nFocal=40\n", 3,
+               "Focal= appears twice in the keyframe of frame 0 (first on line 2)"},
+        BadRow{"ScaledMatrix", "Frame=0\nMatrix=2 0 0 0 2 0 0 0 2 0 0 -10\n", 2, "is no camera"},
+        BadRow{"FlatViewAngle", "Frame=0 " ZEL_CAMERA "\nViewAngle=180\n", 2, "below 180 degrees"},
+        BadRow{"FocalOfZero", "Frame=0 " ZEL_CAMERA " Focal=0\n", 1, "Focal= must be above 0"},
+        BadRow{"WordWithoutEquals", "Frame=0 " ZEL_CAMERA "\nFocal 35\n", 2,
+               "'Focal' is no property"},
+        BadRow{"NumberOfNoProperty", "Frame=0\n35\n", 2, "'35' belongs to no property"}),
+    ZELHostRowName());
+
+#undef ZEL_CAMERA
+
+TEST(ZELCamAnimationHostAnimationFile, MoreKeyframesThanTheStripShowsAreRefused) {
+  ZELLiveObjectGuard guard;
+  std::string text;
+  for (std::size_t i = 0; i <= File::MaxKeyframes; ++i) {
+    text += "Frame=" + std::to_string(i) + " " + Camera + "\n";
+  }
+  const auto keyframes = File::Parse(text);
+  ASSERT_FALSE(keyframes.IsOk());
+  EXPECT_EQ(keyframes.GetProblem().Line, static_cast<int>(File::MaxKeyframes) + 1);
+  EXPECT_TRUE(Holds(keyframes.GetProblem().Reason, "more than"));
+}
+
+struct UnreadableRow {
+  const char* Name;
+  const char* Reason;
+  void (*Make)(const std::string& path);
+};
+
+class UnreadableFiles : public testing::TestWithParam<UnreadableRow> {};
+
+TEST_P(UnreadableFiles, AreToldWithoutALine) {
+  ZELHostTestFolder folder;
+  const std::string path = folder / "animation.keyframes";
+  GetParam().Make(path);
+  const auto keyframes = File::Read(path);
+  ASSERT_FALSE(keyframes.IsOk());
+  EXPECT_EQ(keyframes.GetProblem().Line, 0);
+  EXPECT_TRUE(Holds(keyframes.GetProblem().Describe(path), path + ": " + GetParam().Reason))
+      << keyframes.GetProblem().Describe(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostAnimationFile, UnreadableFiles,
+    testing::Values(
+        UnreadableRow{"Missing", "cannot be read: No such file", [](const std::string&) {}},
+        UnreadableRow{"AFolder", "is a folder",
+                      [](const std::string& path) { (void)::mkdir(path.c_str(), 0700); }},
+        // A FIFO would block a reader that waits for a writer.
+        UnreadableRow{"AFifo", "is no regular file",
+                      [](const std::string& path) { (void)::mkfifo(path.c_str(), 0600); }},
+        UnreadableRow{"TooLarge", "is larger than",
+                      [](const std::string& path) {
+                        FILE* file = std::fopen(path.c_str(), "wb");
+                        (void)std::fseek(file, static_cast<long>(File::MaxFileBytes), SEEK_SET);
+                        (void)std::fputc('#', file);
+                        (void)std::fclose(file);
+                      }}),
+    ZELHostRowName());
+
+TEST(ZELCamAnimationHostAnimationFile, ExampleFileReads) {
+  ZELLiveObjectGuard guard;
+  const auto keyframes = File::Read(ZEL_EXAMPLES_DIR "/orbit.keyframes");
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("orbit.keyframes");
+  EXPECT_EQ(keyframes.GetValue().size(), 6U);
+}
+
+} // namespace

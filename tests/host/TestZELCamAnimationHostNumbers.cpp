@@ -1,0 +1,119 @@
+// Strict numbers: the whole text or a problem, never a prefix or a wrapped value.
+
+#include "ZELCamAnimationHostNumbers.h"
+
+#include "ZELHostTestRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct IntegerRow {
+  const char* Name;
+  const char* Text;
+  long long Value; // when Problem is null
+  const char* Problem;
+};
+
+class Integers : public testing::TestWithParam<IntegerRow> {};
+
+TEST_P(Integers, ReadWholeTextOrTellWhy) {
+  const IntegerRow& row = GetParam();
+  const auto value = ZELCamAnimationHostNumbers::ParseInteger(row.Text, 0, 2147483647);
+  if (row.Problem == nullptr) {
+    ASSERT_TRUE(value.IsOk()) << value.GetProblem().Reason;
+    EXPECT_EQ(value.GetValue(), row.Value);
+  } else {
+    ASSERT_FALSE(value.IsOk()) << "read as " << value.GetValue();
+    EXPECT_TRUE(Holds(value.GetProblem().Reason, row.Problem)) << value.GetProblem().Reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostNumbers, Integers,
+    testing::Values(IntegerRow{"Plain", "24", 24, nullptr},
+                    IntegerRow{"WithPlus", "+7", 7, nullptr},
+                    IntegerRow{"Largest", "2147483647", 2147483647, nullptr},
+                    IntegerRow{"TrailingLetters", "3abc", 0, "'3abc' is not a whole number"},
+                    IntegerRow{"Fraction", "2.9", 0, "'2.9' is not a whole number"},
+                    IntegerRow{"WrapsAround32Bits", "4294967297", 0, "out of range"},
+                    IntegerRow{"BeyondSixtyFourBits", "99999999999999999999", 0, "out of range"},
+                    IntegerRow{"BelowRange", "-1", 0, "out of range"},
+                    IntegerRow{"Blank", " 3", 0, "not a whole number"},
+                    IntegerRow{"SignAlone", "-", 0, "not a whole number"},
+                    IntegerRow{"Empty", "", 0, "missing"}),
+    ZELHostRowName());
+
+struct RealRow {
+  const char* Name;
+  const char* Text;
+  double Value;
+  const char* Problem;
+};
+
+class Reals : public testing::TestWithParam<RealRow> {};
+
+TEST_P(Reals, ReadFiniteDecimalsOnly) {
+  const RealRow& row = GetParam();
+  const auto value = ZELCamAnimationHostNumbers::ParseReal(row.Text);
+  if (row.Problem == nullptr) {
+    ASSERT_TRUE(value.IsOk()) << value.GetProblem().Reason;
+    EXPECT_DOUBLE_EQ(value.GetValue(), row.Value);
+  } else {
+    ASSERT_FALSE(value.IsOk()) << "read as " << value.GetValue();
+    EXPECT_TRUE(Holds(value.GetProblem().Reason, row.Problem)) << value.GetProblem().Reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostNumbers, Reals,
+    testing::Values(
+        RealRow{"Whole", "35", 35.0, nullptr}, RealRow{"Negative", "-0.5", -0.5, nullptr},
+        RealRow{"Exponent", "1e-3", 0.001, nullptr}, RealRow{"LeadingPoint", ".25", 0.25, nullptr},
+        RealRow{"TrailingLetters", "3abc", 0, "'3abc' is not a number"},
+        RealRow{"Hexadecimal", "0x10", 0, "is not a number"},
+        RealRow{"Infinity", "inf", 0, "not a finite number"},
+        RealRow{"NegativeInfinity", "-Infinity", 0, "not a finite number"},
+        RealRow{"NotANumber", "nan", 0, "not a finite number"},
+        RealRow{"Overflow", "1e999", 0, "out of range"},
+        RealRow{"Word", "abc", 0, "is not a number"}, RealRow{"Empty", "", 0, "missing"}),
+    ZELHostRowName());
+
+struct SizeRow {
+  const char* Name;
+  const char* Text;
+  unsigned int Width;
+  unsigned int Height;
+  const char* Problem;
+};
+
+class Sizes : public testing::TestWithParam<SizeRow> {};
+
+TEST_P(Sizes, ReadWidthByHeightWithinBounds) {
+  const SizeRow& row = GetParam();
+  const auto size = ZELCamAnimationHostNumbers::ParseSize(row.Text, 8192, 8192ULL * 4096);
+  if (row.Problem == nullptr) {
+    ASSERT_TRUE(size.IsOk()) << size.GetProblem().Reason;
+    EXPECT_EQ(size.GetValue().Width, row.Width);
+    EXPECT_EQ(size.GetValue().Height, row.Height);
+  } else {
+    ASSERT_FALSE(size.IsOk());
+    EXPECT_TRUE(Holds(size.GetProblem().Reason, row.Problem)) << size.GetProblem().Reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostNumbers, Sizes,
+    testing::Values(SizeRow{"Plain", "320x180", 320, 180, nullptr},
+                    SizeRow{"LargestSide", "8192x16", 8192, 16, nullptr},
+                    SizeRow{"Zero", "0x0", 0, 0, "the width of '0x0'"},
+                    SizeRow{"NoCross", "abc", 0, 0, "is not a size"},
+                    SizeRow{"LettersInWidth", "3abcx2", 0, 0, "'3abc' is not a whole number"},
+                    SizeRow{"FractionInHeight", "16x2.9", 0, 0, "the height of '16x2.9'"},
+                    SizeRow{"WrappingWidth", "4294967297x10", 0, 0, "out of range"},
+                    SizeRow{"TooManyPixels", "8192x8192", 0, 0, "more than"}),
+    ZELHostRowName());
+
+} // namespace

@@ -1,0 +1,514 @@
+// The host program run as a person runs it, in a folder of its own: the
+// picture it writes, what it reports, the cache across runs, the examples,
+// and every kind of bad input, option and output path.
+
+#include "ZELHostTestFolder.h"
+#include "ZELHostTestRows.h"
+#include "ZELHostTestRun.h"
+
+#include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Arguments = std::vector<std::string>;
+using Rgba = std::array<std::uint8_t, 4>;
+
+// The widgets' labels are pure blue: their ink, whole or blended, is the only
+// strong blue with hardly any red or green (the scene's blue sphere has much
+// more green, its shadows far less blue).
+bool IsLabelInk(const Rgba& rgba) { return rgba[0] <= 40 && rgba[1] <= 40 && rgba[2] >= 160; }
+
+// A run in `folder` whose thumbnail cache is `folder`/cache, as a person's
+// default folder would be, unless the arguments name another.
+ZELHostTestRun RunHost(const ZELHostTestFolder& folder, const Arguments& arguments) {
+  return ZELHostTestRun::Start(ZEL_HOST_PROGRAM, arguments, folder.GetPath().string(),
+                               {{"ZEL_THUMBNAIL_CACHE_DIR", folder / "cache"}});
+}
+
+std::string Example(const char* name) { return std::string(ZEL_EXAMPLES_DIR) + "/" + name; }
+
+ZELRefPtr<ZELPixelImage> ReadPicture(const std::string& path) {
+  ZELRefPtr<ZELPixelImage> picture;
+  EXPECT_GE(ZELPixelImage::ReadPNGFile(path.c_str(), picture.Out()), 0) << path;
+  return picture;
+}
+
+Rgba PixelAt(const ZELPixelImage& image, unsigned int x, unsigned int y) {
+  Rgba rgba{};
+  image.GetPixel(x, y, rgba.data());
+  return rgba;
+}
+
+// The names in the folder, its cache folder left out.
+std::set<std::string> Entries(const ZELHostTestFolder& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.GetPath())) {
+    if (entry.path().filename() != "cache") {
+      names.insert(entry.path().filename().string());
+    }
+  }
+  return names;
+}
+
+struct CacheCounts {
+  unsigned long MemoryHits = 0;
+  unsigned long DiskHits = 0;
+  unsigned long Misses = 0;
+};
+
+CacheCounts CountsOf(const std::string& report) {
+  std::smatch match;
+  const std::regex line(R"(Cache: (\d+) memory hits, (\d+) disk hits, (\d+) misses)");
+  EXPECT_TRUE(std::regex_search(report, match, line)) << report;
+  if (match.empty()) {
+    return {};
+  }
+  return {std::stoul(match[1]), std::stoul(match[2]), std::stoul(match[3])};
+}
+
+// A widget as the verbose report places it in the picture.
+struct Placed {
+  std::string Name;
+  int Frame = 0;
+  unsigned int X = 0;
+  unsigned int Y = 0;
+  unsigned int Width = 0;
+  unsigned int Height = 0;
+  std::string Shows; // the names of the children it shows
+
+  [[nodiscard]] bool ShowsChild(const char* child) const {
+    return Holds(" " + Shows + " ", std::string(" ") + child + " ");
+  }
+};
+
+std::vector<Placed> LayoutOf(const std::string& report) {
+  std::vector<Placed> widgets;
+  const std::regex line(
+      R"(\n  (Keyframe\d+) \(frame (\d+)\) at (\d+),(\d+) (\d+) x (\d+): shows ([^\n]*))");
+  for (auto it = std::sregex_iterator(report.begin(), report.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    widgets.push_back({m[1], std::stoi(m[2]), static_cast<unsigned int>(std::stoul(m[3])),
+                       static_cast<unsigned int>(std::stoul(m[4])),
+                       static_cast<unsigned int>(std::stoul(m[5])),
+                       static_cast<unsigned int>(std::stoul(m[6])), m[7]});
+  }
+  return widgets;
+}
+
+// Pixels of label ink in [x0, x1) x [y0, y1).
+int LabelPixels(const ZELPixelImage& picture, unsigned int x0, unsigned int y0, unsigned int x1,
+                unsigned int y1) {
+  int count = 0;
+  for (unsigned int y = y0; y < y1; ++y) {
+    for (unsigned int x = x0; x < x1; ++x) {
+      count += IsLabelInk(PixelAt(picture, x, y)) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The middle of a thumbnail, clear of its label and of every action button.
+std::vector<Rgba> ThumbnailMiddle(const ZELPixelImage& picture, const Placed& widget) {
+  std::vector<Rgba> pixels;
+  for (unsigned int y = widget.Y + 22; y < widget.Y + 62; ++y) {
+    for (unsigned int x = widget.X + 22; x < widget.X + widget.Width - 22; ++x) {
+      pixels.push_back(PixelAt(picture, x, y));
+    }
+  }
+  return pixels;
+}
+
+const char* const PressLines[] = {
+    "keyframe 24 selected (event type 1)",
+    "keyframe 24 update pressed (event type 2); waiting for the new view",
+    "keyframe 24 view set (event type 6); the keyframe takes the viewer's camera; thumbnail "
+    "re-rendered",
+    "keyframe 24 swap right pressed (event type 4); cameras exchanged with keyframe 48",
+    "keyframe 24 add right pressed (event type 7); copy added as keyframe 36",
+    "keyframe 72 update pressed (event type 2)",
+    "keyframe 144 delete pressed (event type 3); keyframe and widget removed",
+};
+
+// The library's names, which only the verbose report uses.
+const char* const LibraryNames[] = {"ThumbnailSnapshot", "GetEventType", ".Click",
+                                    "GetDeleteClickNotification", "SetSnapshot"};
+
+TEST(ZELCamAnimationHostProgram, DefaultRunWritesTheStripAndNamesEveryPress) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string picture = folder / "keyframe-strip.png";
+  EXPECT_TRUE(Holds(run.Out, "Wrote the keyframe strip to " + picture + " (")) << run.Out;
+  EXPECT_TRUE(Holds(run.Out, "Thumbnail cache folder: " + folder / "cache\n")) << run.Out;
+  EXPECT_TRUE(Holds(run.Out, "\nKeyframes: 8\n")) << run.Out;
+  for (const char* press : PressLines) {
+    EXPECT_TRUE(Holds(run.Out, press)) << press << "\n" << run.Out;
+  }
+  for (const char* name : LibraryNames) {
+    EXPECT_FALSE(Holds(run.Out, name)) << name;
+  }
+  // The first run renders every thumbnail it has not seen.
+  const CacheCounts counts = CountsOf(run.Out);
+  EXPECT_EQ(counts.DiskHits, 0U);
+  EXPECT_GT(counts.Misses, 7U);
+  const ZELRefPtr<ZELPixelImage> image = ReadPicture(picture);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"keyframe-strip.png"}));
+}
+
+TEST(ZELCamAnimationHostProgram, SecondRunOnTheSameCacheOnlyHitsAndDrawsTheSamePicture) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun first = RunHost(folder, {"--output", "first.png"});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const ZELHostTestRun second = RunHost(folder, {"--output", "second.png", "--verbose"});
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  const CacheCounts counts = CountsOf(second.Out);
+  EXPECT_EQ(counts.Misses, 0U) << second.Out;
+  EXPECT_GT(counts.DiskHits, 7U) << second.Out;
+  EXPECT_TRUE(Holds(second.Out, "(0 rendered)")) << second.Out;
+  // The verbose report names the library's side of every press.
+  for (const char* name : LibraryNames) {
+    EXPECT_TRUE(Holds(second.Out, name)) << name;
+  }
+  EXPECT_TRUE(Holds(second.Out, "[DeleteButton.Click from Keyframe144, GetDeleteClickNotification, "
+                                "GetEventType 3]"))
+      << second.Out;
+  // Thumbnails read back from the disk are the pixels rendered the first time.
+  const ZELRefPtr<ZELPixelImage> a = ReadPicture(folder / "first.png");
+  const ZELRefPtr<ZELPixelImage> b = ReadPicture(folder / "second.png");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetByteSize(), b->GetByteSize());
+  EXPECT_TRUE(std::equal(a->GetPixels(), a->GetPixels() + a->GetByteSize(), b->GetPixels()));
+}
+
+TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const ZELRefPtr<ZELPixelImage> picture = ReadPicture(folder / "keyframe-strip.png");
+  ASSERT_TRUE(picture);
+  const std::vector<Placed> widgets = LayoutOf(run.Out);
+  ASSERT_EQ(widgets.size(), 8U) << run.Out;
+
+  // 1. The picture is the laid-out dialog with the same margin all round.
+  unsigned int left = picture->GetWidth();
+  unsigned int top = picture->GetHeight();
+  unsigned int right = 0;
+  unsigned int bottom = 0;
+  for (const Placed& widget : widgets) {
+    EXPECT_GE(widget.Width, 160U);
+    EXPECT_GE(widget.Height, 90U);
+    left = std::min(left, widget.X);
+    top = std::min(top, widget.Y);
+    right = std::max(right, widget.X + widget.Width);
+    bottom = std::max(bottom, widget.Y + widget.Height);
+  }
+  EXPECT_EQ(picture->GetWidth(), right + left) << run.Out;
+  EXPECT_EQ(picture->GetHeight(), bottom + left) << run.Out;
+  EXPECT_GT(top, left) << "the title row comes first";
+
+  // 2. Each frame number is drawn in the middle of its thumbnail's bottom
+  //    edge, the waiting title across its middle, and no label elsewhere.
+  //    Where the update button shows, it covers the number.
+  int waiting = 0;
+  for (const Placed& widget : widgets) {
+    const unsigned int x = widget.X;
+    const unsigned int y = widget.Y;
+    const unsigned int centre = x + widget.Width / 2;
+    if (widget.ShowsChild("SetViewSquare")) {
+      ++waiting;
+      EXPECT_GT(LabelPixels(*picture, x + 8, y + 36, x + widget.Width - 8, y + 54), 20)
+          << widget.Name;
+      continue;
+    }
+    if (widget.ShowsChild("UpdateButton")) {
+      continue;
+    }
+    const unsigned int labelTop = y + widget.Height - 24;
+    EXPECT_GT(LabelPixels(*picture, centre - 30, labelTop, centre + 30, y + widget.Height), 8)
+        << widget.Name;
+    EXPECT_EQ(LabelPixels(*picture, x, y, x + widget.Width, labelTop), 0) << widget.Name;
+  }
+  EXPECT_EQ(waiting, 1);
+
+  // 3. Thumbnails of different keyframes differ; the copy shows its original.
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+      const bool copy = widgets[i].Frame == 24 && widgets[j].Frame == 36;
+      if (copy || widgets[i].ShowsChild("SetViewSquare") ||
+          widgets[j].ShowsChild("SetViewSquare")) {
+        continue;
+      }
+      EXPECT_NE(ThumbnailMiddle(*picture, widgets[i]), ThumbnailMiddle(*picture, widgets[j]))
+          << widgets[i].Name << " and " << widgets[j].Name;
+    }
+  }
+  EXPECT_TRUE(Holds(run.Out, "copy added as keyframe 36")) << "the copy the loop above spares";
+}
+
+struct ExampleRow {
+  const char* Name;
+  Arguments Options;
+  const char* Keyframes;
+  const char* Scene;
+};
+
+class Examples : public testing::TestWithParam<ExampleRow> {};
+
+TEST_P(Examples, Render) {
+  ZELHostTestFolder folder;
+  Arguments arguments = GetParam().Options;
+  arguments.insert(arguments.end(), {"--size", "320x180", "--output", "strip.png"});
+  const ZELHostTestRun run = RunHost(folder, arguments);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_TRUE(Holds(run.Out, GetParam().Keyframes)) << run.Out;
+  EXPECT_TRUE(Holds(run.Out, GetParam().Scene)) << run.Out;
+  EXPECT_TRUE(ReadPicture(folder / "strip.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostProgram, Examples,
+    testing::Values(ExampleRow{"Animation",
+                               {"--animation", Example("orbit.keyframes"), "--no-session"},
+                               "\nKeyframes: 6\n",
+                               "Scene: built-in."},
+                    ExampleRow{"Scene",
+                               {"--scene", Example("lighthouse.obj")},
+                               "\nKeyframes: 8\n",
+                               "lighthouse.obj, 114 triangles"},
+                    ExampleRow{"Both",
+                               {"--animation", Example("orbit.keyframes"), "--scene",
+                                Example("lighthouse.obj"), "--columns", "3"},
+                               "\nKeyframes: 6\n",
+                               "lighthouse.obj, 114 triangles"}),
+    ZELHostRowName());
+
+TEST(ZELCamAnimationHostProgram, AnotherSceneGetsThumbnailsOfItsOwn) {
+  ZELHostTestFolder folder;
+  const Arguments small = {"--size", "320x180", "--no-session"};
+  ASSERT_EQ(RunHost(folder, small).Status, 0);
+  Arguments lighthouse = small;
+  lighthouse.insert(lighthouse.end(), {"--scene", Example("lighthouse.obj")});
+  const ZELHostTestRun run = RunHost(folder, lighthouse);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const CacheCounts counts = CountsOf(run.Out);
+  EXPECT_EQ(counts.DiskHits, 0U) << run.Out;
+  EXPECT_EQ(counts.Misses, 8U) << run.Out;
+}
+
+struct BadRow {
+  const char* Name;
+  Arguments Options;
+  const char* FileName; // an input file written first, or null
+  const char* FileText;
+  const char* Message;
+};
+
+class BadInput : public testing::TestWithParam<BadRow> {};
+
+TEST_P(BadInput, IsToldWithStatus2AndLeavesNoPicture) {
+  ZELHostTestFolder folder;
+  const BadRow& row = GetParam();
+  std::set<std::string> before;
+  if (row.FileName != nullptr) {
+    folder.Write(row.FileName, row.FileText);
+    before.insert(row.FileName);
+  }
+  const ZELHostTestRun run = RunHost(folder, row.Options);
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_TRUE(Holds(run.Err, row.Message)) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Entries(folder), before);
+}
+
+#define ZEL_CAMERA "Matrix=1 0 0 0 1 0 0 0 1 0 0 -10"
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostProgram, BadInput,
+    testing::Values(
+        BadRow{"UnknownProperty",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0\n" ZEL_CAMERA "\nZoom=2\n",
+               "a.keyframes:3: unknown property 'Zoom='"},
+        BadRow{"MalformedNumber",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0 " ZEL_CAMERA "\nFocal=3abc\n",
+               "a.keyframes:2: Focal= '3abc' is not a number"},
+        BadRow{"MissingNumber",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0 " ZEL_CAMERA " Focal=\n",
+               "a.keyframes:1: Focal= has no value"},
+        BadRow{"MatrixOfElevenValues",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0\nMatrix=1 0 0 0 1 0 0 0 1 0 0\n",
+               "a.keyframes:2: Matrix= takes 12 values, found 11"},
+        BadRow{"NonFiniteViewAngle",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0 " ZEL_CAMERA "\n\nViewAngle=nan\n",
+               "a.keyframes:3: ViewAngle= 'nan' is not a finite"},
+        BadRow{"JunkBytes",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0 " ZEL_CAMERA "\n\x89PNG\x1a\n",
+               "a.keyframes:2: junk"},
+        BadRow{"EmptyAnimation",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "",
+               "a.keyframes:1: no keyframe"},
+        BadRow{"FrameWithAFraction",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=2.9 " ZEL_CAMERA "\n",
+               "a.keyframes:1: Frame= '2.9' is not a whole number"},
+        BadRow{"MissingAnimation",
+               {"--animation", "none.keyframes"},
+               nullptr,
+               nullptr,
+               "none.keyframes: cannot be read: No such file or directory"},
+        BadRow{"MalformedScene",
+               {"--scene", "s.obj"},
+               "s.obj",
+               "v 0 0 0\nv 1 x 0\n",
+               "s.obj:2: the vertex's 'x' is not a number"},
+        BadRow{"SceneWithoutFaces", {"--scene", "s.obj"}, "s.obj", "v 0 0 0\n", "s.obj:1: no face"},
+        BadRow{
+            "MissingScene", {"--scene", "none.obj"}, nullptr, nullptr, "none.obj: cannot be read"},
+        BadRow{"SizeOfZero", {"--size", "0x0"}, nullptr, nullptr, "--size: the width of '0x0'"},
+        BadRow{"SizeOfLetters", {"--size", "abc"}, nullptr, nullptr, "--size: 'abc' is not a size"},
+        BadRow{"SizeWithLettersAfterDigits",
+               {"--size", "3abcx2"},
+               nullptr,
+               nullptr,
+               "'3abc' is not a whole number"},
+        BadRow{"SizeWithAFraction",
+               {"--size", "320x2.9"},
+               nullptr,
+               nullptr,
+               "'2.9' is not a whole number"},
+        BadRow{"SizeWrappingAround", {"--size", "4294967297x10"}, nullptr, nullptr, "out of range"},
+        BadRow{"ColumnsWithLetters",
+               {"--columns", "3abc"},
+               nullptr,
+               nullptr,
+               "--columns: '3abc' is not a whole number from 1 to 64"},
+        BadRow{"ColumnsWrappingAround",
+               {"--columns", "4294967297"},
+               nullptr,
+               nullptr,
+               "--columns: '4294967297' is out of range"},
+        BadRow{"QuietAndVerbose",
+               {"--quiet", "--verbose"},
+               nullptr,
+               nullptr,
+               "--quiet excludes --verbose"},
+        BadRow{"UnknownOption", {"--keyframes", "4"}, nullptr, nullptr, "--keyframes"},
+        BadRow{"OptionWithoutItsValue", {"--output"}, nullptr, nullptr, "--output"}),
+    ZELHostRowName());
+
+#undef ZEL_CAMERA
+
+struct UnwritableRow {
+  const char* Name;
+  const char* Output;
+  const char* Reason;
+  bool NeedsPermissions; // root writes into read-only folders
+};
+
+class UnwritableOutput : public testing::TestWithParam<UnwritableRow> {};
+
+TEST_P(UnwritableOutput, IsToldWithStatus1) {
+  const UnwritableRow& row = GetParam();
+  if (row.NeedsPermissions && ::geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not hold for root";
+  }
+  ZELHostTestFolder folder;
+  folder.Write("file.txt", "");
+  fs::create_directory(folder / "read-only");
+  fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  const ZELHostTestRun run = RunHost(folder, {"--output", row.Output, "--size", "64x36"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_TRUE(Holds(run.Err, std::string(row.Output) + ": cannot be written: " + row.Reason))
+      << run.Err;
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"file.txt", "read-only"}));
+  EXPECT_TRUE(fs::is_empty(folder / "read-only"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostProgram, UnwritableOutput,
+    testing::Values(
+        UnwritableRow{"MissingFolder", "nowhere/strip.png", "No such file", false},
+        UnwritableRow{"PathThroughAFile", "file.txt/strip.png", "Not a directory", false},
+        UnwritableRow{"AFolder", "read-only", "it is a folder", false},
+        UnwritableRow{"ReadOnlyFolder", "read-only/strip.png", "Permission denied", true}),
+    ZELHostRowName());
+
+TEST(ZELCamAnimationHostProgram, UnusableCacheFolderIsToldOnceAndTheRunGoesOnInMemory) {
+  ZELHostTestFolder folder;
+  folder.Write("file.txt", "");
+  const ZELHostTestRun run =
+      RunHost(folder, {"--cache-folder", "file.txt/cache", "--size", "64x36", "--no-session"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string said = "the cache folder " + folder / "file.txt/cache" + " cannot be used";
+  ASSERT_TRUE(Holds(run.Err, said)) << run.Err;
+  EXPECT_EQ(run.Err.find(said), run.Err.rfind(said)) << "said once";
+  EXPECT_TRUE(Holds(run.Out, "Thumbnail cache: in memory only.")) << run.Out;
+  EXPECT_FALSE(Holds(run.Out, "file.txt")) << "only a folder in use is printed";
+}
+
+TEST(ZELCamAnimationHostProgram, RelativeCacheFolderIsTakenFromTheCurrentFolder) {
+  ZELHostTestFolder folder;
+  const Arguments arguments = {"--cache-folder", "thumbs", "--size", "64x36", "--no-session"};
+  ASSERT_EQ(RunHost(folder, arguments).Status, 0);
+  const ZELHostTestRun again = RunHost(folder, arguments);
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_TRUE(Holds(again.Out, "Thumbnail cache folder: " + folder / "thumbs\n")) << again.Out;
+  EXPECT_EQ(CountsOf(again.Out).Misses, 0U) << again.Out;
+}
+
+TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--help"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const char* option :
+       {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR", "--output FILE",
+        "--columns N", "--no-session", "--quiet", "--verbose", "Frame=N", "Exit status"}) {
+    EXPECT_TRUE(Holds(run.Out, option)) << option;
+  }
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST(ZELCamAnimationHostProgram, QuietRunPrintsNothing) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--quiet", "--size", "64x36"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "");
+  EXPECT_TRUE(ReadPicture(folder / "keyframe-strip.png"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "ZELHostTestRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ; // NOLINT: the process's environment, as POSIX gives it
+
+namespace {
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+} // namespace
+
+ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& folder, const Environment& environment) {
+  // Everything the child needs is made before the fork: after it, only
+  // calls that are safe in a forked child.
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool replaced = false;
+    for (const auto& [name, value] : environment) {
+      replaced = replaced || std::strncmp(*entry, (name + "=").c_str(), name.size() + 1) == 0;
+    }
+    if (!replaced) {
+      variables.emplace_back(*entry);
+    }
+  }
+  for (const auto& [name, value] : environment) {
+    variables.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) {
+    envp.push_back(variable.data());
+  }
+  envp.push_back(nullptr);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  ZELHostTestRun run;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (out == nullptr || err == nullptr) {
+    return run;
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0 || ::dup2(::fileno(out), 1) < 0 ||
+        ::dup2(::fileno(err), 2) < 0) {
+      ::_exit(127);
+    }
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.Status = WEXITSTATUS(status);
+  }
+  run.Out = ReadAll(out);
+  run.Err = ReadAll(err);
+  (void)std::fclose(out);
+  (void)std::fclose(err);
+  return run;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Runs a program as a person would from a shell: in a folder of its own,
+// with a few environment variables changed, its output and errors kept.
+//
+//   const ZELHostTestRun run = ZELHostTestRun::Start(program, {"--quiet"}, folder, {});
+//   EXPECT_EQ(run.Status, 0) << run.Err;
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ZELHostTestRun {
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
+  int Status = -1; // the exit status, or -1 when the program did not exit normally
+  std::string Out;
+  std::string Err;
+
+  // `environment` sets each NAME to its VALUE (an empty one included) on top
+  // of this process's environment.
+  [[nodiscard]] static ZELHostTestRun Start(const std::string& program,
+                                            const std::vector<std::string>& arguments,
+                                            const std::string& folder,
+                                            const Environment& environment);
+};
