@@ -27,6 +27,10 @@ std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+std::string Keyframes(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " keyframe" : " keyframes");
+}
+
 std::string Absolute(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -89,8 +93,7 @@ std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
   inputs.Keyframes = std::move(keyframes.GetValue());
-  inputs.AnimationWords =
-      Options.AnimationPath + ", " + std::to_string(inputs.Keyframes.size()) + " keyframes";
+  inputs.AnimationWords = Options.AnimationPath + ", " + Keyframes(inputs.Keyframes.size());
   return std::nullopt;
 }
 

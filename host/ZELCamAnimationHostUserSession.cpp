@@ -28,16 +28,17 @@ Point CentreOf(const ZELVidRectangle& r) { return {r.X + r.Width / 2, r.Y + r.He
 } // namespace
 
 ZELCamAnimationHostUserSession::ZELCamAnimationHostUserSession(ZELCamAnimationHostDialog& dialog)
-    : Dialog(dialog) {}
+    : Dialog(ZELRefPtr<ZELCamAnimationHostDialog>::Retain(&dialog)) {}
 
 ZELCamAnimationHostUserSession::~ZELCamAnimationHostUserSession() = default;
 
 bool ZELCamAnimationHostUserSession::Play() {
-  Pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(&Dialog));
+  Pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(Dialog.Get()));
   if (!Pointer) {
     return false;
   }
-  const int worked = std::min(1, Dialog.GetKeyframeCount() - 1);
+  // The second keyframe, or the first when the second is the last.
+  const int worked = Dialog->GetKeyframeCount() > 2 ? 1 : 0;
   // 1. One keyframe selected, given a new view, swapped and copied.
   (void)Press(worked, Thumbnail);
   if (Press(worked, Update)) {
@@ -48,11 +49,11 @@ bool ZELCamAnimationHostUserSession::Play() {
   (void)Press(worked, AddRight);
   // 2. One left waiting for its view, never the last one.
   const int waiting = worked + 3;
-  if (waiting < Dialog.GetKeyframeCount() - 1) {
+  if (waiting < Dialog->GetKeyframeCount() - 1) {
     (void)Press(waiting, Update);
   }
   // 3. One deleted, between those and the last one.
-  const int deleted = Dialog.GetKeyframeCount() - 2;
+  const int deleted = Dialog->GetKeyframeCount() - 2;
   if (deleted > waiting) {
     (void)Press(deleted, Delete);
   }
@@ -62,7 +63,7 @@ bool ZELCamAnimationHostUserSession::Play() {
 }
 
 bool ZELCamAnimationHostUserSession::Press(int index, const char* button) {
-  ZELCamAnimationThumbnailSnapshot* widget = Dialog.GetWidget(index);
+  ZELCamAnimationThumbnailSnapshot* widget = Dialog->GetWidget(index);
   if (widget == nullptr) {
     return false;
   }
@@ -83,20 +84,20 @@ bool ZELCamAnimationHostUserSession::Press(int index, const char* button) {
 }
 
 void ZELCamAnimationHostUserSession::RestOn(int index) {
-  ZELCamAnimationThumbnailSnapshot* widget = Dialog.GetWidget(index);
+  ZELCamAnimationThumbnailSnapshot* widget = Dialog->GetWidget(index);
   if (widget == nullptr) {
     return;
   }
-  Pointer->SetRootRectangle(Dialog.GetStripRectangle());
+  Pointer->SetRootRectangle(Dialog->GetStripRectangle());
   Pointer->LayoutRoot();
   const Point at = CentreOf(widget->GetRectangle());
   Pointer->MoveTo(at.X, at.Y);
 }
 
 void ZELCamAnimationHostUserSession::WidenView() {
-  ZEL3DViewpoint& viewpoint = Dialog.GetViewer().GetMain3DViewpoint();
+  ZEL3DViewpoint& viewpoint = Dialog->GetViewer().GetMain3DViewpoint();
   const float angle = std::min(MaxViewAngle, viewpoint.GetViewAngle() * ViewWidening);
   viewpoint.SetViewAngle(angle);
   viewpoint.Modified = 1;
-  Dialog.GetViewer().RefreshViewpoint(&viewpoint);
+  Dialog->GetViewer().RefreshViewpoint(&viewpoint);
 }

@@ -15,8 +15,11 @@
 //      selection frame and action buttons.
 //
 // A step whose keyframe or button is not there (a short animation, an action
-// not allowed) is left out. The last keyframe is the one edited live, and is
-// never touched.
+// not allowed) is left out. The last keyframe, the one edited live, is never
+// pressed (in a strip of two, the first one is worked on).
+//
+// Lifetime: the session holds references on the dialog and on its pointer,
+// which holds the button it is over.
 //
 //   ZELCamAnimationHostUserSession session(*dialog);
 //   session.Play(); // the pointer stays where it rested until the session goes
@@ -46,6 +49,6 @@ private:
   void RestOn(int index);
   void WidenView();
 
-  ZELCamAnimationHostDialog& Dialog;
+  ZELRefPtr<ZELCamAnimationHostDialog> Dialog;
   ZELRefPtr<ZELVidPointer> Pointer;
 };

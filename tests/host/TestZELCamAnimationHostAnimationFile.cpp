@@ -108,12 +108,7 @@ class BadFiles : public testing::TestWithParam<BadRow> {};
 
 TEST_P(BadFiles, AreToldWithTheirLine) {
   ZELLiveObjectGuard guard;
-  const BadRow& row = GetParam();
-  const auto keyframes = File::Parse(row.Text);
-  ASSERT_FALSE(keyframes.IsOk()) << "read " << keyframes.GetValue().size() << " keyframes";
-  const std::string told = keyframes.GetProblem().Describe("x.keyframes");
-  EXPECT_EQ(keyframes.GetProblem().Line, row.Line) << told;
-  EXPECT_TRUE(Holds(told, row.Reason)) << told;
+  ExpectProblem(File::Parse(GetParam().Text), GetParam().Line, GetParam().Reason);
 }
 
 #define ZEL_CAMERA "Matrix=1 0 0 0 1 0 0 0 1 0 0 -10"
@@ -170,10 +165,7 @@ TEST(ZELCamAnimationHostAnimationFile, MoreKeyframesThanTheStripShowsAreRefused)
   for (std::size_t i = 0; i <= File::MaxKeyframes; ++i) {
     text += "Frame=" + std::to_string(i) + " " + Camera + "\n";
   }
-  const auto keyframes = File::Parse(text);
-  ASSERT_FALSE(keyframes.IsOk());
-  EXPECT_EQ(keyframes.GetProblem().Line, static_cast<int>(File::MaxKeyframes) + 1);
-  EXPECT_TRUE(Holds(keyframes.GetProblem().Reason, "more than"));
+  ExpectProblem(File::Parse(text), static_cast<int>(File::MaxKeyframes) + 1, "more than");
 }
 
 struct UnreadableRow {
@@ -188,11 +180,7 @@ TEST_P(UnreadableFiles, AreToldWithoutALine) {
   ZELHostTestFolder folder;
   const std::string path = folder / "animation.keyframes";
   GetParam().Make(path);
-  const auto keyframes = File::Read(path);
-  ASSERT_FALSE(keyframes.IsOk());
-  EXPECT_EQ(keyframes.GetProblem().Line, 0);
-  EXPECT_TRUE(Holds(keyframes.GetProblem().Describe(path), path + ": " + GetParam().Reason))
-      << keyframes.GetProblem().Describe(path);
+  ExpectProblem(File::Read(path), 0, GetParam().Reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,17 @@
 
 namespace {
 
+// A row either reads, and `same` checks the value, or tells its problem.
+template <class T, class Same>
+void ExpectRead(const ZELCamAnimationHostResult<T>& result, const char* problem, Same same) {
+  if (problem != nullptr) {
+    ExpectProblem(result, 0, problem);
+    return;
+  }
+  ASSERT_TRUE(result.IsOk()) << result.GetProblem().Reason;
+  same(result.GetValue());
+}
+
 struct IntegerRow {
   const char* Name;
   const char* Text;
@@ -21,14 +32,8 @@ class Integers : public testing::TestWithParam<IntegerRow> {};
 
 TEST_P(Integers, ReadWholeTextOrTellWhy) {
   const IntegerRow& row = GetParam();
-  const auto value = ZELCamAnimationHostNumbers::ParseInteger(row.Text, 0, 2147483647);
-  if (row.Problem == nullptr) {
-    ASSERT_TRUE(value.IsOk()) << value.GetProblem().Reason;
-    EXPECT_EQ(value.GetValue(), row.Value);
-  } else {
-    ASSERT_FALSE(value.IsOk()) << "read as " << value.GetValue();
-    EXPECT_TRUE(Holds(value.GetProblem().Reason, row.Problem)) << value.GetProblem().Reason;
-  }
+  ExpectRead(ZELCamAnimationHostNumbers::ParseInteger(row.Text, 0, 2147483647), row.Problem,
+             [&](long long value) { EXPECT_EQ(value, row.Value); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,14 +62,8 @@ class Reals : public testing::TestWithParam<RealRow> {};
 
 TEST_P(Reals, ReadFiniteDecimalsOnly) {
   const RealRow& row = GetParam();
-  const auto value = ZELCamAnimationHostNumbers::ParseReal(row.Text);
-  if (row.Problem == nullptr) {
-    ASSERT_TRUE(value.IsOk()) << value.GetProblem().Reason;
-    EXPECT_DOUBLE_EQ(value.GetValue(), row.Value);
-  } else {
-    ASSERT_FALSE(value.IsOk()) << "read as " << value.GetValue();
-    EXPECT_TRUE(Holds(value.GetProblem().Reason, row.Problem)) << value.GetProblem().Reason;
-  }
+  ExpectRead(ZELCamAnimationHostNumbers::ParseReal(row.Text), row.Problem,
+             [&](double value) { EXPECT_DOUBLE_EQ(value, row.Value); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,15 +92,11 @@ class Sizes : public testing::TestWithParam<SizeRow> {};
 
 TEST_P(Sizes, ReadWidthByHeightWithinBounds) {
   const SizeRow& row = GetParam();
-  const auto size = ZELCamAnimationHostNumbers::ParseSize(row.Text, 8192, 8192ULL * 4096);
-  if (row.Problem == nullptr) {
-    ASSERT_TRUE(size.IsOk()) << size.GetProblem().Reason;
-    EXPECT_EQ(size.GetValue().Width, row.Width);
-    EXPECT_EQ(size.GetValue().Height, row.Height);
-  } else {
-    ASSERT_FALSE(size.IsOk());
-    EXPECT_TRUE(Holds(size.GetProblem().Reason, row.Problem)) << size.GetProblem().Reason;
-  }
+  ExpectRead(ZELCamAnimationHostNumbers::ParseSize(row.Text, 8192, 8192ULL * 4096), row.Problem,
+             [&](const ZELCamAnimationHostNumbers::Size& size) {
+               EXPECT_EQ(size.Width, row.Width);
+               EXPECT_EQ(size.Height, row.Height);
+             });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -98,12 +98,7 @@ class BadScenes : public testing::TestWithParam<BadRow> {};
 
 TEST_P(BadScenes, AreToldWithTheirLine) {
   ZELLiveObjectGuard guard;
-  const BadRow& row = GetParam();
-  const auto loaded = Scene::Parse(row.Text, ".");
-  ASSERT_FALSE(loaded.IsOk());
-  const std::string told = loaded.GetProblem().Describe("x.obj");
-  EXPECT_EQ(loaded.GetProblem().Line, row.Line) << told;
-  EXPECT_TRUE(Holds(told, row.Reason)) << told;
+  ExpectProblem(Scene::Parse(GetParam().Text, "."), GetParam().Line, GetParam().Reason);
 }
 
 #define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
@@ -134,10 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZELCamAnimationHostObjScene, UnreadableFileIsToldWithoutALine) {
   ZELHostTestFolder folder;
-  const auto loaded = Scene::Read(folder / "missing.obj");
-  ASSERT_FALSE(loaded.IsOk());
-  EXPECT_EQ(loaded.GetProblem().Line, 0);
-  EXPECT_TRUE(Holds(loaded.GetProblem().Reason, "cannot be read: No such file"));
+  ExpectProblem(Scene::Read(folder / "missing.obj"), 0, "cannot be read: No such file");
 }
 
 TEST(ZELCamAnimationHostObjScene, ExampleSceneReadsWithItsMaterials) {

@@ -138,8 +138,8 @@ std::vector<Rgba> ThumbnailMiddle(const ZELPixelImage& picture, const Placed& wi
 const char* const PressLines[] = {
     "keyframe 24 selected (event type 1)",
     "keyframe 24 update pressed (event type 2); waiting for the new view",
-    "keyframe 24 view set (event type 6); the keyframe takes the viewer's camera; thumbnail "
-    "re-rendered",
+    ("keyframe 24 view set (event type 6); the keyframe takes the viewer's camera; thumbnail "
+     "re-rendered"),
     "keyframe 24 swap right pressed (event type 4); cameras exchanged with keyframe 48",
     "keyframe 24 add right pressed (event type 7); copy added as keyframe 36",
     "keyframe 72 update pressed (event type 2)",

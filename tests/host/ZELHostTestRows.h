@@ -1,6 +1,7 @@
 #pragma once
-// Table rows of the host tests are named after what they show: in the
-// names of the cases and in failure messages.
+// What the host tests share: table rows named after what they show (in the
+// names of the cases and in failure messages), and problems checked by
+// their line and the gist of their reason.
 
 #include <gtest/gtest.h>
 
@@ -24,4 +25,13 @@ void PrintTo(const Row& row, std::ostream* stream) { *stream << row.Name; }
 // True when `text` holds `part`, for messages checked by their gist.
 inline bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// `result` failed on `line` (0: on no line) for a reason that holds `reason`.
+template <class Result>
+void ExpectProblem(const Result& result, int line, const std::string& reason) {
+  ASSERT_FALSE(result.IsOk()) << "no problem found";
+  const std::string told = result.GetProblem().Describe("input");
+  EXPECT_EQ(result.GetProblem().Line, line) << told;
+  EXPECT_TRUE(Holds(told, reason)) << told;
 }
