@@ -46,7 +46,7 @@ private:
   std::optional<Problem> Statement(const std::vector<std::string_view>& words, int line);
   std::optional<Problem> Numbers(const std::vector<std::string_view>& words, int line,
                                  const char* what);
-  std::optional<Problem> Face(const std::vector<std::string_view>& words, int line);
+  std::optional<Problem> Face(const std::vector<std::string_view>& words, int line) const;
   struct Element {
     const char* One;
     const char* Many;
@@ -134,7 +134,7 @@ std::optional<Problem> Checker::Numbers(const std::vector<std::string_view>& wor
   return std::nullopt;
 }
 
-std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words, int line) {
+std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words, int line) const {
   if (words.size() < 4) {
     return Problem{line,
                    "a face takes at least 3 corners, found " + std::to_string(words.size() - 1)};
