@@ -2,4 +2,5 @@
 // Forward declarations of the Frm framework.
 
 class ZELFrmLayout;
+class ZELFrmProcessState;
 class ZELFrmWindow;

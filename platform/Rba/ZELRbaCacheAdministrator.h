@@ -2,11 +2,10 @@
 // The rendering image cache as its users see it: images stored under a key
 // and a text (e.g. a thumbnail key and ".animation"). An administrator is made
 // for one or a few calls and released; the images live in a ZELRbaImageStore,
-// by default the process store, whose cache folder the administrator sets
-// when it is made: the "ThumbnailCacheFolder" setting of the installed
-// settings manager (its default: ZELRbaImageStore::GetDefaultCacheFolder()),
-// or, with no manager installed, the environment variable
-// ZEL_THUMBNAIL_CACHE_DIR, and without it no folder (memory only).
+// by default the process store. Making an administrator changes nothing in
+// its store: the process store's folder follows the "ThumbnailCacheFolder"
+// setting of ZELRbaSettingManager, applied when the store is made and when
+// the setting changes.
 //
 //   ZELRbaCacheAdministrator* cache = new ZELRbaCacheAdministrator();  // may be null
 //   ZELPixelImage* image = cache->ReadImageFromCache(key, ".animation");
@@ -26,7 +25,7 @@ class ZEL_PLATFORM_EXPORT ZELRbaCacheAdministrator : public ZELBaseUnknown {
 public:
   // Uses the process store.
   ZELRbaCacheAdministrator();
-  // Uses `store`, which must outlive the administrator; its folder is left as it is.
+  // Uses `store`, which must outlive the administrator.
   explicit ZELRbaCacheAdministrator(ZELRbaImageStore& store);
   ZELRbaCacheAdministrator(const ZELRbaCacheAdministrator&) = delete;
   ZELRbaCacheAdministrator& operator=(const ZELRbaCacheAdministrator&) = delete;

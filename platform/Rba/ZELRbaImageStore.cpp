@@ -1,23 +1,30 @@
 #include "Rba/ZELRbaImageStore.h"
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaSettingManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <string_view>
 #include <system_error>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::string_view FileSuffix = ".png";
 constexpr std::size_t MaxDiskKeyDigits = 10;
+// mkostemp's six random characters after the file name.
+constexpr std::string_view TemporaryPattern = ".XXXXXX";
 // Files are background work: the writer yields to the user-interface thread.
 constexpr int WriterNiceness = 19;
 
@@ -55,37 +62,42 @@ std::string_view KeyOfFileName(std::string_view name) {
   return digits.size() <= MaxDiskKeyDigits && IsDigits(digits) ? digits : std::string_view();
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  std::string path = folder;
-  if (path.back() != '/') {
-    path += '/';
-  }
-  path += name;
-  return path;
+// The temporary file of a write: "." + the file's name + six characters.
+std::string TemporaryNameOf(std::string_view key) {
+  std::string name = "." + FileNameOf(key);
+  name.append(TemporaryPattern);
+  return name;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// True for a name that TemporaryNameOf and mkostemp could have made.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() <= 1 + TemporaryPattern.size() || name.front() != '.') {
+    return false;
+  }
+  const std::string_view file = name.substr(1, name.size() - 1 - TemporaryPattern.size());
+  const std::string_view tail = name.substr(name.size() - TemporaryPattern.size());
+  return !KeyOfFileName(file).empty() && tail.front() == '.' &&
+         std::all_of(tail.begin() + 1, tail.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
 }
 
 // Makes `folder` and any missing parent, each readable by its owner only.
-bool MakeFolder(const std::string& folder) {
-  if (IsFolder(folder)) {
+// mkdir, not create_directories: a folder must never exist, even for a
+// moment, with wider permissions.
+bool MakeFolder(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) {
     return true;
   }
-  std::size_t slash = folder.find('/', 1);
-  for (;;) {
-    const std::string part = folder.substr(0, slash);
+  fs::path part;
+  for (const fs::path& piece : folder) {
+    part /= piece;
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
       return false;
     }
-    if (slash == std::string::npos) {
-      break;
-    }
-    slash = folder.find('/', slash + 1);
   }
-  return IsFolder(folder);
+  return fs::is_directory(folder, error);
 }
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -103,6 +115,100 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// Reads up to `size` bytes; false on an error or a file shorter than that.
+bool ReadAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t size) {
+  bytes.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t read = ::read(fd, bytes.data() + done, size - done);
+    if (read < 0 && errno == EINTR) {
+      continue;
+    }
+    if (read <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(read);
+  }
+  return true;
+}
+
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : Fd(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (Fd >= 0) {
+      ::close(Fd);
+    }
+  }
+  [[nodiscard]] int Get() const { return Fd; }
+
+private:
+  int Fd;
+};
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
+         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
+}
+
+// True when the bytes start like a PNG whose header declares a picture
+// beyond the store's bounds. Anything that is not a PNG header is left to
+// the decoder to refuse.
+bool DeclaresTooBigAPicture(const std::vector<std::uint8_t>& bytes) {
+  static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P',  'N',  'G',
+                                                            '\r', '\n', 0x1A, '\n'};
+  // signature (8), IHDR length (4) and type (4), width (4), height (4)
+  if (bytes.size() < 24 || !std::equal(signature.begin(), signature.end(), bytes.begin()) ||
+      std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+    return false;
+  }
+  const std::uint64_t width = BigEndian32(bytes.data() + 16);
+  const std::uint64_t height = BigEndian32(bytes.data() + 20);
+  return width > ZELRbaImageStore::MaxPictureSide || height > ZELRbaImageStore::MaxPictureSide ||
+         width * height > ZELRbaImageStore::MaxPictureArea;
+}
+
+bool IsWithinPictureBounds(const ZELPixelImage& image) {
+  const std::uint64_t width = image.GetWidth();
+  const std::uint64_t height = image.GetHeight();
+  return width <= ZELRbaImageStore::MaxPictureSide && height <= ZELRbaImageStore::MaxPictureSide &&
+         width * height <= ZELRbaImageStore::MaxPictureArea;
+}
+
+// The folder as the store uses it: absolute and without a trailing
+// separator, or empty for memory only.
+fs::path UsableFolder(const std::string& folder) {
+  if (folder.empty()) {
+    return {};
+  }
+  std::error_code error;
+  fs::path absolute = fs::absolute(folder, error);
+  if (error) {
+    return {};
+  }
+  absolute = absolute.lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) {
+    absolute = absolute.parent_path();
+  }
+  return absolute;
+}
+
+bool SameFolder(const std::shared_ptr<const fs::path>& a,
+                const std::shared_ptr<const fs::path>& b) {
+  return a == b || *a == *b;
+}
+
+// The folder that the process store starts with: the setting's value.
+std::string ConfiguredFolder() {
+  ZELString folder;
+  (void)ZELRbaSettingManager::GetManager()->GetSettingValue(
+      ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting), folder);
+  return std::string(folder.View());
+}
+
 } // namespace
 
 ZELRbaImageStore::ZELRbaImageStore() = default;
@@ -112,13 +218,12 @@ ZELRbaImageStore::ZELRbaImageStore(const std::string& cacheFolder) { SetCacheFol
 ZELRbaImageStore::~ZELRbaImageStore() {
   Flush();
   StopWriter();
-  for (Entry& entry : Entries) {
-    entry.Image->Release();
-  }
+  Lock lock(Mutex);
+  Memory.Clear();
 }
 
 ZELRbaImageStore& ZELRbaImageStore::GetProcessStore() {
-  static ZELRbaImageStore store;
+  static ZELRbaImageStore store(ConfiguredFolder());
   return store;
 }
 
@@ -129,10 +234,10 @@ std::string ZELRbaImageStore::GetDefaultCacheFolder() {
   }
   // 2. The user's cache folder, as the XDG base directories define it.
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    return JoinPath(cache, FolderName);
+    return (fs::path(cache) / FolderName).string();
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    return JoinPath(JoinPath(home, ".cache"), FolderName);
+    return (fs::path(home) / ".cache" / FolderName).string();
   }
   // 3. Nowhere to go: memory only.
   return {};
@@ -146,33 +251,39 @@ bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicode
 ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text) {
   Lock lock(Mutex);
   ReleaseFinished();
-  const std::string id = EntryId(key, text);
-  // 1. Memory; the entry becomes the most recent.
-  if (const auto found = EntryIndex.find(id); found != EntryIndex.end()) {
-    Entries.splice(Entries.begin(), Entries, found->second);
-    ++Counters.MemoryHits;
-    ZELPixelImage* image = found->second->Image;
-    image->AddRef();
-    return image;
-  }
-  // 2. An image evicted while its file is still waiting to be written, or
-  // 3. the folder, for an entry that may have a file there.
-  if (UsesDisk() && IsDiskEntry(key, text)) {
-    if (ZELPixelImage* pending = FindPending(key.View()); pending != nullptr) {
+  try {
+    const std::string id = EntryId(key, text);
+    // 1. Memory; the entry becomes the most recent.
+    if (const ImageRef* found = Memory.Find(id); found != nullptr) {
       ++Counters.MemoryHits;
-      Remember(id, pending);
-      pending->AddRef();
-      return pending;
+      return ImageRef(*found).Detach();
     }
-    EnsureIndex();
-    const std::string digits(key.View());
-    if (FileIndex.contains(digits)) {
-      if (ZELPixelImage* image = ReadFile(digits); image != nullptr) {
-        ++Counters.DiskHits;
-        Remember(id, image);
-        return image; // the reader's reference
+    // 2. An image evicted while its file is still waiting to be written, or
+    // 3. the folder, for an entry that may have a file there.
+    if (UsesDisk() && IsDiskEntry(key, text)) {
+      if (ZELPixelImage* pending = FindPending(key.View()); pending != nullptr) {
+        ++Counters.MemoryHits;
+        Remember(id, pending);
+        return ImageRef::Retain(pending).Detach();
+      }
+      EnsureIndex();
+      const std::string digits(key.View());
+      if (FileIndex.contains(digits)) {
+        ImageRef image;
+        const FileRead outcome = ReadFile(digits, image);
+        if (outcome == FileRead::Decoded) {
+          ++Counters.DiskHits;
+          Remember(id, image.Get());
+          return image.Detach();
+        }
+        // Gone, refused or corrupt: a miss until a write makes the file again.
+        FileIndex.erase(digits);
+        Counters.RefusedFiles += outcome == FileRead::Refused ? 1U : 0U;
+        Counters.CorruptFiles += outcome == FileRead::Corrupt ? 1U : 0U;
       }
     }
+  } catch (const std::exception&) {
+    // Out of memory for the bookkeeping: a miss.
   }
   ++Counters.Misses;
   return nullptr;
@@ -186,21 +297,24 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
     ++Counters.NullWrites;
     return S_OK;
   }
-  ++Counters.Writes;
-  const std::string id = EntryId(key, text);
-  Remember(id, image);
-  if (!UsesDisk()) {
-    return S_OK;
+  try {
+    ++Counters.Writes;
+    Remember(EntryId(key, text), image);
+    if (!UsesDisk()) {
+      return S_OK;
+    }
+    if (!IsDiskEntry(key, text) || (!image->IsEmpty() && !IsWithinPictureBounds(*image))) {
+      ++Counters.DiskRefusals;
+      return S_OK;
+    }
+    if (image->IsEmpty()) {
+      ++Counters.DiskWriteFailures; // no pixels, no file
+      return S_OK;
+    }
+    QueueFile(key.View(), image, lock);
+  } catch (const std::exception&) {
+    return E_OUTOFMEMORY;
   }
-  if (!IsDiskEntry(key, text)) {
-    ++Counters.DiskRefusals;
-    return S_OK;
-  }
-  if (image->IsEmpty()) {
-    ++Counters.DiskWriteFailures; // no pixels, no file
-    return S_OK;
-  }
-  QueueFile(key.View(), image, lock);
   return S_OK;
 }
 
@@ -214,38 +328,35 @@ void ZELRbaImageStore::Clear() {
   Lock lock(Mutex);
   WaitIdle(lock);
   ReleaseFinished();
-  for (Entry& entry : Entries) {
-    entry.Image->Release();
-  }
-  Entries.clear();
-  EntryIndex.clear();
-  BytesInMemory = 0;
+  Memory.Clear();
 }
 
 void ZELRbaImageStore::SetMemoryBudget(std::size_t bytes) {
   Lock lock(Mutex);
-  MemoryBudget = bytes;
-  EvictToBudget();
+  Memory.SetBudget(bytes);
 }
 
 std::size_t ZELRbaImageStore::GetMemoryBudget() const {
   Lock lock(Mutex);
-  return MemoryBudget;
+  return Memory.GetBudget();
 }
 
 void ZELRbaImageStore::SetCacheFolder(const std::string& folder) {
-  Lock lock(Mutex);
-  const std::string usable = !folder.empty() && folder.front() == '/' ? folder : std::string();
-  if (usable != Folder) {
-    Folder = usable;
-    SharedFolder = std::make_shared<const std::string>(usable);
-    IndexValid = false;
+  try {
+    fs::path usable = UsableFolder(folder);
+    Lock lock(Mutex);
+    if (usable != *CacheFolder) {
+      CacheFolder = std::make_shared<const fs::path>(std::move(usable));
+    }
+  } catch (const std::exception&) {
+    Lock lock(Mutex);
+    CacheFolder = std::make_shared<const fs::path>(); // no memory for the path: memory only
   }
 }
 
 std::string ZELRbaImageStore::GetCacheFolder() const {
   Lock lock(Mutex);
-  return Folder;
+  return CacheFolder->string();
 }
 
 std::string ZELRbaImageStore::GetFilePath(const ZELUnicodeString& key,
@@ -254,7 +365,7 @@ std::string ZELRbaImageStore::GetFilePath(const ZELUnicodeString& key,
   if (!UsesDisk() || !IsDiskEntry(key, text)) {
     return {};
   }
-  return JoinPath(Folder, FileNameOf(key.View()));
+  return (*CacheFolder / FileNameOf(key.View())).string();
 }
 
 void ZELRbaImageStore::SetWriteMode(WriteMode mode) {
@@ -293,8 +404,9 @@ int ZELRbaImageStore::GetCompressionLevel() const {
 ZELRbaImageStore::Statistics ZELRbaImageStore::GetStatistics() const {
   Lock lock(Mutex);
   Statistics statistics = Counters;
-  statistics.BytesInMemory = BytesInMemory;
-  statistics.EntriesInMemory = Entries.size();
+  statistics.Evictions = Memory.GetEvictions();
+  statistics.BytesInMemory = Memory.GetBytes();
+  statistics.EntriesInMemory = Memory.GetCount();
   statistics.PendingWrites = Queue.size() + (WriterBusy ? 1U : 0U);
   return statistics;
 }
@@ -302,104 +414,89 @@ ZELRbaImageStore::Statistics ZELRbaImageStore::GetStatistics() const {
 void ZELRbaImageStore::ResetStatistics() {
   Lock lock(Mutex);
   Counters = Statistics{};
+  Memory.ResetEvictions();
 }
 
 void ZELRbaImageStore::Remember(const std::string& id, ZELPixelImage* image) {
-  // 1. The entry's own reference, taken before an older one on the same
-  //    image could be dropped.
-  image->AddRef();
-  const std::size_t bytes = image->GetByteSize();
-  // 2. A newer image replaces the entry's older one.
-  if (const auto found = EntryIndex.find(id); found != EntryIndex.end()) {
-    BytesInMemory -= found->second->Bytes;
-    found->second->Image->Release();
-    Entries.erase(found->second);
-    EntryIndex.erase(found);
-  }
-  // 3. In front, then the least recent entries out until the budget holds.
-  Entries.push_front(Entry{id, image, bytes});
-  EntryIndex.emplace(id, Entries.begin());
-  BytesInMemory += bytes;
-  EvictToBudget();
-}
-
-void ZELRbaImageStore::EvictToBudget() {
-  while (BytesInMemory > MemoryBudget && !Entries.empty()) {
-    Entry& oldest = Entries.back();
-    BytesInMemory -= oldest.Bytes;
-    oldest.Image->Release();
-    EntryIndex.erase(oldest.Id);
-    Entries.pop_back();
-    ++Counters.Evictions;
-  }
+  // The entry's own reference; a newer image replaces the entry's older one.
+  (void)Memory.Insert(id, ImageRef::Retain(image), image->GetByteSize());
 }
 
 ZELPixelImage* ZELRbaImageStore::FindPending(std::string_view key) const {
   // The newest pending image of the key: the queue holds at most one per key
   // and folder, and it is newer than the one being written.
   for (auto job = Queue.rbegin(); job != Queue.rend(); ++job) {
-    if (job->Key == key) {
-      return job->Image;
+    if (job->Key == key && SameFolder(job->Into, CacheFolder)) {
+      return job->Image.Get();
     }
   }
-  return WriterBusy && Current.Key == key ? Current.Image : nullptr;
+  const bool current = WriterBusy && Current.Key == key && SameFolder(Current.Into, CacheFolder);
+  return current ? Current.Image.Get() : nullptr;
 }
 
-ZELPixelImage* ZELRbaImageStore::ReadFile(const std::string& key) {
-  const std::string path = JoinPath(Folder, FileNameOf(key));
-  ZELPixelImage* image = nullptr;
-  if (ZELSucceeded(ZELPixelImage::ReadPNGFile(path.c_str(), &image)) && image != nullptr) {
-    return image;
+ZELRbaImageStore::FileRead ZELRbaImageStore::ReadFile(const std::string& key,
+                                                      ImageRef& image) const {
+  // 1. Open without following a link and without waiting for a writer (a
+  //    pipe), then take only a regular file of a size a cache file can have.
+  const fs::path path = *CacheFolder / FileNameOf(key);
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (file.Get() < 0) {
+    return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
   }
-  if (image != nullptr) {
-    image->Release();
-  }
-  // Gone or unreadable: forget it until a write makes it again. A file that
-  // is there but does not decode is corrupted.
-  FileIndex.erase(key);
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    ++Counters.CorruptFiles;
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<std::uint64_t>(info.st_size) > MaxFileBytes) {
+    return FileRead::Refused;
   }
-  return nullptr;
+  // 2. The bytes; a picture beyond the bounds is refused from its header,
+  //    before any pixel is decoded.
+  std::vector<std::uint8_t> bytes;
+  if (!ReadAll(file.Get(), bytes, static_cast<std::size_t>(info.st_size))) {
+    return FileRead::Corrupt;
+  }
+  if (DeclaresTooBigAPicture(bytes)) {
+    return FileRead::Refused;
+  }
+  // 3. Decode.
+  if (ZELFailed(ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), image.Out())) || !image) {
+    image.Reset();
+    return FileRead::Corrupt;
+  }
+  return FileRead::Decoded;
 }
 
 void ZELRbaImageStore::EnsureIndex() {
-  if (IndexValid && IndexFolder == Folder) {
+  if (IndexFolder == CacheFolder) {
     return;
   }
   FileIndex.clear();
-  IndexFolder = Folder;
-  IndexValid = true;
-  DIR* directory = ::opendir(Folder.c_str());
-  if (directory == nullptr) {
-    return; // not made yet: no files
-  }
-  while (const dirent* item = ::readdir(directory)) {
-    if (const std::string_view key = KeyOfFileName(item->d_name); !key.empty()) {
+  IndexFolder = CacheFolder;
+  // Every cache file's key; temporary files that no live writer can own go.
+  std::error_code error;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator item(*CacheFolder, error), end; !error && item != end;
+       item.increment(error)) {
+    const std::string name = item->path().filename().string();
+    if (const std::string_view key = KeyOfFileName(name); !key.empty()) {
       FileIndex.emplace(key);
+      continue;
     }
-  }
-  ::closedir(directory);
+    std::error_code itemError;
+    if (IsTemporaryName(name) && item->is_regular_file(itemError) && !item->is_symlink(itemError)) {
+      const auto modified = item->last_write_time(itemError);
+      if (!itemError && now - modified > StaleTemporaryAge && fs::remove(item->path(), itemError)) {
+        ++Counters.StaleFilesRemoved;
+      }
+    }
+  } // a folder not made yet has no files
 }
 
 void ZELRbaImageStore::QueueFile(std::string_view key, ZELPixelImage* image, Lock& lock) {
-  // 1. A queued file of the same key and folder takes the newer image.
-  for (Job& job : Queue) {
-    if (job.Key == key && job.Folder == SharedFolder) {
-      image->AddRef();
-      job.Image->Release(); // not yet seen by the writer
-      job.Image = image;
-      job.CompressionLevel = CompressionLevel;
-      job.Sync = Sync;
-      return;
-    }
-  }
-  image->AddRef(); // the job's reference
-  Job job{std::string(key), SharedFolder, image, CompressionLevel, Sync};
-  // 2. Start the writer on the first file; without a thread, write here.
+  // 1. Without a writer thread (by choice or because none can be had), the
+  //    file is written here and now.
   bool inCallerThread = Mode == WriteMode::InCallerThread;
   if (!inCallerThread && !Writer.joinable()) {
+    Finished.reserve(MaxPendingWrites);
     try {
       Writer = std::thread(&ZELRbaImageStore::WriterLoop, this);
     } catch (const std::system_error&) {
@@ -407,15 +504,58 @@ void ZELRbaImageStore::QueueFile(std::string_view key, ZELPixelImage* image, Loc
     }
   }
   if (inCallerThread) {
+    const Job job{std::string(key), CacheFolder, ImageRef::Retain(image), CompressionLevel, Sync};
     FinishJob(job, WriteJobFile(job));
-    image->Release();
     return;
   }
-  // 3. Wait for room, then hand the file to the writer.
-  const auto hasRoom = [this] { return Queue.size() + (WriterBusy ? 1U : 0U) < MaxPendingWrites; };
-  JobDone.wait(lock, hasRoom);
-  Queue.push_back(std::move(job));
+  // 2. Wait for this write's turn: writes that wait for room hand over their
+  //    files in the order they were made, so an older image never follows a
+  //    newer one of the same entry into the queue. The turn passes on
+  //    whatever happens below.
+  const std::uint64_t turn = NextTurn++;
+  JobDone.wait(lock, [this, turn] { return ServedTurn == turn; });
+  struct PassTurn {
+    ZELRbaImageStore& Store;
+    ~PassTurn() {
+      ++Store.ServedTurn;
+      Store.JobDone.notify_all();
+    }
+  } passTurn{*this};
+  // 3. A file of the entry still queued takes the newer image; otherwise the
+  //    file joins the queue once there is room. A queued file can only leave
+  //    while this write waits, so the first test is enough after a wait too.
+  //    Finished is emptied before a job joins, so it never holds more than
+  //    the jobs in flight then: the room reserved for it.
+  bool waited = false;
+  for (;;) {
+    ReleaseFinished();
+    if (MergeIntoQueued(key, image)) {
+      return;
+    }
+    if (Queue.size() + (WriterBusy ? 1U : 0U) < MaxPendingWrites) {
+      break;
+    }
+    if (!waited) {
+      ++Counters.WaitsForRoom;
+      waited = true;
+    }
+    JobDone.wait(lock);
+  }
+  Queue.push_back(
+      Job{std::string(key), CacheFolder, ImageRef::Retain(image), CompressionLevel, Sync});
   WorkReady.notify_one();
+}
+
+bool ZELRbaImageStore::MergeIntoQueued(std::string_view key, ZELPixelImage* image) {
+  for (Job& job : Queue) {
+    if (job.Key == key && SameFolder(job.Into, CacheFolder)) {
+      job.Image = ImageRef::Retain(image); // not yet seen by the writer
+      job.CompressionLevel = CompressionLevel;
+      job.Sync = Sync;
+      return true;
+    }
+  }
+  return false;
 }
 
 void ZELRbaImageStore::FinishJob(const Job& job, bool written) {
@@ -424,21 +564,16 @@ void ZELRbaImageStore::FinishJob(const Job& job, bool written) {
     return;
   }
   ++Counters.DiskWrites;
-  if (IndexValid && IndexFolder == *job.Folder) {
+  if (IndexFolder && SameFolder(IndexFolder, job.Into)) {
     FileIndex.insert(job.Key);
   }
 }
 
 void ZELRbaImageStore::WaitIdle(Lock& lock) {
-  JobDone.wait(lock, [this] { return Queue.empty() && !WriterBusy; });
+  JobDone.wait(lock, [this] { return ServedTurn == NextTurn && Queue.empty() && !WriterBusy; });
 }
 
-void ZELRbaImageStore::ReleaseFinished() {
-  for (ZELPixelImage* image : Finished) {
-    image->Release();
-  }
-  Finished.clear();
-}
+void ZELRbaImageStore::ReleaseFinished() { Finished.clear(); }
 
 void ZELRbaImageStore::StopWriter() {
   {
@@ -472,39 +607,56 @@ void ZELRbaImageStore::WriterLoop() {
     lock.unlock();
     const bool written = WriteJobFile(Current);
     lock.lock();
-    // 4. Account for it; the image goes back to a caller's thread for release.
+    // 4. Account for it; the reference goes back to a caller's thread, which
+    //    releases it under the lock.
+    //    Finished has room for every job in flight (see QueueFile), so this
+    //    never allocates.
     FinishJob(Current, written);
-    Finished.push_back(Current.Image);
+    Finished.push_back(std::move(Current.Image));
     Current = Job{};
     WriterBusy = false;
     JobDone.notify_all();
   }
 }
 
-bool ZELRbaImageStore::WriteJobFile(const Job& job) {
-  // 1. The folder, then a temporary file beside the final one (mode 0600).
-  const std::string& folder = *job.Folder;
-  const std::string fileName = FileNameOf(job.Key);
-  if (!MakeFolder(folder)) {
+bool ZELRbaImageStore::WriteJobFile(const Job& job) noexcept {
+  try {
+    // 1. The folder, then a temporary file beside the final one (mode 0600).
+    const fs::path& folder = *job.Into;
+    const fs::path final = folder / FileNameOf(job.Key);
+    if (!MakeFolder(folder)) {
+      return false;
+    }
+    std::string temporary = (folder / TemporaryNameOf(job.Key)).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    // 2. Encode and write it.
+    std::vector<std::uint8_t> bytes;
+    bool written = ::fchmod(fd, 0600) == 0 &&
+                   ZELSucceeded(job.Image->EncodePNG(bytes, job.CompressionLevel)) &&
+                   WriteAll(fd, bytes) && (job.Sync == FileSync::Off || ::fsync(fd) == 0);
+    written = ::close(fd) == 0 && written;
+    // 3. Into place in one step, or gone. Whatever sits under the name goes:
+    //    rename replaces a file, a link or a pipe, but not a folder.
+    if (written) {
+      std::error_code error;
+      fs::rename(temporary, final, error);
+      std::error_code statusError;
+      if (error && fs::is_directory(fs::symlink_status(final, statusError))) {
+        fs::remove_all(final, statusError);
+        error.clear();
+        fs::rename(temporary, final, error);
+      }
+      written = !error;
+    }
+    if (!written) {
+      std::error_code error;
+      fs::remove(temporary, error);
+    }
+    return written;
+  } catch (const std::exception&) {
     return false;
   }
-  std::string temporary = JoinPath(folder, "." + fileName + ".XXXXXX");
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  // 2. Encode and write it.
-  std::vector<std::uint8_t> bytes;
-  bool written = ::fchmod(fd, 0600) == 0 &&
-                 ZELSucceeded(job.Image->EncodePNG(bytes, job.CompressionLevel)) &&
-                 WriteAll(fd, bytes) && (job.Sync == FileSync::Off || ::fsync(fd) == 0);
-  written = ::close(fd) == 0 && written;
-  // 3. Into place in one step, or gone.
-  if (written) {
-    written = ::rename(temporary.c_str(), JoinPath(folder, fileName).c_str()) == 0;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-  }
-  return written;
 }

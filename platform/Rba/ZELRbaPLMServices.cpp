@@ -1,23 +1,12 @@
 #include "Rba/ZELRbaPLMServices.h"
 
 #include "Prd/ZELIPrdObject.h"
+#include "System/ZELRefPtr.h"
 
 namespace {
 
-// Holds the root product's reference; drops it when the library unloads.
-struct RootProductSlot {
-  ZELIPrdObject* Product = nullptr;
-  RootProductSlot() = default;
-  RootProductSlot(const RootProductSlot&) = delete;
-  RootProductSlot& operator=(const RootProductSlot&) = delete;
-  ~RootProductSlot() {
-    if (Product != nullptr) {
-      Product->Release();
-    }
-  }
-};
-
-RootProductSlot rootProduct;
+// The root product of the session; its reference goes when the library unloads.
+ZELRefPtr<ZELIPrdObject> rootProduct;
 
 } // namespace
 
@@ -25,21 +14,11 @@ HRESULT ZELRbaPLMServices::GetRootProduct(ZELIPrdObject** product) {
   if (product == nullptr) {
     return E_POINTER;
   }
-  *product = rootProduct.Product;
-  if (*product == nullptr) {
-    return S_FALSE;
-  }
-  (*product)->AddRef();
-  return S_OK;
+  *product = ZELRefPtr<ZELIPrdObject>(rootProduct).Detach();
+  return *product != nullptr ? S_OK : S_FALSE;
 }
 
 void ZELRbaPLMServices::SetRootProduct(ZELIPrdObject* product) {
-  if (product != nullptr) {
-    product->AddRef(); // first, in case it is the current root
-  }
-  ZELIPrdObject* previous = rootProduct.Product;
-  rootProduct.Product = product;
-  if (previous != nullptr) {
-    previous->Release();
-  }
+  // The new reference is taken before the old one goes, which may be the same.
+  rootProduct = ZELRefPtr<ZELIPrdObject>::Retain(product);
 }

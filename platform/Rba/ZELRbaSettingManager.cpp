@@ -2,30 +2,14 @@
 
 #include "Rba/ZELRbaImageStore.h"
 
-#include <cstring>
+#include <string_view>
 
 ZEL_DEFINE_CLASS(ZELRbaSettingManager, ZELBaseUnknown, "ZELRenderingServices")
 
+// Made at load, so that it is never counted as made by whoever asks first.
+ZELRbaSettingManager ZELRbaSettingManager::ProcessManager;
+
 namespace {
-
-// The default manager lives as long as the library and keeps a reference of
-// its own, so installing and removing it never deletes it; the slot holds
-// one reference on whichever manager is installed.
-struct ManagerSlot {
-  ZELRbaSettingManager Default;
-  ZELRbaSettingManager* Installed = nullptr;
-
-  ManagerSlot() : Installed(&Default) { Default.AddRef(); }
-  ManagerSlot(const ManagerSlot&) = delete;
-  ManagerSlot& operator=(const ManagerSlot&) = delete;
-  ~ManagerSlot() {
-    if (Installed != nullptr) {
-      Installed->Release();
-    }
-  }
-};
-
-ManagerSlot managerSlot;
 
 // The built-in default of `name`, or false when it is not a built-in setting.
 bool GetBuiltInDefault(std::string_view name, std::string& value) {
@@ -46,22 +30,7 @@ ZELRbaSettingManager::ZELRbaSettingManager() = default;
 
 ZELRbaSettingManager::~ZELRbaSettingManager() = default;
 
-ZELRbaSettingManager* ZELRbaSettingManager::GetManager() { return managerSlot.Installed; }
-
-void ZELRbaSettingManager::SetManager(ZELRbaSettingManager* manager) {
-  if (manager != nullptr) {
-    manager->AddRef(); // first, in case it is the one installed
-  }
-  ZELRbaSettingManager* previous = managerSlot.Installed;
-  managerSlot.Installed = manager;
-  if (previous != nullptr) {
-    previous->Release();
-  }
-}
-
-void ZELRbaSettingManager::InstallDefault() { SetManager(&managerSlot.Default); }
-
-ZELRbaSettingManager* ZELRbaSettingManager::GetDefaultManager() { return &managerSlot.Default; }
+ZELRbaSettingManager* ZELRbaSettingManager::GetManager() { return &ProcessManager; }
 
 HRESULT ZELRbaSettingManager::GetSettingValue(const ZELString& name, ZELString& value) {
   if (const auto found = Values.find(name.View()); found != Values.end()) {
@@ -81,6 +50,9 @@ HRESULT ZELRbaSettingManager::SetSettingValue(const ZELString& name, const ZELSt
     return E_INVALIDARG;
   }
   Values.insert_or_assign(std::string(name.View()), std::string(value.View()));
+  if (name == ThumbnailCacheFolderSetting) {
+    ApplyCacheFolder();
+  }
   return S_OK;
 }
 
@@ -88,11 +60,25 @@ HRESULT ZELRbaSettingManager::ResetSettingValue(const ZELString& name) {
   std::string builtIn;
   const bool isBuiltIn = GetBuiltInDefault(name.View(), builtIn);
   const auto found = Values.find(name.View());
-  if (found == Values.end()) {
-    return isBuiltIn ? S_OK : E_INVALIDARG;
+  if (found == Values.end() && !isBuiltIn) {
+    return E_INVALIDARG;
   }
-  Values.erase(found);
+  if (found != Values.end()) {
+    Values.erase(found);
+  }
+  if (name == ThumbnailCacheFolderSetting) {
+    ApplyCacheFolder(); // the default may name another folder by now
+  }
   return S_OK;
 }
 
-void ZELRbaSettingManager::ResetAllSettings() { Values.clear(); }
+void ZELRbaSettingManager::ResetAllSettings() {
+  Values.clear();
+  ApplyCacheFolder();
+}
+
+void ZELRbaSettingManager::ApplyCacheFolder() {
+  ZELString folder;
+  (void)GetSettingValue(ZELString(ThumbnailCacheFolderSetting), folder);
+  ZELRbaImageStore::GetProcessStore().SetCacheFolder(std::string(folder.View()));
+}

@@ -12,11 +12,14 @@
 //                          (environment ZEL_THUMBNAIL_CACHE_DIR, then
 //                          $XDG_CACHE_HOME/ZELCamAnimationThumbnail, then
 //                          ~/.cache/ZELCamAnimationThumbnail), read at each query.
+//                          The process's image store takes its folder from
+//                          this setting when it is made and whenever the
+//                          setting is set or reset, never otherwise.
 //
-// One manager is installed per process; GetManager lends it. A default
-// manager is installed at load. SetManager installs another one (or none, so
-// that callers can be tested without a manager), InstallDefault puts the
-// default one back. User-interface thread only.
+// The process has exactly one manager, made at load and kept until unload;
+// GetManager lends it and is never null. A test or an embedding host puts
+// every setting back with ResetAllSettings (ZELFrmProcessState::Reset does,
+// among the rest of the process state). User-interface thread only.
 
 #include "System/ZELBaseUnknown.h"
 #include "System/ZELString.h"
@@ -32,21 +35,12 @@ public:
   static constexpr const char* DefaultDomeImage = "ZELDefaultDome.hdr";
   static constexpr const char* ThumbnailCacheFolderSetting = "ThumbnailCacheFolder";
 
-  ZELRbaSettingManager(); // every setting at its default
   ZELRbaSettingManager(const ZELRbaSettingManager&) = delete;
   ZELRbaSettingManager& operator=(const ZELRbaSettingManager&) = delete;
   ~ZELRbaSettingManager() override;
 
-  // The installed manager, borrowed (no reference for the caller); null when
-  // none is installed.
+  // The process's manager, borrowed (no reference for the caller).
   [[nodiscard]] static ZELRbaSettingManager* GetManager();
-  // Installs `manager` with a reference of its own, dropping the one on the
-  // previous manager; null leaves no manager installed.
-  static void SetManager(ZELRbaSettingManager* manager);
-  // Installs the process's default manager again, with the values it had.
-  static void InstallDefault();
-  // The default manager itself, whether installed or not; borrowed.
-  [[nodiscard]] static ZELRbaSettingManager* GetDefaultManager();
 
   // Leaves the setting's value in `value` and returns S_OK; for an unknown
   // name returns E_INVALIDARG and leaves `value` alone.
@@ -60,5 +54,11 @@ public:
   void ResetAllSettings();
 
 private:
+  ZELRbaSettingManager(); // every setting at its default
+
+  // Points the process's image store at the folder that the setting names now.
+  void ApplyCacheFolder();
+
+  static ZELRbaSettingManager ProcessManager;
   std::map<std::string, std::string, std::less<>> Values; // set explicitly
 };

@@ -81,63 +81,17 @@ std::string ZELVidTextureCache::KeyOf(Kind kind, const std::string& path) {
 
 const ZELVidTextureCache::Entry* ZELVidTextureCache::Find(const std::string& key,
                                                           const Stamp& stamp) {
-  const auto found = Index.find(key);
-  if (found == Index.end()) {
+  const Entry* entry = Kept.Find(key);
+  if (entry != nullptr && !(entry->FileStamp == stamp)) {
+    Kept.Erase(key); // the file changed since
     return nullptr;
   }
-  const EntryList::iterator entry = found->second;
-  if (!(entry->FileStamp == stamp)) {
-    Bytes -= entry->Bytes;
-    Entries.erase(entry);
-    Index.erase(found);
-    return nullptr;
-  }
-  Entries.splice(Entries.begin(), Entries, entry);
-  return &*entry;
-}
-
-void ZELVidTextureCache::Erase(const std::string& key) {
-  const auto found = Index.find(key);
-  if (found != Index.end()) {
-    Bytes -= found->second->Bytes;
-    Entries.erase(found->second);
-    Index.erase(found);
-  }
-}
-
-void ZELVidTextureCache::Insert(Entry&& entry) {
-  if (entry.Bytes > ByteLimit) {
-    return;
-  }
-  try {
-    Erase(entry.Key);
-    Entries.push_front(std::move(entry));
-    try {
-      Index.emplace(Entries.front().Key, Entries.begin());
-    } catch (const std::bad_alloc&) {
-      Entries.pop_front();
-      return;
-    }
-    Bytes += Entries.front().Bytes;
-  } catch (const std::bad_alloc&) {
-    return; // nothing kept; the caller has its object anyway
-  }
-  Trim();
-}
-
-void ZELVidTextureCache::Trim() {
-  while (Bytes > ByteLimit && !Entries.empty()) {
-    Bytes -= Entries.back().Bytes;
-    Index.erase(Entries.back().Key);
-    Entries.pop_back();
-  }
+  return entry;
 }
 
 void ZELVidTextureCache::Clear() {
   LiveEntries.clear();
-  Index.clear();
-  Entries.clear();
-  Bytes = 0;
+  Kept.Clear();
 }
 
 ZELVidTextureFile::CacheStatistics ZELVidTextureCache::GetStatistics() const {
@@ -146,14 +100,9 @@ ZELVidTextureFile::CacheStatistics ZELVidTextureCache::GetStatistics() const {
   statistics.Hits = Hits;
   statistics.SharedHits = SharedHits;
   statistics.SharedTextures = LiveEntries.size();
-  statistics.Entries = Entries.size();
-  statistics.Bytes = Bytes;
+  statistics.Entries = Kept.GetCount();
+  statistics.Bytes = Kept.GetBytes();
   return statistics;
-}
-
-void ZELVidTextureCache::SetByteLimit(std::size_t bytes) {
-  ByteLimit = bytes;
-  Trim();
 }
 
 HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string& key,
@@ -163,7 +112,7 @@ HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string
   try {
     // 1. A file that cannot be looked at is read as before, and forgotten.
     if (before == nullptr) {
-      Erase(key);
+      Kept.Erase(key);
       ++Decodes;
       return ZELPixelImage::ReadPNGFile(path.c_str(), image);
     }
@@ -186,13 +135,13 @@ HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string
     current = true;
     const ZELPixelImage& decoded = **image;
     Entry entry;
-    entry.Key = key;
     entry.FileStamp = *before;
-    entry.Bytes = decoded.GetByteSize();
+    const std::size_t bytes = decoded.GetByteSize();
     entry.Frames.push_back(
         Frame{decoded.GetWidth(), decoded.GetHeight(),
-              std::vector<std::uint8_t>(decoded.GetPixels(), decoded.GetPixels() + entry.Bytes)});
-    Insert(std::move(entry));
+              std::vector<std::uint8_t>(decoded.GetPixels(), decoded.GetPixels() + bytes)});
+    (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
+
     return status;
   } catch (const std::bad_alloc&) {
     // Only the bookkeeping can throw; whatever was decoded is still handed out.
@@ -208,7 +157,7 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
   try {
     // 1. A file that cannot be looked at is read as before, and forgotten.
     if (before == nullptr) {
-      Erase(key);
+      Kept.Erase(key);
       ++Decodes;
       return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     }
@@ -245,7 +194,7 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
     current = true;
     const ZELPixelAnimation& decoded = **animation;
     Entry entry;
-    entry.Key = key;
+    std::size_t bytes = 0;
     entry.FileStamp = *before;
     entry.TicksPerSecond = decoded.GetTicksPerSecond();
     entry.Frames.reserve(decoded.GetFrameCount());
@@ -255,13 +204,14 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
           frame.GetHeight() != decoded.GetHeight()) {
         return status;
       }
-      const std::size_t bytes = frame.GetByteSize();
+      const std::size_t frameBytes = frame.GetByteSize();
       entry.Frames.push_back(
           Frame{frame.GetWidth(), frame.GetHeight(),
-                std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + bytes)});
-      entry.Bytes += bytes;
+                std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + frameBytes)});
+      bytes += frameBytes;
     }
-    Insert(std::move(entry));
+    (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
+
     return status;
   } catch (const std::bad_alloc&) {
     // Only the bookkeeping can throw; whatever was decoded is still handed out.

@@ -20,21 +20,21 @@
 // animation) and are checked against the file's size, modification and
 // status-change times, inode and device on every load: a file that changed
 // is read again (holders of the old contents keep theirs). Failed reads are
-// not kept. The kept pixel bytes are bounded by a byte limit; the least
-// recently used entries go first, and an entry larger than the whole limit is
-// not kept at all. Live textures are not counted against it: their controls
+// not kept. The kept pixel bytes are bounded by a byte limit, in the same
+// ZELByteBudgetLRU as the image store's: the least recently used entries go
+// first, and an entry larger than the whole limit is not kept at all. Live textures are not counted against it: their controls
 // own them.
 //
 // Like the rest of the widget toolkit, the cache belongs to the user-interface
 // thread: it takes no lock.
 
+#include "System/ZELByteBudgetLRU.h"
 #include "System/ZELTypes.h"
 #include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,7 +45,7 @@ class ZELPixelAnimation;
 
 class ZELVidTextureCache {
 public:
-  static constexpr std::size_t DefaultByteLimit = std::size_t{32} << 20U;
+  static constexpr std::size_t DefaultByteLimit = ZELVidTextureFile::DefaultCacheByteLimit;
 
   // The one cache of the process. It is never destroyed, so that a holder
   // let go during the process's exit still finds it.
@@ -74,8 +74,8 @@ public:
   void Clear();
   [[nodiscard]] ZELVidTextureFile::CacheStatistics GetStatistics() const;
   // Drops least recently used entries at once until the rest fits.
-  void SetByteLimit(std::size_t bytes);
-  [[nodiscard]] std::size_t GetByteLimit() const { return ByteLimit; }
+  void SetByteLimit(std::size_t bytes) { Kept.SetBudget(bytes); }
+  [[nodiscard]] std::size_t GetByteLimit() const { return Kept.GetBudget(); }
 
 private:
   enum class Kind : char { Image = 'I', Animation = 'A' };
@@ -107,15 +107,12 @@ private:
     const ZELVidSharedTexture* Holder = nullptr; // to tell whose entry it is
   };
 
+  // Kept data of one file, under its key (KeyOf) and counted by its pixel bytes.
   struct Entry {
-    std::string Key;
     Stamp FileStamp;
     unsigned int TicksPerSecond = 0; // animations only
     std::vector<Frame> Frames;       // one for an image
-    std::size_t Bytes = 0;
   };
-
-  using EntryList = std::list<Entry>; // most recently used first
 
   [[nodiscard]] static bool ReadStamp(const std::string& path, Stamp& stamp);
   // Loads as LoadImage (LoadAnimation) with the stamp read just before, or
@@ -133,17 +130,10 @@ private:
   // The entry for `key` if it matches `stamp`, moved to the front; a stale
   // entry is dropped. Null when there is none.
   [[nodiscard]] const Entry* Find(const std::string& key, const Stamp& stamp);
-  void Erase(const std::string& key);
-  // Keeps `entry` unless it is larger than the limit; never throws.
-  void Insert(Entry&& entry);
-  void Trim();
 
-  std::size_t ByteLimit = DefaultByteLimit;
-  std::size_t Bytes = 0;
   std::uint64_t Decodes = 0;
   std::uint64_t Hits = 0;
   std::uint64_t SharedHits = 0;
-  EntryList Entries;
-  std::unordered_map<std::string, EntryList::iterator> Index;
+  ZELByteBudgetLRU<Entry> Kept{DefaultByteLimit};
   std::unordered_map<std::string, LiveEntry> LiveEntries;
 };

@@ -51,8 +51,10 @@ struct CacheStatistics {
 // Forgets every kept file, and which textures controls share (they keep
 // theirs, but the next load reads the file again); the counters go on.
 ZEL_PLATFORM_EXPORT void ClearCache();
-// At most this many pixel bytes are kept (32 MiB unless set), least recently
-// used files going first; a file larger than the limit is not kept.
+// At most this many pixel bytes are kept (DefaultCacheByteLimit, 32 MiB,
+// unless set), least recently used files going first; a file larger than the
+// limit is not kept.
+inline constexpr std::size_t DefaultCacheByteLimit = std::size_t{32} << 20U;
 ZEL_PLATFORM_EXPORT void SetCacheByteLimit(std::size_t bytes);
 [[nodiscard]] ZEL_PLATFORM_EXPORT std::size_t GetCacheByteLimit();
 

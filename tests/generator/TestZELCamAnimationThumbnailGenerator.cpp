@@ -10,6 +10,7 @@
 #include "Cam/ZELCamAnimationSnapShot.h"
 #include "Cam/ZELCamCamera.h"
 #include "Frm/ZELFrmLayout.h"
+#include "Frm/ZELFrmProcessState.h"
 #include "Frm/ZELFrmWindow.h"
 #include "Image/ZELPixelImage.h"
 #include "Math/ZELMathDirection.h"
@@ -17,7 +18,6 @@
 #include "Prd/ZELPrdProduct.h"
 #include "Rba/ZELRbaCacheAdministrator.h"
 #include "Rba/ZELRbaImageStore.h"
-#include "Rba/ZELRbaLiveUIServices.h"
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
@@ -57,22 +57,13 @@ class GeneratorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // Memory only, no dome image, no product, no viewer: every test adds what it shows.
-    Settings()->ResetAllSettings();
+    ZELFrmProcessState::Reset();
     (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(""));
     (void)Settings()->SetSettingValue(ZELString("DomeImage"), ZELString(""));
-    Store().Clear();
-    Store().ResetStatistics();
   }
-  void TearDown() override {
-    ZELFrmLayout::SetCurrentLayout(nullptr);
-    ZELRbaPLMServices::SetRootProduct(nullptr);
-    ZELRbaSettingManager::InstallDefault();
-    Settings()->ResetAllSettings();
-    ZELRbaLiveUIServices::ResetAssociatedAmbiences();
-    Store().Clear();
-  }
+  void TearDown() override { ZELFrmProcessState::Reset(); }
 
-  static ZELRbaSettingManager* Settings() { return ZELRbaSettingManager::GetDefaultManager(); }
+  static ZELRbaSettingManager* Settings() { return ZELRbaSettingManager::GetManager(); }
   static ZELRbaImageStore& Store() { return ZELRbaImageStore::GetProcessStore(); }
 
   // Stores a marker image under the key of `descriptor`; the cache keeps the
@@ -410,17 +401,13 @@ TEST_F(GeneratorTest, DomeImageComesFromTheEnvironmentOrTheSetting) {
   const struct {
     const char* Name;
     const char* Environment; // null: no current viewer
-    bool Manager;
     const char* Descriptor;
   } rows[] = {
-      {"no viewer: Custom, the setting decides", nullptr, true, "PRDSky.hdr"},
-      {"no viewer, no manager: Custom's own dome", nullptr, false, "PRDCustom.hdr"},
-      {"Studio brings its dome", "Studio", true, "PRDStudio.hdr"},
-      {"Custom consults the setting though its dome is set", "Custom", true, "PRDSky.hdr"},
-      {"Custom without a manager", "Custom", false, "PRDCustom.hdr"},
-      {"Interior has no dome: the setting", "Interior", true, "PRDSky.hdr"},
-      {"unknown environment: the setting", "Nowhere", true, "PRDSky.hdr"},
-      {"unknown environment, no manager: nothing", "Nowhere", false, "PRD"},
+      {"no viewer: Custom, the setting decides", nullptr, "PRDSky.hdr"},
+      {"Studio brings its dome", "Studio", "PRDStudio.hdr"},
+      {"Custom consults the setting though its dome is set", "Custom", "PRDSky.hdr"},
+      {"Interior has no dome: the setting", "Interior", "PRDSky.hdr"},
+      {"unknown environment: the setting", "Nowhere", "PRDSky.hdr"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -428,12 +415,8 @@ TEST_F(GeneratorTest, DomeImageComesFromTheEnvironmentOrTheSetting) {
     if (row.Environment != nullptr) {
       ShowViewer(64, 36, row.Environment);
     }
-    if (!row.Manager) {
-      ZELRbaSettingManager::SetManager(nullptr);
-    }
     ZELCamAnimationThumbnailGenerator generator;
     EXPECT_TRUE(BuildsDescriptor(generator, nullptr, nullptr, row.Descriptor));
-    ZELRbaSettingManager::InstallDefault();
     ZELFrmLayout::SetCurrentLayout(nullptr);
   }
 }

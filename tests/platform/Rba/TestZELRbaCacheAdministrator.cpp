@@ -1,5 +1,6 @@
 #include "Rba/ZELRbaCacheAdministrator.h"
 
+#include "Frm/ZELFrmProcessState.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
@@ -13,21 +14,17 @@ namespace {
 constexpr const char* animation = ".animation";
 
 // Every case runs on the process store in memory only, unless it sets a
-// folder itself, and leaves the store empty.
+// folder itself, and leaves the process as it found it.
 class ZELRbaCacheAdministratorTest : public ::testing::Test {
 protected:
-  void SetUp() override { ZELRbaImageStore::GetProcessStore().ResetStatistics(); }
-  void TearDown() override {
-    ZELRbaSettingManager::InstallDefault();
-    ZELRbaSettingManager::GetDefaultManager()->ResetAllSettings();
-    ZELRbaImageStore::GetProcessStore().Clear();
-    ZELRbaImageStore::GetProcessStore().SetCacheFolder("");
-  }
+  void SetUp() override { ZELFrmProcessState::Reset(); }
+  void TearDown() override { ZELFrmProcessState::Reset(); }
 
   static ZELRefPtr<ZELRbaCacheAdministrator> MakeCache() {
     return ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
   }
 
+  // Memory only even when the tests are run by hand, outside CTest.
   ZELRbaScopedEnvironment MemoryOnly{"ZEL_THUMBNAIL_CACHE_DIR", std::string()};
   ZELLiveObjectGuard Guard; // checked after TearDown emptied the store
 };
@@ -109,33 +106,26 @@ TEST_F(ZELRbaCacheAdministratorTest, ProcessStoreFollowsTheFolderSetting) {
     cache->GetStore().Flush();
   }
   EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"4242.animation.png"});
-  // Back to the default, which the environment turns off in this fixture.
+  // Back to the default, which the fixture's environment turns off.
   ZELRbaSettingManager::GetManager()->ResetSettingValue("ThumbnailCacheFolder");
   auto cache = MakeCache();
   ASSERT_TRUE(cache);
   EXPECT_EQ(cache->GetStore().GetCacheFolder(), "");
 }
 
-TEST_F(ZELRbaCacheAdministratorTest, WithoutAManagerOnlyTheEnvironmentNamesAFolder) {
+// An administrator is made for every call: making one must not undo a folder
+// that the store was given, whatever the setting or the environment say.
+TEST_F(ZELRbaCacheAdministratorTest, MakingAnAdministratorLeavesTheProcessStoresFolderAlone) {
   ZELRbaTemporaryFolder root;
   ASSERT_FALSE(root.Get().empty());
-  struct Row {
-    const char* What;
-    std::optional<std::string> Environment;
-    std::string Expected;
-  };
-  const Row rows[] = {
-      {"named by the environment", root.Get(), root.Get()},
-      {"turned off by the environment", std::string(), ""},
-      {"not named: memory only, never the user's folder", std::nullopt, ""},
-  };
-  ZELRbaSettingManager::SetManager(nullptr);
-  ZELRbaScopedEnvironment home("HOME", root.Get());
-  for (const Row& row : rows) {
-    ZELRbaScopedEnvironment folder("ZEL_THUMBNAIL_CACHE_DIR", row.Environment);
+  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
+  const std::string chosen = root / "chosen";
+  const ZELRbaScopedEnvironment environment("ZEL_THUMBNAIL_CACHE_DIR", root / "environment");
+  store.SetCacheFolder(chosen);
+  for (int call = 0; call < 3; ++call) {
     auto cache = MakeCache();
     ASSERT_TRUE(cache);
-    EXPECT_EQ(cache->GetStore().GetCacheFolder(), row.Expected) << row.What;
+    EXPECT_EQ(cache->GetStore().GetCacheFolder(), chosen) << call;
   }
 }
 

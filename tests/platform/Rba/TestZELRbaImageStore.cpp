@@ -160,17 +160,25 @@ TEST(ZELRbaImageStore, BytesNotEntriesDecide) {
   EXPECT_EQ(store.GetStatistics().BytesInMemory, 200U);
 }
 
-TEST(ZELRbaImageStore, ImageLargerThanTheBudgetIsNotKept) {
+TEST(ZELRbaImageStore, ImageLargerThanTheBudgetIsNotKeptAndPushesNothingOut) {
   ZELLiveObjectGuard guard;
   Store store;
   store.SetMemoryBudget(imageBytes - 1);
-  auto image = MakeTestImage(side, side, 1);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(store.Write(image.Get(), "1", animation), S_OK);
-  EXPECT_EQ(image->GetRefCount(), 1U);
-  EXPECT_FALSE(Read(store, "1"));
-  EXPECT_EQ(store.GetStatistics().Evictions, 1U);
-  EXPECT_EQ(store.GetStatistics().BytesInMemory, 0U);
+  auto small = MakeTestImage(10, 10, 1); // 400 bytes
+  auto large = MakeTestImage(side, side, 2);
+  ASSERT_TRUE(small && large);
+  EXPECT_EQ(store.Write(small.Get(), "1", animation), S_OK);
+  EXPECT_EQ(store.Write(large.Get(), "1", animation), S_OK); // replaces, but cannot stay
+  EXPECT_EQ(store.Write(small.Get(), "2", animation), S_OK);
+  EXPECT_EQ(store.Write(large.Get(), "3", animation), S_OK);
+  EXPECT_EQ(large->GetRefCount(), 1U);
+  EXPECT_FALSE(Read(store, "1")); // the older, smaller image went too
+  EXPECT_FALSE(Read(store, "3"));
+  EXPECT_EQ(Read(store, "2").Get(), small.Get());
+  const Store::Statistics statistics = store.GetStatistics();
+  EXPECT_EQ(statistics.Evictions, 0U);
+  EXPECT_EQ(statistics.EntriesInMemory, 1U);
+  EXPECT_EQ(statistics.BytesInMemory, 400U);
 }
 
 TEST(ZELRbaImageStore, SmallerBudgetEvictsAtOnce) {
@@ -216,12 +224,26 @@ TEST(ZELRbaImageStore, DefaultFolderFollowsTheEnvironment) {
   }
 }
 
-TEST(ZELRbaImageStore, EmptyOrRelativeFolderMeansMemoryOnly) {
-  const char* rows[] = {"", "relative/folder", "./x"};
-  for (const char* folder : rows) {
-    Store store(folder);
-    EXPECT_EQ(store.GetCacheFolder(), "") << folder;
-    EXPECT_EQ(store.GetFilePath("1", animation), "") << folder;
+TEST(ZELRbaImageStore, FolderIsAbsoluteOrTakenFromTheCurrentFolderOrNone) {
+  const std::string current = std::filesystem::current_path().string();
+  const struct {
+    const char* Given;
+    std::string InUse;
+  } rows[] = {
+      {"", ""},
+      {"/srv/thumbs", "/srv/thumbs"},
+      {"/srv/thumbs/", "/srv/thumbs"},
+      {"/srv//a/../thumbs", "/srv/thumbs"},
+      {"relative/folder", current + "/relative/folder"},
+      {"./x", current + "/x"},
+      {"x/", current + "/x"},
+  };
+  for (const auto& row : rows) {
+    Store store(row.Given);
+    EXPECT_EQ(store.GetCacheFolder(), row.InUse) << row.Given;
+    EXPECT_EQ(store.GetFilePath("1", animation),
+              row.InUse.empty() ? "" : row.InUse + "/1.animation.png")
+        << row.Given;
   }
 }
 
@@ -415,50 +437,215 @@ TEST_F(ZELRbaImageStoreDisk, PendingFilesGoToTheFolderTheyWereWrittenFor) {
   EXPECT_EQ(store.GetCacheFolder(), other);
 }
 
-TEST_F(ZELRbaImageStoreDisk, DamagedFileIsAMissAndTheNextWriteReplacesIt) {
+// What a cache folder may hold under a cache file's name, or beside it, after
+// a crash, a bad disk or someone's mischief. Every case runs under a time
+// limit (a pipe or a device must not hang the reader), reads a miss or the
+// right picture, and ends with a restarted store getting a disk hit on the
+// picture written after it.
+TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheNextWrite) {
+  enum class Outcome { Corrupt, Refused, Hit };
+  using Damage = void (*)(const std::string& folder, const std::string& file);
   struct Row {
     const char* What;
-    std::string (*Damage)(const std::string& bytes);
+    Damage Apply;
+    Outcome Read;
+    std::vector<std::string> FolderAfterwards = {}; // empty: just the cache file
   };
   const Row rows[] = {
-      {"truncated to half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
-      {"truncated to the signature", [](const std::string& b) { return b.substr(0, 8); }},
-      {"empty", [](const std::string&) { return std::string(); }},
-      {"garbage", [](const std::string& b) { return std::string(b.size(), '\x5a'); }},
+      {"truncated to half",
+       [](const std::string&, const std::string& file) {
+         const std::string bytes = ReadAll(file);
+         WriteAll(file, bytes.substr(0, bytes.size() / 2));
+       },
+       Outcome::Corrupt},
+      {"truncated to the signature",
+       [](const std::string&, const std::string& file) {
+         WriteAll(file, ReadAll(file).substr(0, 8));
+       },
+       Outcome::Corrupt},
+      {"empty", [](const std::string&, const std::string& file) { WriteAll(file, ""); },
+       Outcome::Corrupt},
+      {"garbage",
+       [](const std::string&, const std::string& file) {
+         WriteAll(file, std::string(ReadAll(file).size(), '\x5a'));
+       },
+       Outcome::Corrupt},
       {"body flipped",
-       [](const std::string& b) {
-         std::string damaged = b;
+       [](const std::string&, const std::string& file) {
+         std::string damaged = ReadAll(file);
          for (std::size_t i = 64; i < damaged.size(); i += 3) {
            damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
          }
-         return damaged;
-       }},
+         WriteAll(file, damaged);
+       },
+       Outcome::Corrupt},
+      {"a pipe, which nobody writes to",
+       [](const std::string&, const std::string& file) {
+         ASSERT_EQ(::unlink(file.c_str()), 0);
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       Outcome::Refused},
+      {"a link to an endless device",
+       [](const std::string&, const std::string& file) {
+         ASSERT_EQ(::unlink(file.c_str()), 0);
+         ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0);
+       },
+       Outcome::Refused},
+      {"a link to a valid picture elsewhere",
+       [](const std::string& folder, const std::string& file) {
+         const std::string elsewhere = folder + "/../elsewhere.png";
+         ASSERT_EQ(::rename(file.c_str(), elsewhere.c_str()), 0);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), file.c_str()), 0);
+       },
+       Outcome::Refused},
+      {"larger than the file of the largest picture",
+       [](const std::string&, const std::string& file) {
+         std::filesystem::resize_file(file, Store::MaxFileBytes + 1); // sparse: costs no disk
+       },
+       Outcome::Refused},
+      {"a valid picture of 16384 x 16384",
+       [](const std::string&, const std::string& file) {
+         ASSERT_TRUE(WriteBlackPNG(file, 16384, 16384));
+       },
+       Outcome::Refused},
+      {"a valid picture one pixel wider than the bounds",
+       [](const std::string&, const std::string& file) {
+         ASSERT_TRUE(WriteBlackPNG(file, Store::MaxPictureSide + 1, 1));
+       },
+       Outcome::Refused},
+      {"a valid picture within the sides but of too many pixels",
+       [](const std::string&, const std::string& file) {
+         ASSERT_TRUE(WriteBlackPNG(file, Store::MaxPictureSide,
+                                   Store::MaxPictureArea / Store::MaxPictureSide + 1));
+       },
+       Outcome::Refused},
+      {"a folder with a file in it",
+       [](const std::string&, const std::string& file) {
+         ASSERT_EQ(::unlink(file.c_str()), 0);
+         ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+         WriteAll(file + "/inside", "x");
+       },
+       Outcome::Refused},
+      {"temporary files of a writer that was killed",
+       [](const std::string& folder, const std::string&) {
+         const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+         for (const char* name : {".99.animation.png.Ab12Cd", ".7.animation.png.Zz99Yy", "notes"}) {
+           WriteAll(folder + "/" + name, "partial");
+           std::filesystem::last_write_time(folder + "/" + name, old);
+         }
+         WriteAll(folder + "/.5.animation.png.Qq11Ww", "a live writer's"); // too young to go
+       },
+       Outcome::Hit,
+       std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}},
   };
   auto original = MakeTestImage(side, side, 1);
   auto replacement = MakeTestImage(side, side, 2);
   ASSERT_TRUE(original && replacement);
+  int round = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.What);
+    const ZELRbaDeadline deadline(row.What, std::chrono::seconds(20));
+    const std::string folder = Root / ("case" + std::to_string(++round));
+    const std::string file = folder + "/99.animation.png";
     {
-      Store writer(Folder);
+      Store writer(folder);
       writer.Write(original.Get(), "99", animation);
     }
-    const std::string path = Folder + "/99.animation.png";
-    WriteAll(path, row.Damage(ReadAll(path)));
-
-    Store reader(Folder);
-    EXPECT_FALSE(Read(reader, "99"));
-    EXPECT_EQ(reader.GetStatistics().CorruptFiles, 1U);
-    EXPECT_EQ(reader.GetStatistics().Misses, 1U);
-    reader.Write(replacement.Get(), "99", animation);
-    reader.Flush();
-
-    Store restarted(Folder);
+    row.Apply(folder, file);
+    {
+      Store reader(folder);
+      auto found = Read(reader, "99");
+      const Store::Statistics statistics = reader.GetStatistics();
+      if (row.Read == Outcome::Hit) {
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(SamePixels(*found, *original));
+        EXPECT_EQ(statistics.StaleFilesRemoved, 2U);
+      } else {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(statistics.Misses, 1U);
+        EXPECT_EQ(statistics.CorruptFiles, row.Read == Outcome::Corrupt ? 1U : 0U);
+        EXPECT_EQ(statistics.RefusedFiles, row.Read == Outcome::Refused ? 1U : 0U);
+        EXPECT_FALSE(Read(reader, "99")); // forgotten: not looked at again
+        EXPECT_EQ(reader.GetStatistics().CorruptFiles + reader.GetStatistics().RefusedFiles, 1U);
+      }
+      reader.Write(replacement.Get(), "99", animation);
+      reader.Flush();
+      EXPECT_EQ(reader.GetStatistics().DiskWrites, 1U);
+    }
+    Store restarted(folder);
     auto found = Read(restarted, "99");
     ASSERT_TRUE(found);
     EXPECT_TRUE(SamePixels(*found, *replacement));
-    EXPECT_EQ(restarted.GetStatistics().CorruptFiles, 0U);
+    EXPECT_EQ(restarted.GetStatistics().DiskHits, 1U);
+    EXPECT_EQ(ListFolder(folder), row.FolderAfterwards.empty()
+                                      ? std::vector<std::string>{"99.animation.png"}
+                                      : row.FolderAfterwards);
   }
+}
+
+TEST_F(ZELRbaImageStoreDisk, PictureBeyondTheBoundsStaysInMemoryOnly) {
+  const struct {
+    unsigned int Width;
+    unsigned int Height;
+    bool Disk;
+  } rows[] = {
+      {Store::MaxPictureSide, 1, true},
+      {Store::MaxPictureSide + 1, 1, false},
+      {1, Store::MaxPictureSide + 1, false},
+      {Store::MaxPictureSide, Store::MaxPictureArea / Store::MaxPictureSide, true},
+      {Store::MaxPictureSide, Store::MaxPictureArea / Store::MaxPictureSide + 1, false},
+  };
+  Store store(Folder);
+  store.SetWriteMode(Store::WriteMode::InCallerThread);
+  store.SetCompressionLevel(0);
+  store.SetMemoryBudget(0); // only the file can answer
+  unsigned int key = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Width << " x " << row.Height);
+    auto image = ZELRefPtr<ZELPixelImage>::Adopt(
+        ZELPixelImage::Create(row.Width, row.Height, ZELPixelImage_L8));
+    ASSERT_TRUE(image);
+    const std::string name = std::to_string(++key);
+    const Store::Statistics before = store.GetStatistics();
+    store.Write(image.Get(), name.c_str(), animation);
+    const Store::Statistics after = store.GetStatistics();
+    EXPECT_EQ(after.DiskWrites - before.DiskWrites, row.Disk ? 1U : 0U);
+    EXPECT_EQ(after.DiskRefusals - before.DiskRefusals, row.Disk ? 0U : 1U);
+    EXPECT_EQ(static_cast<bool>(Read(store, name.c_str())), row.Disk);
+  }
+}
+
+// "--cache-folder thumbs", run twice from the same folder: the second run
+// finds the first one's files. The folder is fixed when it is set, so a later
+// change of the current folder moves nothing.
+TEST_F(ZELRbaImageStoreDisk, RelativeFolderIsTakenFromTheCurrentFolderWhenSet) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  struct Back { // the current folder is the process's: it goes back at the end
+    std::filesystem::path Folder;
+    ~Back() {
+      std::error_code error;
+      std::filesystem::current_path(Folder, error);
+    }
+  } back{before};
+  auto first = MakeTestImage(side, side, 6);
+  auto second = MakeTestImage(side, side, 7);
+  ASSERT_TRUE(first && second);
+  std::filesystem::current_path(Root.Get());
+  {
+    Store run("thumbs");
+    EXPECT_EQ(run.GetCacheFolder(), Root / "thumbs");
+    run.Write(first.Get(), "3", animation);
+    std::filesystem::current_path(before);
+    run.Write(second.Get(), "4", animation);
+  }
+  EXPECT_EQ(ListFolder(Root / "thumbs"),
+            (std::vector<std::string>{"3.animation.png", "4.animation.png"}));
+  std::filesystem::current_path(Root.Get());
+  Store next("thumbs");
+  auto found = Read(next, "3");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *first));
+  EXPECT_EQ(next.GetStatistics().DiskHits, 1U);
 }
 
 TEST_F(ZELRbaImageStoreDisk, MissingFileIsAPlainMiss) {

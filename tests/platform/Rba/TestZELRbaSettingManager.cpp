@@ -1,7 +1,7 @@
 #include "Rba/ZELRbaSettingManager.h"
 
+#include "Frm/ZELFrmProcessState.h"
 #include "Rba/ZELRbaImageStore.h"
-#include "System/ZELRefPtr.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
@@ -11,21 +11,16 @@ namespace {
 
 class ZELRbaSettingManagerTest : public ::testing::Test {
 protected:
+  // The environment names a folder that nothing is ever written to.
+  void SetUp() override { Folder.emplace("ZEL_THUMBNAIL_CACHE_DIR", "/tmp/ZELRbaTestNever"); }
+  // The environment first, so that the reset leaves the process store as the
+  // next test expects it.
   void TearDown() override {
-    ZELRbaSettingManager::InstallDefault();
-    ZELRbaSettingManager::GetDefaultManager()->ResetAllSettings();
+    Folder.reset();
+    ZELFrmProcessState::Reset();
   }
   ZELLiveObjectGuard Guard;
-  ZELRbaScopedEnvironment Folder{"ZEL_THUMBNAIL_CACHE_DIR", std::string("/tmp/ZELRbaTestNever")};
-};
-
-// A manager of the host's own: every setting reads as "host".
-class HostSettingManager : public ZELRbaSettingManager {
-public:
-  HRESULT GetSettingValue(const ZELString& /*name*/, ZELString& value) override {
-    value = "host";
-    return S_OK;
-  }
+  std::optional<ZELRbaScopedEnvironment> Folder;
 };
 
 ZELString Get(const char* name, const char* start = "untouched") {
@@ -39,7 +34,7 @@ ZELString Get(const char* name, const char* start = "untouched") {
 TEST_F(ZELRbaSettingManagerTest, BuiltInSettingsHaveDefaults) {
   ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager, ZELRbaSettingManager::GetDefaultManager());
+  EXPECT_EQ(ZELRbaSettingManager::GetManager(), manager); // the one manager, every time
   ZELString value;
   EXPECT_EQ(manager->GetSettingValue("DomeImage", value), S_OK);
   EXPECT_TRUE(value == "ZELDefaultDome.hdr");
@@ -96,27 +91,39 @@ TEST_F(ZELRbaSettingManagerTest, ResetAllPutsEverySettingBack) {
   EXPECT_TRUE(Get("Extra") == "untouched");
 }
 
-TEST_F(ZELRbaSettingManagerTest, ManagerCanBeRemovedAndTheDefaultReinstalled) {
-  ZELRbaSettingManager::GetManager()->SetSettingValue("DomeImage", "Kept.hdr");
-  ZELRbaSettingManager::SetManager(nullptr);
-  EXPECT_EQ(ZELRbaSettingManager::GetManager(), nullptr);
-  ZELRbaSettingManager::InstallDefault();
-  ASSERT_EQ(ZELRbaSettingManager::GetManager(), ZELRbaSettingManager::GetDefaultManager());
-  EXPECT_TRUE(Get("DomeImage") == "Kept.hdr"); // the default manager kept its values
-  ZELRbaSettingManager::InstallDefault();      // twice is harmless
-  EXPECT_EQ(ZELRbaSettingManager::GetManager(), ZELRbaSettingManager::GetDefaultManager());
-}
-
-TEST_F(ZELRbaSettingManagerTest, InstalledManagerIsHeldAndAnsweredThroughTheBase) {
-  auto host = ZELRefPtr<HostSettingManager>::Adopt(new HostSettingManager());
-  ASSERT_TRUE(host);
-  ZELRbaSettingManager::SetManager(host.Get());
-  EXPECT_EQ(host->GetRefCount(), 2U);
-  EXPECT_EQ(ZELRbaSettingManager::GetManager(), host.Get());
-  EXPECT_TRUE(Get("DomeImage") == "host");
-  ZELRbaSettingManager::SetManager(host.Get()); // the same one again: still one reference
-  EXPECT_EQ(host->GetRefCount(), 2U);
-  ZELRbaSettingManager::InstallDefault();
-  EXPECT_EQ(host->GetRefCount(), 1U);
-  EXPECT_TRUE(Get("DomeImage") == "ZELDefaultDome.hdr");
+TEST_F(ZELRbaSettingManagerTest, ProcessStoreFollowsTheFolderSettingAsItChanges) {
+  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  struct Row {
+    const char* What;
+    void (*Change)(ZELRbaSettingManager& manager);
+    const char* Folder;
+  };
+  const Row rows[] = {
+      {"set", [](ZELRbaSettingManager& m) { m.SetSettingValue("ThumbnailCacheFolder", "/srv/a"); },
+       "/srv/a"},
+      {"set again",
+       [](ZELRbaSettingManager& m) { m.SetSettingValue("ThumbnailCacheFolder", "/b"); }, "/b"},
+      {"set empty: memory only",
+       [](ZELRbaSettingManager& m) { m.SetSettingValue("ThumbnailCacheFolder", ""); }, ""},
+      {"reset: the default, from the environment",
+       [](ZELRbaSettingManager& m) { m.ResetSettingValue("ThumbnailCacheFolder"); },
+       "/tmp/ZELRbaTestNever"},
+      {"set, then every setting reset",
+       [](ZELRbaSettingManager& m) {
+         m.SetSettingValue("ThumbnailCacheFolder", "/srv/c");
+         m.ResetAllSettings();
+       },
+       "/tmp/ZELRbaTestNever"},
+  };
+  for (const Row& row : rows) {
+    row.Change(*manager);
+    EXPECT_EQ(store.GetCacheFolder(), row.Folder) << row.What;
+  }
+  // Other settings leave the folder alone, even when the store was pointed
+  // elsewhere since.
+  store.SetCacheFolder("/elsewhere");
+  manager->SetSettingValue("DomeImage", "Sky.hdr");
+  manager->ResetSettingValue("DomeImage");
+  EXPECT_EQ(store.GetCacheFolder(), "/elsewhere");
 }
