@@ -513,6 +513,7 @@ void ZELRbaImageStore::QueueFile(std::string_view key, ZELPixelImage* image, Loc
   //    newer one of the same entry into the queue. The turn passes on
   //    whatever happens below.
   const std::uint64_t turn = NextTurn++;
+  bool waited = ServedTurn != turn;
   JobDone.wait(lock, [this, turn] { return ServedTurn == turn; });
   struct PassTurn {
     ZELRbaImageStore& Store;
@@ -522,28 +523,25 @@ void ZELRbaImageStore::QueueFile(std::string_view key, ZELPixelImage* image, Loc
     }
   } passTurn{*this};
   // 3. A file of the entry still queued takes the newer image; otherwise the
-  //    file joins the queue once there is room. A queued file can only leave
-  //    while this write waits, so the first test is enough after a wait too.
-  //    Finished is emptied before a job joins, so it never holds more than
-  //    the jobs in flight then: the room reserved for it.
-  bool waited = false;
+  //    file joins the queue once there is room. Both are looked at again
+  //    after every wait, since the writer may have taken the queued file
+  //    meanwhile. Finished is emptied before a job joins, so it never holds
+  //    more than the jobs in flight then: the room reserved for it.
   for (;;) {
     ReleaseFinished();
     if (MergeIntoQueued(key, image)) {
-      return;
-    }
-    if (Queue.size() + (WriterBusy ? 1U : 0U) < MaxPendingWrites) {
       break;
     }
-    if (!waited) {
-      ++Counters.WaitsForRoom;
-      waited = true;
+    if (Queue.size() + (WriterBusy ? 1U : 0U) < MaxPendingWrites) {
+      Queue.push_back(
+          Job{std::string(key), CacheFolder, ImageRef::Retain(image), CompressionLevel, Sync});
+      WorkReady.notify_one();
+      break;
     }
+    waited = true;
     JobDone.wait(lock);
   }
-  Queue.push_back(
-      Job{std::string(key), CacheFolder, ImageRef::Retain(image), CompressionLevel, Sync});
-  WorkReady.notify_one();
+  Counters.WaitsForRoom += waited ? 1U : 0U;
 }
 
 bool ZELRbaImageStore::MergeIntoQueued(std::string_view key, ZELPixelImage* image) {

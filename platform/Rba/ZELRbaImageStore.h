@@ -119,7 +119,8 @@ public:
     std::uint64_t RefusedFiles = 0; // files not read: not regular, too large, too big a picture
     std::uint64_t StaleFilesRemoved = 0; // temporary files of killed writers removed
     std::uint64_t DiskRefusals = 0;      // writes kept from the disk for their key, text or size
-    std::uint64_t WaitsForRoom = 0;      // writes that found every pending place taken
+    std::uint64_t WaitsForRoom = 0;      // writes that waited: every pending place taken
+                                         // or earlier writes waiting
     std::size_t PendingWrites = 0;       // files queued or being written
   };
 

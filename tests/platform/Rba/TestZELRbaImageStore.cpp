@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -390,6 +393,68 @@ TEST_F(ZELRbaImageStoreDisk, TheLastWriteOfAnEntryWins) {
   auto found = Read(restarted, "42");
   ASSERT_TRUE(found);
   EXPECT_TRUE(SamePixels(*found, *second));
+}
+
+// The fault: with every pending place taken, two threads writing one entry
+// both waited for room and queued a file each, in whichever order they woke;
+// the older picture could reach the disk last, so that memory held the new
+// thumbnail and a restart showed the old one. Each round fills the queue with
+// slow files, lets two threads write the entry at once and checks that the
+// file holds what memory holds, after one disk write of the entry.
+TEST_F(ZELRbaImageStoreDisk, FullQueueLetTheOlderOfTwoThreadsImagesReachTheDiskLast) {
+  constexpr int rounds = 20;
+  constexpr unsigned int fillerSide = 256; // noise at level 9: milliseconds per file
+  std::vector<ZELRefPtr<ZELPixelImage>> fillers;
+  for (std::size_t i = 0; i < Store::MaxPendingWrites; ++i) {
+    fillers.push_back(MakeNoiseImage(fillerSide, fillerSide, static_cast<std::uint32_t>(i)));
+    ASSERT_TRUE(fillers.back());
+  }
+  auto older = MakeTestImage(side, side, 11);
+  auto newer = MakeTestImage(side, side, 12);
+  ASSERT_TRUE(older && newer);
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const ZELRbaDeadline deadline("round " + std::to_string(round), std::chrono::seconds(60));
+    const std::string folder = Root / ("round" + std::to_string(round));
+    ZELRefPtr<ZELPixelImage> inMemory;
+    {
+      Store store(folder);
+      store.SetCompressionLevel(9);
+      for (std::size_t i = 0; i < fillers.size(); ++i) {
+        store.Write(fillers[i].Get(), std::to_string(100 + i).c_str(), animation);
+      }
+      // Both threads start together, while the writer is busy with the fillers.
+      std::mutex mutex;
+      std::condition_variable go;
+      bool started = false;
+      const auto writeOnce = [&](ZELPixelImage* image) {
+        std::unique_lock<std::mutex> lock(mutex);
+        go.wait(lock, [&] { return started; });
+        lock.unlock();
+        store.Write(image, "42", animation);
+      };
+      std::thread first(writeOnce, older.Get());
+      std::thread second(writeOnce, newer.Get());
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        started = true;
+      }
+      go.notify_all();
+      first.join();
+      second.join();
+      store.Flush();
+      const Store::Statistics statistics = store.GetStatistics();
+      ASSERT_EQ(statistics.WaitsForRoom, 2U) << "the queue was not full: the round shows nothing";
+      EXPECT_EQ(statistics.DiskWrites, fillers.size() + 1) << "the entry was written twice";
+      // Whichever thread came second wrote the newest image: memory has it.
+      inMemory = Read(store, "42");
+      ASSERT_TRUE(inMemory);
+    }
+    Store restarted(folder);
+    auto onDisk = Read(restarted, "42");
+    ASSERT_TRUE(onDisk);
+    EXPECT_TRUE(SamePixels(*onDisk, *inMemory)) << "the restart shows the older image";
+  }
 }
 
 TEST_F(ZELRbaImageStoreDisk, EvictedImageIsReadBackWhetherPendingOrWritten) {
