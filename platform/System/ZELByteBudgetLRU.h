@@ -40,6 +40,9 @@ public:
     return &found->second->Stored;
   }
 
+  // True when a value is kept under `key`; its place in the order stays.
+  [[nodiscard]] bool Contains(const std::string& key) const { return Index.contains(key); }
+
   // Stores `value` under `key` as the most recent, replacing the older value,
   // then drops the least recent values until the budget holds. False when it
   // was not kept: larger than the budget, or no memory for the bookkeeping.

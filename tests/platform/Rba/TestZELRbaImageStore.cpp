@@ -1,5 +1,6 @@
 #include "Rba/ZELRbaImageStore.h"
 
+#include "Vis/ZELVisPrintSupport.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
@@ -15,6 +16,10 @@
 namespace {
 
 using Store = ZELRbaImageStore;
+
+// The store takes every picture that the platform can draw, and no larger.
+static_assert(Store::MaxPictureSide == ZELVisPrintSupport::MaxPictureSide);
+static_assert(Store::MaxPictureArea == ZELVisPrintSupport::MaxPictureArea);
 constexpr const char* animation = ".animation";
 
 // Small images: 100 x 100 RGBA is 40 000 bytes.
