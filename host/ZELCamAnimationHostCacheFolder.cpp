@@ -65,9 +65,7 @@ ZELCamAnimationHostCacheFolder::Choose(const std::optional<std::string>& asked) 
 }
 
 void ZELCamAnimationHostCacheFolder::Install(const std::string& folder) {
-  if (ZELRbaSettingManager* settings = ZELRbaSettingManager::GetManager()) {
-    (void)settings->SetSettingValue(ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting),
-                                    ZELString(folder.c_str()));
-  }
-  ZELRbaImageStore::GetProcessStore().SetCacheFolder(folder);
+  // The process's image store takes its folder from the setting at once.
+  (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
+      ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting), ZELString(folder.c_str()));
 }

@@ -173,9 +173,11 @@ int ZELCamAnimationHostProgram::Run() {
   // 7. The report, with the cache's counts once its files are written.
   store.Flush();
   ZELRbaImageStore::Statistics statistics = store.GetStatistics();
-  if (statistics.DiskWriteFailures > 0 && !folder.InUse.empty()) {
+  // The folder the store used, which is the one chosen above.
+  const std::string inUse = store.GetCacheFolder();
+  if (statistics.DiskWriteFailures > 0 && !inUse.empty()) {
     Tell(std::to_string(statistics.DiskWriteFailures) +
-         " thumbnails could not be written to the cache folder " + folder.InUse +
+         " thumbnails could not be written to the cache folder " + inUse +
          "; the next run renders them again");
   }
   ZELCamAnimationHostReport::Summary summary;
@@ -184,7 +186,7 @@ int ZELCamAnimationHostProgram::Run() {
   summary.PictureHeight = picture.GetValue()->GetHeight();
   summary.Animation = inputs.AnimationWords;
   summary.Scene = inputs.SceneWords;
-  summary.CacheFolder = folder.InUse;
+  summary.CacheFolder = inUse;
   summary.KeyframeCount = dialog->GetKeyframeCount();
   summary.Cache = statistics;
   summary.Layout = dialog->DescribeLayout();
