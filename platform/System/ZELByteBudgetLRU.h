@@ -47,22 +47,32 @@ public:
   // then drops the least recent values until the budget holds. False when it
   // was not kept: larger than the budget, or no memory for the bookkeeping.
   bool Insert(const std::string& key, Value value, std::size_t bytes) noexcept {
-    Erase(key);
     if (bytes > Budget) {
+      Erase(key);
       return false;
     }
     try {
-      Entries.push_front(Entry{key, std::move(value), bytes});
-      try {
-        Index.emplace(Entries.front().Key, Entries.begin());
-      } catch (const std::bad_alloc&) {
-        Entries.pop_front();
-        return false;
+      // One lookup: a kept key's entry takes the new value in place.
+      const auto [slot, added] = Index.try_emplace(key);
+      if (!added) {
+        Entry& entry = *slot->second;
+        Bytes = Bytes - entry.Bytes + bytes;
+        entry.Stored = std::move(value); // the older value goes here
+        entry.Bytes = bytes;
+        Entries.splice(Entries.begin(), Entries, slot->second);
+      } else {
+        try {
+          Entries.push_front(Entry{key, std::move(value), bytes});
+        } catch (const std::bad_alloc&) {
+          Index.erase(slot);
+          return false;
+        }
+        slot->second = Entries.begin();
+        Bytes += bytes;
       }
     } catch (const std::bad_alloc&) {
-      return false;
+      return false; // the key was not kept before: try_emplace allocates only for a new one
     }
-    Bytes += bytes;
     Trim();
     return true;
   }

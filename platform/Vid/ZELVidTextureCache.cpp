@@ -264,8 +264,8 @@ HRESULT ZELVidTextureCache::LoadSharedAnimation(const std::string& path,
 HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
                                        ZELVidSharedTexturePtr& texture) {
   texture.reset();
-  ZELPixelImage* image = nullptr;
-  ZELPixelAnimation* animation = nullptr;
+  ZELRefPtr<ZELPixelImage> image;
+  ZELRefPtr<ZELPixelAnimation> animation;
   try {
     // 1. The file as some control holds it now, when it has not changed since.
     const std::string key = KeyOf(kind, path);
@@ -285,19 +285,19 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
     bool current = false;
     const HRESULT status =
         kind == Kind::Image
-            ? ReadImage(path, key, known ? &stamp : nullptr, &image, current)
-            : ReadAnimation(path, key, known ? &stamp : nullptr, &animation, current);
+            ? ReadImage(path, key, known ? &stamp : nullptr, image.Out(), current)
+            : ReadAnimation(path, key, known ? &stamp : nullptr, animation.Out(), current);
     if (ZELFailed(status)) {
       return status;
     }
-    // 3. Wrap it in a holder; the cache knows it only when it shows the file
-    //    as stamped, so that a file that changed while it was read is read
-    //    again next time.
+    // 3. Wrap it in a holder, which takes over the reference once it exists;
+    //    the cache knows it only when it shows the file as stamped, so that a
+    //    file that changed while it was read is read again next time.
     std::string holderKey = current ? key : std::string();
-    texture = std::allocate_shared<ZELVidSharedTexture>(BlockAllocator<ZELVidSharedTexture>(),
-                                                        image, animation, std::move(holderKey));
-    image = nullptr; // the holder has the reference now
-    animation = nullptr;
+    texture = std::allocate_shared<ZELVidSharedTexture>(
+        BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(), std::move(holderKey));
+    (void)image.Detach();
+    (void)animation.Detach();
     if (current) {
       try {
         LiveEntries.insert_or_assign(key, LiveEntry{stamp, texture, texture.get()});
@@ -307,13 +307,7 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
     }
     return S_OK;
   } catch (const std::bad_alloc&) {
-    // 4. No holder: the loaded object goes again.
-    if (image != nullptr) {
-      image->Release();
-    }
-    if (animation != nullptr) {
-      animation->Release();
-    }
+    // 4. No holder: the loaded object goes again with its holder here.
     texture.reset();
     return E_OUTOFMEMORY;
   }
