@@ -7,11 +7,10 @@
 // setting of ZELRbaSettingManager, applied when the store is made and when
 // the setting changes.
 //
-//   ZELRbaCacheAdministrator* cache = new ZELRbaCacheAdministrator();  // may be null
-//   ZELPixelImage* image = cache->ReadImageFromCache(key, ".animation");
-//   if (image == nullptr) { image = Render(); cache->WriteImageToCache(image, key, ".animation"); }
-//   cache->Release();
-//   ... use image, then image->Release() when there is one ...
+//   auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
+//   if (!cache) { return; } // no memory
+//   auto image = ZELRefPtr<ZELPixelImage>::Adopt(cache->ReadImageFromCache(key, ".animation"));
+//   if (!image) { image = Render(); cache->WriteImageToCache(image.Get(), key, ".animation"); }
 
 #include "System/ZELBaseUnknown.h"
 #include "System/ZELUnicodeString.h"

@@ -4,9 +4,9 @@
 // services hold one reference on it until it is replaced or removed. There is
 // none at start. User-interface thread only.
 //
-//   ZELIPrdObject* root = nullptr;
-//   (void)ZELRbaPLMServices::GetRootProduct(&root);
-//   if (root != nullptr) { ...; root->Release(); }
+//   ZELRefPtr<ZELIPrdObject> root;
+//   (void)ZELRbaPLMServices::GetRootProduct(root.Out());
+//   if (root) { ... }
 
 #include "System/ZELPlatformExport.h"
 #include "System/ZELTypes.h"
