@@ -25,6 +25,11 @@ constexpr float MaxViewAngle = 170.0F;
 // background gradient between two rows.
 constexpr int EdgeContrast = 64;
 
+// How close, in pixels, an edge may cross a row to a pixel centre before the
+// pixels at the ends of the span are tested one by one: far above the
+// rounding error of the crossing, far below a pixel.
+constexpr double CrossingTolerance = 1e-6;
+
 // Red + 2 green + blue of each packed colour of a row (green counts twice, as
 // the eye sees it). The bytes are read by shifts, in memory order.
 void Brightness(const std::uint32_t* colours, unsigned int count, int* out) {
@@ -430,43 +435,65 @@ void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoi
     double e[3];
     double first = x0;
     double lastX = x1;
+    bool exact = true; // no crossing so near a pixel centre that rounding could move it
     for (int k = 0; k < 3; ++k) {
       e[k] = edgeAt(k, x0 + 0.5, py); // at the first pixel centre of the box
       // Where the edge crosses the row, in pixels from x0, kept within the
-      // box so that it converts to an integer exactly.
-      const double crossing = std::clamp(-e[k] * inverseStepX[k], -1.0, span + 1.0);
-      if (stepX[k] > 0.0) {
-        first = std::max(first, x0 + FloorOf(crossing));
-      } else if (stepX[k] < 0.0) {
-        lastX = std::min(lastX, x0 + CeilOf(crossing));
+      // box so that it converts to an integer exactly. Pixels past it on the
+      // inner side are inside this edge.
+      if (stepX[k] != 0.0) {
+        const double crossing = -e[k] * inverseStepX[k];
+        if (!(crossing > -0.5 && crossing < span + 0.5)) {
+          // Beyond the box: this edge leaves the whole row inside or outside.
+          if ((stepX[k] > 0.0) != (crossing < 0.0) || !(crossing == crossing)) {
+            first = lastX + 1.0;
+          }
+          continue;
+        }
+        const double below = FloorOf(crossing);
+        exact = exact && crossing - below > CrossingTolerance &&
+                below + 1.0 - crossing > CrossingTolerance;
+        if (stepX[k] > 0.0) {
+          first = std::max(first, x0 + below + 1.0);
+        } else {
+          lastX = std::min(lastX, x0 + below);
+        }
       } else if (!insideEdge(k, e[k])) {
         first = lastX + 1.0; // parallel to the row and outside: nothing
       }
     }
+    if (!exact) {
+      // A crossing close to a pixel centre: the pixels at both ends are
+      // tested one by one, with the top-left rule.
+      first = std::max(static_cast<double>(x0), first - 1.0);
+      lastX = std::min(static_cast<double>(x1), lastX + 1.0);
+    }
     if (!(first <= lastX)) {
       continue;
     }
-    const auto inside = [&](unsigned int x) {
-      const double dx = static_cast<double>(x - x0);
-      return insideEdge(0, e[0] + stepX[0] * dx) && insideEdge(1, e[1] + stepX[1] * dx) &&
-             insideEdge(2, e[2] + stepX[2] * dx);
-    };
     auto start = static_cast<unsigned int>(first);
     auto end = static_cast<unsigned int>(lastX);
-    while (start <= end && !inside(start)) {
-      ++start;
-    }
-    while (end > start && !inside(end)) {
-      --end;
-    }
-    if (start > end) {
-      continue;
+    if (!exact) {
+      const auto inside = [&](unsigned int x) {
+        const double dx = static_cast<double>(x - x0);
+        return insideEdge(0, e[0] + stepX[0] * dx) && insideEdge(1, e[1] + stepX[1] * dx) &&
+               insideEdge(2, e[2] + stepX[2] * dx);
+      };
+      while (start <= end && !inside(start)) {
+        ++start;
+      }
+      while (end > start && !inside(end)) {
+        --end;
+      }
+      if (start > end) {
+        continue;
+      }
     }
     // 5. Depth test along the span: a larger inverse depth is nearer.
-    const double startX = start + 0.5;
+    const double dx = static_cast<double>(start - x0);
     double depth =
-        (edgeAt(0, startX, py) * a.InverseDepth + edgeAt(1, startX, py) * b.InverseDepth +
-         edgeAt(2, startX, py) * c.InverseDepth) *
+        ((e[0] + stepX[0] * dx) * a.InverseDepth + (e[1] + stepX[1] * dx) * b.InverseDepth +
+         (e[2] + stepX[2] * dx) * c.InverseDepth) *
         inverseArea;
     std::uint32_t* colorRow = Color.data() + std::size_t{y} * Width;
     float* depthRow = InverseDepth.data() + std::size_t{y} * Width;

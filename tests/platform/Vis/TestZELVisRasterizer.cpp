@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -228,6 +233,72 @@ TEST(ZELVisRasterizer, QuadSplitAlongItsDiagonalLeavesNoGap) {
     }
   }
   EXPECT_EQ(covered, 400U);
+}
+
+// Random convex polygons drawn as fans facing the camera: every pixel whose
+// centre lies clearly inside is drawn, whatever fan edge passes through it,
+// and none clearly outside. The plane faces the camera at a constant depth,
+// so the picture is an affine image of it: world (x, z) is pixel
+// (5 x + 50, 50 - 5 z).
+TEST(ZELVisRasterizer, RandomFansCoverTheirInsideExactlyWithoutCracks) {
+  ZELLiveObjectGuard guard;
+  auto camera = FacingPlusY(0.0, 90.0F);
+  ASSERT_TRUE(camera);
+  std::mt19937 random(20261223);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int corners = 3 + static_cast<int>(unit(random) * 14.0);
+    const double cx = unit(random) * 8.0 - 4.0;
+    const double cz = unit(random) * 8.0 - 4.0;
+    const double radius = 0.5 + unit(random) * 7.0;
+    const double turn = unit(random) * 6.283185307179586;
+    ZELVisMesh fan(ZELVisColor{250, 250, 250});
+    ASSERT_EQ(fan.AddVertex({cx, 0.0, cz}), S_OK);
+    std::vector<std::array<double, 2>> polygon; // in pixels
+    for (int i = 0; i < corners; ++i) {
+      const double angle = turn + 6.283185307179586 * i / corners;
+      const double x = cx + radius * std::cos(angle);
+      const double z = cz + radius * std::sin(angle);
+      ASSERT_EQ(fan.AddVertex({x, 0.0, z}), S_OK);
+      polygon.push_back({5.0 * x + 50.0, 50.0 - 5.0 * z});
+    }
+    for (int i = 0; i < corners; ++i) {
+      ASSERT_EQ(fan.AddTriangle(0, static_cast<unsigned int>(1 + i),
+                                static_cast<unsigned int>(1 + (i + 1) % corners)),
+                S_OK);
+    }
+    auto scene = EmptyScene(Black);
+    ASSERT_TRUE(scene);
+    scene->SetAmbient(1.0F);
+    ASSERT_EQ(scene->AddMesh(fan), S_OK);
+    auto picture = Picture(scene.Get(), camera.Get(), 100, 100);
+    ASSERT_TRUE(picture);
+    // Signed distance of a pixel centre to the polygon's boundary, positive inside.
+    const auto inside = [&](double px, double py) {
+      double nearest = 1e300;
+      for (int i = 0; i < corners; ++i) {
+        const auto& p = polygon[static_cast<std::size_t>(i)];
+        const auto& q = polygon[static_cast<std::size_t>((i + 1) % corners)];
+        const double ex = q[0] - p[0];
+        const double ey = q[1] - p[1];
+        // The corners run anticlockwise as seen on the screen: inside is on the left.
+        const double side = (ey * (px - p[0]) - ex * (py - p[1])) / std::hypot(ex, ey);
+        nearest = std::min(nearest, side);
+      }
+      return nearest;
+    };
+    for (unsigned int y = 0; y < 100; ++y) {
+      for (unsigned int x = 0; x < 100; ++x) {
+        const double distance = inside(x + 0.5, y + 0.5);
+        if (std::abs(distance) < 1e-3) {
+          continue; // on the boundary: the fill rule decides
+        }
+        const bool lit = PixelAt(*picture, x, y) == Rgba{250, 250, 250, 255};
+        ASSERT_EQ(lit, distance > 0.0) << "pixel " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(ZELVisRasterizer, TrianglesWithIndicesOutOfRangeAreSkipped) {
