@@ -577,31 +577,31 @@ void ZELVisRasterizer::SmoothEdges() {
                                            differs(light[last], lightUp[last]) |
                                            differs(light[last], lightDown[last]));
     // 2. It becomes the mean of itself, weighing four, and its neighbours,
-    //    rounded to nearest; alpha stays opaque. Summed lane by lane: bytes
-    //    0 and 2 in the even 16-bit halves, 1 and 3 in the odd ones; at most
-    //    8 x 255 + 4, so no lane carries over.
-    for (unsigned int x = 0; x < width; ++x) {
-      // Runs of eight pixels off the edges are passed over at once.
-      if (std::uint64_t eight = 0;
-          x + 8 <= width && (std::memcpy(&eight, edge + x, 8), eight == 0)) {
-        x += 7;
-        continue;
-      }
-      if (edge[x] == 0) {
-        continue;
-      }
+    //    rounded to nearest; alpha stays opaque. The mean is worked out for
+    //    every pixel of the row and kept where marked, which vectorises.
+    const auto blend = [](std::uint32_t centre, std::uint32_t left, std::uint32_t right,
+                          std::uint32_t top, std::uint32_t bottom) {
+      // Summed lane by lane: bytes 0 and 2 in the even 16-bit halves, 1 and 3
+      // in the odd ones; at most 8 x 255 + 4, so no lane carries over.
       constexpr std::uint32_t Lanes = 0x00FF00FFU;
       constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
-      const std::uint32_t centre = drawnColours[x];
-      const std::uint32_t neighbours[4] = {drawnColours[x > 0 ? x - 1 : x],
-                                           drawnColours[x < last ? x + 1 : x], up[x], down[x]};
-      std::uint32_t even = 4U * (centre & Lanes) + Half;
-      std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + Half;
-      for (const std::uint32_t n : neighbours) {
-        even += n & Lanes;
-        odd += (n >> 8) & Lanes;
+      const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
+                                 (top & Lanes) + (bottom & Lanes) + Half;
+      const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
+                                ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
+                                ((bottom >> 8) & Lanes) + Half;
+      return ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
+    };
+    for (unsigned int x = 1; x < last; ++x) {
+      const std::uint32_t mean =
+          blend(drawnColours[x], drawnColours[x - 1], drawnColours[x + 1], up[x], down[x]);
+      row[x] = edge[x] != 0 ? mean : drawnColours[x];
+    }
+    for (const unsigned int x : {0U, last}) {
+      if (edge[x] != 0) {
+        row[x] = blend(drawnColours[x], drawnColours[x > 0 ? x - 1 : x],
+                       drawnColours[x < last ? x + 1 : x], up[x], down[x]);
       }
-      row[x] = ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
     }
     std::swap(aboveColours, drawnColours);
     // The three brightness rows move up by one.
