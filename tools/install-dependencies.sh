@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev        # the tests
   libbenchmark-dev                 # the benchmarks
   libpng-dev zlib1g-dev            # images
+  libdeflate-dev                   # fast checksums of the cache files
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files

@@ -81,11 +81,23 @@ public:
   [[nodiscard]] static HRESULT ReadPNGFile(const char* path, ZELPixelImage** image);
   [[nodiscard]] static HRESULT DecodePNG(const std::uint8_t* bytes, std::size_t length,
                                          ZELPixelImage** image);
+  // As DecodePNG, for the `size` bytes of an open file from its start (read
+  // with pread: the file's offset stays). A file that level 0 wrote of an
+  // RGBA image is read straight into the new image's pixels; each of its
+  // bytes is checked by value or by the zlib checksum (adler32), which
+  // covers every pixel, but the IDAT chunk's CRC, which covers the same
+  // bytes again, is not taken. Anything else, a damaged file of that layout
+  // included, goes to DecodePNG.
+  [[nodiscard]] static HRESULT ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t size,
+                                                     ZELPixelImage** image);
   // Writing stores the image in its own format (grey, RGB or RGBA, 8 bits).
   // compressionLevel is zlib's 0 (none) to 9 (best); -1 is zlib's default.
-  // Levels 0 and 1 skip row filtering, 2 and 3 use the cheap Sub filter, and
-  // higher levels let libpng choose a filter per row. An empty image or a
-  // level outside -1..9 gives E_INVALIDARG; a failed write E_FAIL.
+  // Level 0 stores each row, unfiltered, in a deflate block of its own
+  // within one IDAT chunk, for rows of up to 65534 bytes (wider ones as
+  // level 1 does, but uncompressed); level 1 skips row filtering, 2 and 3
+  // use the cheap Sub filter, and higher levels let libpng choose a filter
+  // per row. An empty image or a level outside -1..9 gives E_INVALIDARG; a
+  // failed write E_FAIL.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;

@@ -6,15 +6,28 @@
 // destructible locals, so a longjmp skips no destructor, and all state that
 // must survive the jump lives in a context struct in the caller's frame,
 // which the jump does not leave.
+//
+// Level 0 writes a layout of its own within the PNG standard, which the file
+// reader (ReadPNGFromDescriptor) places straight into an image's pixels
+// without libpng; everything else goes through libpng.
 #include "Image/ZELImageFileBytes.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <stdexcept>
+
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +193,230 @@ void WriteStep(void* opaque) {
   png_write_end(png, nullptr);
 }
 
+// ---- the stored layout ----------------------------------------------------
+//
+// The signature, IHDR, one IDAT chunk whose zlib stream holds each row (its
+// filter byte None, then its pixels) in a stored deflate block of its own,
+// and IEND. Every byte but the pixels and the two checksums follows from the
+// picture's size and format, so that a reader checks those bytes by value
+// and reads the pixels of each row straight into place.
+
+constexpr std::size_t MaxStoredBlock = 65535; // the most a stored deflate block holds
+constexpr std::size_t SignatureBytes = 8;
+constexpr std::size_t HeaderChunkBytes = 4 + 4 + 13 + 4; // IHDR: length, type, fields, CRC
+// The signature, IHDR, the IDAT chunk's length and type and the zlib header.
+constexpr std::size_t HeadBytes = SignatureBytes + HeaderChunkBytes + 4 + 4 + 2;
+constexpr std::size_t RowPrefixBytes = 5 + 1;    // the block's header, the row's filter byte
+constexpr std::size_t TrailerBytes = 4 + 4 + 12; // adler32, the IDAT chunk's CRC, IEND
+constexpr std::uint8_t EndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+// Bytes that one scatter read brings in: few system calls, and the rows are
+// still in the cache when their checksum is taken.
+constexpr std::size_t ReadBatchBytes = 256 * 1024;
+
+struct StoredLayout {
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::uint8_t ColorType = 0;
+  std::size_t RowBytes = 0;    // the pixels of one row
+  std::uint64_t DataBytes = 0; // the IDAT chunk's data: the zlib stream
+  std::uint64_t FileBytes = 0;
+};
+
+// The layout of a picture, or none when a row does not fit in one block.
+std::optional<StoredLayout> StoredLayoutOf(std::uint32_t width, std::uint32_t height,
+                                           ZELPixelImageFormat format) {
+  if (width == 0 || height == 0 || width > ZELPixelImage::MaxSide ||
+      height > ZELPixelImage::MaxSide) {
+    return std::nullopt;
+  }
+  const unsigned int bytesPerPixel = format == ZELPixelImage_L8      ? 1U
+                                     : format == ZELPixelImage_RGB24 ? 3U
+                                                                     : 4U;
+  StoredLayout layout;
+  layout.Width = width;
+  layout.Height = height;
+  layout.ColorType = static_cast<std::uint8_t>(PngColorTypeOf(format));
+  layout.RowBytes = std::size_t{width} * bytesPerPixel;
+  if (layout.RowBytes + 1 > MaxStoredBlock) {
+    return std::nullopt;
+  }
+  const std::uint64_t rows = std::uint64_t{height} * (RowPrefixBytes + layout.RowBytes);
+  layout.DataBytes = 2 + rows + 4; // zlib header, blocks, adler32
+  layout.FileBytes = HeadBytes + rows + TrailerBytes;
+  return layout;
+}
+
+void Put32(std::uint8_t* out, std::uint32_t value) {
+  out[0] = static_cast<std::uint8_t>(value >> 24U);
+  out[1] = static_cast<std::uint8_t>(value >> 16U);
+  out[2] = static_cast<std::uint8_t>(value >> 8U);
+  out[3] = static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t Get32(const std::uint8_t* bytes) {
+  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
+         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
+}
+
+// The HeadBytes that open a file of the layout.
+void PutHead(std::uint8_t* out, const StoredLayout& layout) {
+  static constexpr std::uint8_t signature[SignatureBytes] = {0x89, 'P',  'N',  'G',
+                                                             '\r', '\n', 0x1A, '\n'};
+  std::memcpy(out, signature, SignatureBytes);
+  std::uint8_t* header = out + SignatureBytes;
+  Put32(header, 13);
+  std::memcpy(header + 4, "IHDR", 4);
+  Put32(header + 8, layout.Width);
+  Put32(header + 12, layout.Height);
+  const std::uint8_t fields[5] = {8, layout.ColorType, 0, 0,
+                                  0}; // depth, colour, deflate, filters, no interlace
+  std::memcpy(header + 16, fields, sizeof fields);
+  Put32(header + 21, libdeflate_crc32(0, header + 4, 4 + 13));
+  std::uint8_t* data = header + HeaderChunkBytes;
+  Put32(data, static_cast<std::uint32_t>(layout.DataBytes));
+  std::memcpy(data + 4, "IDAT", 4);
+  data[8] = 0x78; // zlib: deflate with a 32 KiB window,
+  data[9] = 0x01; // the fastest level, no dictionary; (0x78 * 256 + 0x01) % 31 == 0
+}
+
+// The stored block's header (final or not, then its length and the
+// length's complement, both little-endian) and the row's filter byte.
+void PutRowPrefix(std::uint8_t* out, const StoredLayout& layout, bool last) {
+  const auto length = static_cast<std::uint16_t>(layout.RowBytes + 1);
+  const auto complement = static_cast<std::uint16_t>(~length);
+  out[0] = last ? 1 : 0; // BFINAL, then BTYPE 00: stored
+  out[1] = static_cast<std::uint8_t>(length);
+  out[2] = static_cast<std::uint8_t>(length >> 8U);
+  out[3] = static_cast<std::uint8_t>(complement);
+  out[4] = static_cast<std::uint8_t>(complement >> 8U);
+  out[5] = PNG_FILTER_VALUE_NONE;
+}
+
+// The zlib stream's adler32 carried over one row: its filter byte, zero,
+// then its pixels. A zero byte leaves the first sum as it is and adds it to
+// the second.
+std::uint32_t AdlerOfRow(std::uint32_t adler, const std::uint8_t* pixels, std::size_t count) {
+  constexpr std::uint32_t modulus = 65521;
+  const std::uint32_t sum1 = adler & 0xFFFFU;
+  const std::uint32_t sum2 = ((adler >> 16U) + sum1) % modulus;
+  return libdeflate_adler32((sum2 << 16U) | sum1, pixels, count);
+}
+
+HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
+                     std::vector<std::uint8_t>& bytes) {
+  try {
+    bytes.resize(layout.FileBytes);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return E_FAIL;
+  }
+  // 1. Signature, IHDR, the start of IDAT.
+  std::uint8_t* out = bytes.data();
+  PutHead(out, layout);
+  out += HeadBytes;
+  // 2. A stored block per row.
+  const std::uint8_t* pixels = image.GetPixels();
+  std::uint32_t adler = 1;
+  for (std::uint32_t y = 0; y < layout.Height; ++y) {
+    const std::uint8_t* row = pixels + std::size_t{y} * layout.RowBytes;
+    PutRowPrefix(out, layout, y + 1 == layout.Height);
+    std::memcpy(out + RowPrefixBytes, row, layout.RowBytes);
+    adler = AdlerOfRow(adler, row, layout.RowBytes);
+    out += RowPrefixBytes + layout.RowBytes;
+  }
+  // 3. The zlib checksum, the chunk's CRC over its type and data, IEND.
+  Put32(out, adler);
+  const std::uint8_t* dataType = bytes.data() + SignatureBytes + HeaderChunkBytes + 4;
+  Put32(out + 4, libdeflate_crc32(0, dataType, 4 + layout.DataBytes));
+  std::memcpy(out + 8, EndChunk, sizeof EndChunk);
+  return S_OK;
+}
+
+// Reads the rows of a file of the layout into a new RGBA image. False, with
+// no image, when any byte differs from the layout's or the checksum does
+// not match: the general decoder then has its say.
+bool ReadStoredRows(int fd, const StoredLayout& layout, ZELRefPtr<ZELPixelImage>& image,
+                    HRESULT& status) {
+  *image.Out() = ZELPixelImage::Create(layout.Width, layout.Height, ZELPixelImage_RGBA32);
+  if (!image) {
+    status = E_OUTOFMEMORY;
+    return false;
+  }
+  // 1. Batches of rows, each with one scatter read: every row's block header
+  //    and filter byte into `prefixes`, its pixels into place, and after the
+  //    last row the trailer.
+  const std::size_t rowsPerBatch = std::clamp<std::size_t>(
+      ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, (IOV_MAX - 1) / 2);
+  std::vector<std::uint8_t> prefixes(rowsPerBatch * RowPrefixBytes);
+  std::vector<iovec> pieces(rowsPerBatch * 2 + 1);
+  std::uint8_t trailer[TrailerBytes];
+  std::uint8_t expectedPrefix[RowPrefixBytes];
+  std::uint8_t* pixels = image->GetPixels();
+  std::uint32_t adler = 1;
+  auto offset = static_cast<off_t>(HeadBytes);
+  for (std::uint32_t first = 0; first < layout.Height;) {
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::size_t>(rowsPerBatch, layout.Height - first));
+    const bool last = first + count == layout.Height;
+    std::size_t used = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      pieces[used++] = {prefixes.data() + std::size_t{i} * RowPrefixBytes, RowPrefixBytes};
+      pieces[used++] = {pixels + std::size_t{first + i} * layout.RowBytes, layout.RowBytes};
+    }
+    if (last) {
+      pieces[used++] = {trailer, TrailerBytes};
+    }
+    const std::size_t expected =
+        count * (RowPrefixBytes + layout.RowBytes) + (last ? TrailerBytes : 0);
+    if (::preadv(fd, pieces.data(), static_cast<int>(used), offset) !=
+        static_cast<ssize_t>(expected)) {
+      image.Reset();
+      return false; // shorter than its header says, or unreadable
+    }
+    // 2. Each row's prefix by value, its bytes into the checksum while they
+    //    are still in the cache.
+    for (std::uint32_t i = 0; i < count; ++i) {
+      PutRowPrefix(expectedPrefix, layout, first + i + 1 == layout.Height);
+      if (std::memcmp(prefixes.data() + std::size_t{i} * RowPrefixBytes, expectedPrefix,
+                      RowPrefixBytes) != 0) {
+        image.Reset();
+        return false;
+      }
+      adler = AdlerOfRow(adler, pixels + std::size_t{first + i} * layout.RowBytes, layout.RowBytes);
+    }
+    offset += static_cast<off_t>(expected);
+    first += count;
+  }
+  // 3. The zlib checksum covers every pixel and filter byte; IEND is fixed.
+  //    The chunk's CRC covers the same bytes again and the prefixes checked
+  //    above, so it is not taken: it would cost more than the rest together.
+  if (Get32(trailer) != adler || std::memcmp(trailer + 8, EndChunk, sizeof EndChunk) != 0) {
+    image.Reset();
+    return false;
+  }
+  status = S_OK;
+  return true;
+}
+
+// The whole file from its start, or false when it cannot be read as long as
+// it was said to be.
+bool ReadWholeFile(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 } // namespace
 
 HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
@@ -230,10 +467,58 @@ HRESULT ZELPixelImage::ReadPNGFile(const char* path, ZELPixelImage** image) {
   return DecodePNG(bytes.data(), bytes.size(), image);
 }
 
+HRESULT ZELPixelImage::ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t size,
+                                             ZELPixelImage** image) {
+  if (image == nullptr) {
+    return E_POINTER;
+  }
+  *image = nullptr;
+  // 1. A file of the stored layout of an RGBA picture: its head and its
+  //    size are exactly what the header's width and height make them.
+  std::uint8_t head[HeadBytes];
+  if (size >= HeadBytes && ::pread(fileDescriptor, head, HeadBytes, 0) == HeadBytes) {
+    const auto layout = StoredLayoutOf(Get32(head + 16), Get32(head + 20), ZELPixelImage_RGBA32);
+    std::uint8_t expected[HeadBytes];
+    if (layout) {
+      PutHead(expected, *layout);
+    }
+    if (layout && layout->FileBytes == size && std::memcmp(head, expected, HeadBytes) == 0) {
+      ZELRefPtr<ZELPixelImage> decoded;
+      HRESULT status = E_FAIL;
+      if (ReadStoredRows(fileDescriptor, *layout, decoded, status)) {
+        *image = decoded.Detach();
+        return S_OK;
+      }
+      if (status == E_OUTOFMEMORY) {
+        return status;
+      }
+    }
+  }
+  // 2. Anything else, damaged files of the stored layout included: the
+  //    general decoder.
+  std::vector<std::uint8_t> bytes;
+  try {
+    if (!ReadWholeFile(fileDescriptor, size, bytes)) {
+      return E_FAIL;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  return DecodePNG(bytes.data(), bytes.size(), image);
+}
+
 HRESULT ZELPixelImage::EncodePNG(std::vector<std::uint8_t>& bytes, int compressionLevel) const {
   bytes.clear();
   if (IsEmpty() || compressionLevel < -1 || compressionLevel > 9) {
     return E_INVALIDARG;
+  }
+
+  if (compressionLevel == 0) {
+    if (const auto layout = StoredLayoutOf(Width, Height, Format)) {
+      return EncodeStored(*this, *layout, bytes);
+    }
   }
 
   WriteContext context;

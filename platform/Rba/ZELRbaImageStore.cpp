@@ -115,23 +115,6 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// Reads up to `size` bytes; false on an error or a file shorter than that.
-bool ReadAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t size) {
-  bytes.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t read = ::read(fd, bytes.data() + done, size - done);
-    if (read < 0 && errno == EINTR) {
-      continue;
-    }
-    if (read <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(read);
-  }
-  return true;
-}
-
 // A file descriptor closed when it goes out of scope.
 class FileDescriptor {
 public:
@@ -154,19 +137,23 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes) {
          (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
 }
 
-// True when the bytes start like a PNG whose header declares a picture
+// signature (8), IHDR length (4) and type (4), width (4), height (4)
+constexpr std::size_t PngSizeHeaderBytes = 24;
+
+// True when the file starts like a PNG whose header declares a picture
 // beyond the store's bounds. Anything that is not a PNG header is left to
 // the decoder to refuse.
-bool DeclaresTooBigAPicture(const std::vector<std::uint8_t>& bytes) {
+bool DeclaresTooBigAPicture(int fd) {
   static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P',  'N',  'G',
                                                             '\r', '\n', 0x1A, '\n'};
-  // signature (8), IHDR length (4) and type (4), width (4), height (4)
-  if (bytes.size() < 24 || !std::equal(signature.begin(), signature.end(), bytes.begin()) ||
-      std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+  std::array<std::uint8_t, PngSizeHeaderBytes> header{};
+  if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+      !std::equal(signature.begin(), signature.end(), header.begin()) ||
+      std::memcmp(header.data() + 12, "IHDR", 4) != 0) {
     return false;
   }
-  const std::uint64_t width = BigEndian32(bytes.data() + 16);
-  const std::uint64_t height = BigEndian32(bytes.data() + 20);
+  const std::uint64_t width = BigEndian32(header.data() + 16);
+  const std::uint64_t height = BigEndian32(header.data() + 20);
   return width > ZELRbaImageStore::MaxPictureSide || height > ZELRbaImageStore::MaxPictureSide ||
          width * height > ZELRbaImageStore::MaxPictureArea;
 }
@@ -448,17 +435,15 @@ ZELRbaImageStore::FileRead ZELRbaImageStore::ReadFile(const std::string& key,
       static_cast<std::uint64_t>(info.st_size) > MaxFileBytes) {
     return FileRead::Refused;
   }
-  // 2. The bytes; a picture beyond the bounds is refused from its header,
-  //    before any pixel is decoded.
-  std::vector<std::uint8_t> bytes;
-  if (!ReadAll(file.Get(), bytes, static_cast<std::size_t>(info.st_size))) {
-    return FileRead::Corrupt;
-  }
-  if (DeclaresTooBigAPicture(bytes)) {
+  // 2. A picture beyond the bounds is refused from its header, before any
+  //    pixel is read.
+  if (DeclaresTooBigAPicture(file.Get())) {
     return FileRead::Refused;
   }
-  // 3. Decode.
-  if (ZELFailed(ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), image.Out())) || !image) {
+  // 3. Decode: the files that the store writes go straight into the pixels.
+  if (ZELFailed(ZELPixelImage::ReadPNGFromDescriptor(
+          file.Get(), static_cast<std::uint64_t>(info.st_size), image.Out())) ||
+      !image) {
     image.Reset();
     return FileRead::Corrupt;
   }

@@ -15,7 +15,11 @@
 // within the bounds of the platform's pictures (MaxPictureSide per side,
 // MaxPictureArea in all); any other entry is kept in memory only, and its
 // key never becomes part of a path. A read that misses in memory looks for
-// the file, decodes it and keeps it in memory. What the folder holds is not
+// the file, decodes it and keeps it in memory. The files are standard PNG
+// files; at the default level each row is stored as it is, so that a read
+// places it straight into the image's pixels (see
+// ZELPixelImage::ReadPNGFromDescriptor), and files of any other PNG kind,
+// those of earlier versions among them, are read too. What the folder holds is not
 // trusted: a cache file is opened without blocking and read only when it is
 // a regular file (not a link, pipe, device or folder) of at most MaxFileBytes
 // whose header declares a picture within the bounds; anything else is
@@ -82,8 +86,11 @@ class ZEL_PLATFORM_EXPORT ZELRbaImageStore {
 public:
   static constexpr std::size_t DefaultMemoryBudget = std::size_t{64} * 1024 * 1024;
   static constexpr std::size_t MaxPendingWrites = 8;
-  // zlib level of the files: fast, since the writer must keep up with renders.
-  static constexpr int DefaultCompressionLevel = 1;
+  // zlib level of the files: 0 stores the pixels as they are, which a read
+  // places straight into an image's pixels, at the cost of files as large
+  // as the images. Higher levels make smaller files that take several times
+  // longer to decode than the rest of a read, and longer to write.
+  static constexpr int DefaultCompressionLevel = 0;
   // The one text whose entries reach the disk.
   static constexpr const char* AnimationText = ".animation";
   static constexpr const char* FolderEnvironmentVariable = "ZEL_THUMBNAIL_CACHE_DIR";
