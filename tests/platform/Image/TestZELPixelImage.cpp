@@ -386,6 +386,39 @@ TEST(ZELPixelImage, EncodePNGHonoursTheCompressionLevel) {
   EXPECT_LT(EncodeOrFail(*image, 9).size(), raw / 20);
 }
 
+// Level 0 gives each row a stored deflate block of its own, within one IDAT
+// chunk: the signature, IHDR, the chunk's length and type and the zlib
+// header (43 bytes), 5 bytes of block header and the filter byte per row,
+// then adler32, the CRC and IEND (20 bytes). A row too long for one block
+// (65535 bytes with its filter byte) is written as libpng stores it, in
+// several blocks; both are read back alike.
+TEST(ZELPixelImage, EncodePNGLevel0StoresEachRowInABlockOfItsOwnWhereItFits) {
+  ZELLiveObjectGuard guard;
+  const struct {
+    ZELPixelImageFormat Format;
+    unsigned int Width;
+    bool OneBlockPerRow;
+  } rows[] = {
+      {ZELPixelImage_RGBA32, 1, true},
+      {ZELPixelImage_RGBA32, ZELPixelImage::MaxSide - 1, true}, // 65532 bytes a row
+      {ZELPixelImage_RGBA32, ZELPixelImage::MaxSide, false},    // 65536
+      {ZELPixelImage_RGB24, ZELPixelImage::MaxSide, true},
+      {ZELPixelImage_L8, ZELPixelImage::MaxSide, true},
+  };
+  constexpr unsigned int height = 2;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "format " << row.Format << ", width " << row.Width);
+    auto original = MakePatternImage(row.Width, height, row.Format);
+    ASSERT_TRUE(original);
+    const Bytes bytes = EncodeOrFail(*original, 0);
+    const std::size_t oneBlockPerRow = 43 + height * (6 + original->GetRowStride()) + 20;
+    EXPECT_EQ(bytes.size() == oneBlockPerRow, row.OneBlockPerRow) << bytes.size();
+    ZELRefPtr<ZELPixelImage> decoded;
+    ASSERT_EQ(ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), decoded.Out()), S_OK);
+    ExpectSamePixels(*original, *decoded);
+  }
+}
+
 TEST(ZELPixelImage, EncodePNGRefusesEmptyImagesAndUnknownLevels) {
   ZELLiveObjectGuard guard;
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGB24));

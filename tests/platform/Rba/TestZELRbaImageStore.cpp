@@ -2,9 +2,11 @@
 
 #include "Vis/ZELVisPrintSupport.h"
 #include "ZELRbaTestSupport.h"
+#include "platform/Image/ZELImageTestBytes.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -39,6 +41,53 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
 }
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  WriteAll(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The store's files at the default level: the signature, IHDR, the IDAT
+// chunk's length and type and the zlib header; then each row in a stored
+// deflate block of its own (a 5-byte header, the filter byte, the pixels);
+// then adler32, the chunk's CRC and IEND.
+struct StoredFile {
+  static constexpr std::size_t HeaderChunk = 8; // IHDR's offset
+  static constexpr std::size_t DataChunk = 33;  // IDAT's offset
+  static constexpr std::size_t ZlibHeader = 41; // the start of IDAT's data
+  static constexpr std::size_t Head = 43;
+  static constexpr std::size_t RowPrefix = 6;
+  static constexpr std::size_t Trailer = 4 + 4 + 12;
+  std::size_t RowBytes;
+  std::size_t Height;
+
+  [[nodiscard]] std::size_t BlockOf(std::size_t y) const {
+    return Head + y * (RowPrefix + RowBytes);
+  }
+  [[nodiscard]] std::size_t FilterOf(std::size_t y) const { return BlockOf(y) + 5; }
+  [[nodiscard]] std::size_t PixelsOf(std::size_t y) const { return BlockOf(y) + RowPrefix; }
+  [[nodiscard]] std::size_t Adler() const { return BlockOf(Height); }
+  [[nodiscard]] std::size_t Size() const { return Adler() + Trailer; }
+
+  // Makes the zlib checksum and the chunk's CRC match the rows again.
+  void Reseal(Bytes& bytes) const {
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (std::size_t y = 0; y < Height; ++y) {
+      adler = adler32(adler, bytes.data() + FilterOf(y), static_cast<uInt>(1 + RowBytes));
+    }
+    ZELWriteBigEndian32(bytes, Adler(), static_cast<std::uint32_t>(adler));
+    ZELFixChunkCrc(bytes, DataChunk);
+  }
+};
+
+// The 100 x 100 RGBA pictures of the disk tests.
+constexpr StoredFile sideFile{std::size_t{side} * 4, side};
 
 } // namespace
 
@@ -520,6 +569,7 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
     Damage Apply;
     Outcome Read;
     std::vector<std::string> FolderAfterwards = {}; // empty: just the cache file
+    std::uint64_t StaleFiles = 0;
   };
   const Row rows[] = {
       {"truncated to half",
@@ -606,7 +656,67 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
          WriteAll(folder + "/.5.animation.png.Qq11Ww", "a live writer's"); // too young to go
        },
        Outcome::Hit,
-       std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}},
+       std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}, 2},
+      // Damage that only the checks of a stored file's own bytes can see:
+      // the chunk's CRC is made to match, so the pixels' checksum or the
+      // blocks' lengths must tell.
+      {"a pixel changed",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(sideFile.PixelsOf(side / 2) + 17) ^= 0x01;
+         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
+         WriteBytes(file, bytes);
+       },
+       Outcome::Corrupt},
+      {"the pixels' checksum changed",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(sideFile.Adler() + 3) ^= 0x80;
+         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
+         WriteBytes(file, bytes);
+       },
+       Outcome::Corrupt},
+      {"a row's block length changed",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(sideFile.BlockOf(3) + 1) ^= 0x04;
+         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
+         WriteBytes(file, bytes);
+       },
+       Outcome::Corrupt},
+      {"a row's filter byte changed",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(sideFile.FilterOf(side - 1)) = 9; // no such filter
+         sideFile.Reseal(bytes);
+         WriteBytes(file, bytes);
+       },
+       Outcome::Corrupt},
+      {"IEND damaged",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(bytes.size() - 1) ^= 0x01;
+         WriteBytes(file, bytes);
+       },
+       Outcome::Corrupt},
+      {"a stored file declaring a picture beyond the bounds",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         ZELWriteBigEndian32(bytes, StoredFile::HeaderChunk + 8, Store::MaxPictureSide + 1);
+         ZELFixChunkCrc(bytes, StoredFile::HeaderChunk);
+         WriteBytes(file, bytes);
+       },
+       Outcome::Refused},
+      // The pixels' checksum covers every byte that the chunk's CRC does,
+      // but for the block headers, which are checked by value: a CRC
+      // damaged alone leaves the picture whole, and it is read.
+      {"only the chunk's CRC damaged",
+       [](const std::string&, const std::string& file) {
+         Bytes bytes = ReadBytes(file);
+         bytes.at(sideFile.Adler() + 4) ^= 0x01;
+         WriteBytes(file, bytes);
+       },
+       Outcome::Hit},
   };
   auto original = MakeTestImage(side, side, 1);
   auto replacement = MakeTestImage(side, side, 2);
@@ -626,10 +736,10 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
       Store reader(folder);
       auto found = Read(reader, "99");
       const Store::Statistics statistics = reader.GetStatistics();
+      EXPECT_EQ(statistics.StaleFilesRemoved, row.StaleFiles);
       if (row.Read == Outcome::Hit) {
         ASSERT_TRUE(found);
         EXPECT_TRUE(SamePixels(*found, *original));
-        EXPECT_EQ(statistics.StaleFilesRemoved, 2U);
       } else {
         EXPECT_FALSE(found);
         EXPECT_EQ(statistics.Misses, 1U);
@@ -811,4 +921,138 @@ TEST_F(ZELRbaImageStoreDisk, FilesLeftByAnEarlierProcessAreFound) {
   ASSERT_TRUE(found);
   EXPECT_TRUE(SamePixels(*found, *image));
   EXPECT_EQ(store.GetStatistics().DiskHits, 1U);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+struct StoredCase {
+  const char* Name;
+  unsigned int Width;
+  unsigned int Height;
+  ZELPixelImageFormat Format;
+};
+
+class ZELRbaImageStoreStoredFile : public ZELRbaImageStoreDisk,
+                                   public testing::WithParamInterface<StoredCase> {};
+
+// What the store writes at its default level is a PNG file that any reader
+// opens (libpng here), holds every row as it is, and comes back from a
+// restarted store as libpng reads it: the very pixels, for RGBA.
+TEST_P(ZELRbaImageStoreStoredFile, IsAStandardPNGReadBackPixelForPixel) {
+  const StoredCase& row = GetParam();
+  auto image = MakeTestImage(row.Width, row.Height, 3, row.Format);
+  ASSERT_TRUE(image);
+  {
+    Store writer(Folder);
+    ASSERT_EQ(writer.Write(image.Get(), "7", animation), S_OK);
+  }
+  const Bytes file = ReadBytes(Folder + "/7.animation.png");
+  const StoredFile layout{image->GetRowStride(), row.Height};
+  EXPECT_EQ(file.size(), layout.Size()) << "not one stored block per row";
+  ZELRefPtr<ZELPixelImage> viewed;
+  ASSERT_EQ(ZELPixelImage::DecodePNG(file.data(), file.size(), viewed.Out()), S_OK);
+  EXPECT_TRUE(SameColours(*viewed, *image));
+
+  Store restarted(Folder);
+  auto found = Read(restarted, "7");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(SamePixels(*found, *viewed));
+  EXPECT_EQ(restarted.GetStatistics().DiskHits, 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndFormats, ZELRbaImageStoreStoredFile,
+    testing::Values(StoredCase{"OnePixel", 1, 1, ZELPixelImage_RGBA32},
+                    StoredCase{"Square", side, side, ZELPixelImage_RGBA32},
+                    StoredCase{"ViewerSized", 1280, 720, ZELPixelImage_RGBA32},
+                    StoredCase{"WidestRows", Store::MaxPictureSide, 3, ZELPixelImage_RGBA32},
+                    StoredCase{"Rgb", 33, 17, ZELPixelImage_RGB24},
+                    StoredCase{"Grey", 33, 17, ZELPixelImage_L8}),
+    [](const testing::TestParamInfo<StoredCase>& row) { return std::string(row.param.Name); });
+
+// Files that earlier versions wrote (zlib level 1, through libpng), and PNG
+// files that look like the store's own but are not quite, are read as any
+// PNG is: the same pixels.
+TEST_F(ZELRbaImageStoreDisk, EarlierAndForeignFilesAreReadAsAnyPNG) {
+  using Make = Bytes (*)(const ZELPixelImage& image);
+  struct Row {
+    const char* What;
+    Make Bytes;
+  };
+  static const auto encoded = [](const ZELPixelImage& image, int level) {
+    ::Bytes bytes;
+    EXPECT_EQ(image.EncodePNG(bytes, level), S_OK);
+    return bytes;
+  };
+  static const auto stored = [](const ZELPixelImage& image) { return encoded(image, 0); };
+  const Row rows[] = {
+      {"zlib level 1, as earlier versions wrote",
+       [](const ZELPixelImage& image) { return encoded(image, 1); }},
+      {"zlib's default level, rows filtered as libpng chooses",
+       [](const ZELPixelImage& image) { return encoded(image, -1); }},
+      {"zlib level 9", [](const ZELPixelImage& image) { return encoded(image, 9); }},
+      {"stored rows after a text chunk",
+       [](const ZELPixelImage& image) {
+         ::Bytes bytes = stored(image);
+         const ::Bytes text = ZELMakeChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+         bytes.insert(bytes.begin() + StoredFile::DataChunk, text.begin(), text.end());
+         return bytes;
+       }},
+      {"stored rows over two IDAT chunks",
+       [](const ZELPixelImage& image) {
+         const ::Bytes bytes = stored(image);
+         const std::size_t length = ZELReadBigEndian32(bytes, StoredFile::DataChunk);
+         const auto data = bytes.begin() + StoredFile::ZlibHeader;
+         const auto half = static_cast<std::ptrdiff_t>(length / 2);
+         const ::Bytes first = ZELMakeChunk("IDAT", ::Bytes(data, data + half));
+         const ::Bytes second =
+             ZELMakeChunk("IDAT", ::Bytes(data + half, data + static_cast<std::ptrdiff_t>(length)));
+         ::Bytes split(bytes.begin(), bytes.begin() + StoredFile::DataChunk);
+         split.insert(split.end(), first.begin(), first.end());
+         split.insert(split.end(), second.begin(), second.end());
+         split.insert(split.end(), bytes.end() - 12, bytes.end()); // IEND
+         return split;
+       }},
+      {"stored rows, the second filtered Up",
+       [](const ZELPixelImage& image) {
+         ::Bytes bytes = stored(image);
+         const StoredFile layout{image.GetRowStride(), image.GetHeight()};
+         for (std::size_t x = 0; x < layout.RowBytes; ++x) {
+           bytes[layout.PixelsOf(1) + x] = static_cast<std::uint8_t>(bytes[layout.PixelsOf(1) + x] -
+                                                                     bytes[layout.PixelsOf(0) + x]);
+         }
+         bytes[layout.FilterOf(1)] = 2; // Up
+         layout.Reseal(bytes);
+         return bytes;
+       }},
+      {"stored rows under another zlib header",
+       [](const ZELPixelImage& image) {
+         ::Bytes bytes = stored(image);
+         bytes[StoredFile::ZlibHeader + 1] = 0xDA; // the best level; 0x78DA is a multiple of 31
+         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
+         return bytes;
+       }},
+      {"stored rows and stray bytes after IEND",
+       [](const ZELPixelImage& image) {
+         ::Bytes bytes = stored(image);
+         bytes.insert(bytes.end(), {1, 2, 3});
+         return bytes;
+       }},
+  };
+  auto image = MakeTestImage(37, 23, 8);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(::mkdir(Folder.c_str(), 0700), 0);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    WriteBytes(Folder + "/" + std::to_string(i) + ".animation.png", rows[i].Bytes(*image));
+  }
+  Store store(Folder);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].What);
+    auto found = Read(store, std::to_string(i).c_str());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(SamePixels(*found, *image));
+  }
+  EXPECT_EQ(store.GetStatistics().DiskHits, std::size(rows));
+  EXPECT_EQ(store.GetStatistics().CorruptFiles, 0U);
 }

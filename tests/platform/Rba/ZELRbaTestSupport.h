@@ -103,11 +103,11 @@ private:
   std::optional<std::string> Old;
 };
 
-// An RGBA image whose every byte depends on its place and on `seed`.
+// An image (RGBA unless told) whose every byte depends on its place and on `seed`.
 inline ZELRefPtr<ZELPixelImage> MakeTestImage(unsigned int width, unsigned int height,
-                                              unsigned int seed) {
-  auto image =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+                                              unsigned int seed,
+                                              ZELPixelImageFormat format = ZELPixelImage_RGBA32) {
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, format));
   if (image) {
     std::uint8_t* pixels = image->GetPixels();
     for (std::size_t i = 0; i < image->GetByteSize(); ++i) {
@@ -121,6 +121,25 @@ inline bool SamePixels(const ZELPixelImage& a, const ZELPixelImage& b) {
   return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
          a.GetFormat() == b.GetFormat() && a.GetByteSize() == b.GetByteSize() &&
          std::memcmp(a.GetPixels(), b.GetPixels(), a.GetByteSize()) == 0;
+}
+
+// True when both images show the same colours, whatever their formats.
+inline bool SameColours(const ZELPixelImage& a, const ZELPixelImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) {
+    return false;
+  }
+  for (unsigned int y = 0; y < a.GetHeight(); ++y) {
+    for (unsigned int x = 0; x < a.GetWidth(); ++x) {
+      std::uint8_t first[4];
+      std::uint8_t second[4];
+      a.GetPixel(x, y, first);
+      b.GetPixel(x, y, second);
+      if (std::memcmp(first, second, sizeof first) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // An RGBA image of noise, which deflate cannot shrink: slow to write at high levels.
