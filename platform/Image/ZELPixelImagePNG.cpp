@@ -18,6 +18,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -210,8 +211,10 @@ constexpr std::size_t RowPrefixBytes = 5 + 1;    // the block's header, the row'
 constexpr std::size_t TrailerBytes = 4 + 4 + 12; // adler32, the IDAT chunk's CRC, IEND
 constexpr std::uint8_t EndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 // Bytes that one scatter read brings in: few system calls, and the rows are
-// still in the cache when their checksum is taken.
+// still in the cache when their checksum is taken. A read takes two pieces a
+// row and one for the trailer.
 constexpr std::size_t ReadBatchBytes = 256 * 1024;
+constexpr std::size_t MaxBatchRows = (IOV_MAX - 1) / 2;
 
 struct StoredLayout {
   std::uint32_t Width = 0;
@@ -268,8 +271,8 @@ void PutHead(std::uint8_t* out, const StoredLayout& layout) {
   std::memcpy(header + 4, "IHDR", 4);
   Put32(header + 8, layout.Width);
   Put32(header + 12, layout.Height);
-  const std::uint8_t fields[5] = {8, layout.ColorType, 0, 0,
-                                  0}; // depth, colour, deflate, filters, no interlace
+  // 8 bits, the colour type, deflate, the standard filters, no interlacing
+  const std::uint8_t fields[5] = {8, layout.ColorType, 0, 0, 0};
   std::memcpy(header + 16, fields, sizeof fields);
   Put32(header + 21, libdeflate_crc32(0, header + 4, 4 + 13));
   std::uint8_t* data = header + HeaderChunkBytes;
@@ -346,9 +349,9 @@ bool ReadStoredRows(int fd, const StoredLayout& layout, ZELRefPtr<ZELPixelImage>
   //    and filter byte into `prefixes`, its pixels into place, and after the
   //    last row the trailer.
   const std::size_t rowsPerBatch = std::clamp<std::size_t>(
-      ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, (IOV_MAX - 1) / 2);
-  std::vector<std::uint8_t> prefixes(rowsPerBatch * RowPrefixBytes);
-  std::vector<iovec> pieces(rowsPerBatch * 2 + 1);
+      ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, MaxBatchRows);
+  std::array<std::uint8_t, MaxBatchRows * RowPrefixBytes> prefixes;
+  std::array<iovec, MaxBatchRows * 2 + 1> pieces;
   std::uint8_t trailer[TrailerBytes];
   std::uint8_t expectedPrefix[RowPrefixBytes];
   std::uint8_t* pixels = image->GetPixels();
@@ -389,7 +392,7 @@ bool ReadStoredRows(int fd, const StoredLayout& layout, ZELRefPtr<ZELPixelImage>
   }
   // 3. The zlib checksum covers every pixel and filter byte; IEND is fixed.
   //    The chunk's CRC covers the same bytes again and the prefixes checked
-  //    above, so it is not taken: it would cost more than the rest together.
+  //    above, so it is not taken: it would almost double the cost of a read.
   if (Get32(trailer) != adler || std::memcmp(trailer + 8, EndChunk, sizeof EndChunk) != 0) {
     image.Reset();
     return false;
@@ -476,7 +479,8 @@ HRESULT ZELPixelImage::ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t s
   // 1. A file of the stored layout of an RGBA picture: its head and its
   //    size are exactly what the header's width and height make them.
   std::uint8_t head[HeadBytes];
-  if (size >= HeadBytes && ::pread(fileDescriptor, head, HeadBytes, 0) == HeadBytes) {
+  if (size >= HeadBytes &&
+      ::pread(fileDescriptor, head, HeadBytes, 0) == static_cast<ssize_t>(HeadBytes)) {
     const auto layout = StoredLayoutOf(Get32(head + 16), Get32(head + 20), ZELPixelImage_RGBA32);
     std::uint8_t expected[HeadBytes];
     if (layout) {
