@@ -89,6 +89,21 @@ struct StoredFile {
 // The 100 x 100 RGBA pictures of the disk tests.
 constexpr StoredFile sideFile{std::size_t{side} * 4, side};
 
+// What a change of a stored file's byte is made to pass: nothing, the IDAT
+// chunk's CRC, or the pixels' checksum and the CRC.
+enum class Seal { None, Crc, ChecksumAndCrc };
+
+void ChangeByte(const std::string& file, std::size_t offset, std::uint8_t mask, Seal seal) {
+  Bytes bytes = ReadBytes(file);
+  bytes.at(offset) ^= mask;
+  if (seal == Seal::ChecksumAndCrc) {
+    sideFile.Reseal(bytes);
+  } else if (seal == Seal::Crc) {
+    ZELFixChunkCrc(bytes, StoredFile::DataChunk);
+  }
+  WriteBytes(file, bytes);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -657,46 +672,32 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
        },
        Outcome::Hit,
        std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}, 2},
-      // Damage that only the checks of a stored file's own bytes can see:
-      // the chunk's CRC is made to match, so the pixels' checksum or the
-      // blocks' lengths must tell.
+      // Damage to the store's own layout that its reader must see by itself:
+      // where the chunk's CRC is made to match, only the pixels' checksum or
+      // the check of every other byte by value can tell.
       {"a pixel changed",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(sideFile.PixelsOf(side / 2) + 17) ^= 0x01;
-         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.PixelsOf(side / 2) + 17, 0x01, Seal::Crc);
        },
        Outcome::Corrupt},
       {"the pixels' checksum changed",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(sideFile.Adler() + 3) ^= 0x80;
-         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.Adler() + 3, 0x80, Seal::Crc);
        },
        Outcome::Corrupt},
       {"a row's block length changed",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(sideFile.BlockOf(3) + 1) ^= 0x04;
-         ZELFixChunkCrc(bytes, StoredFile::DataChunk);
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.BlockOf(3) + 1, 0x04, Seal::Crc);
        },
        Outcome::Corrupt},
-      {"a row's filter byte changed",
+      {"a row's filter byte changed to none there is",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(sideFile.FilterOf(side - 1)) = 9; // no such filter
-         sideFile.Reseal(bytes);
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.FilterOf(side - 1), 0x09, Seal::ChecksumAndCrc);
        },
        Outcome::Corrupt},
       {"IEND damaged",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(bytes.size() - 1) ^= 0x01;
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.Size() - 1, 0x01, Seal::None);
        },
        Outcome::Corrupt},
       {"a stored file declaring a picture beyond the bounds",
@@ -712,9 +713,7 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
       // damaged alone leaves the picture whole, and it is read.
       {"only the chunk's CRC damaged",
        [](const std::string&, const std::string& file) {
-         Bytes bytes = ReadBytes(file);
-         bytes.at(sideFile.Adler() + 4) ^= 0x01;
-         WriteBytes(file, bytes);
+         ChangeByte(file, sideFile.Adler() + 4, 0x01, Seal::None);
        },
        Outcome::Hit},
   };
