@@ -92,12 +92,12 @@ public:
                                                      ZELPixelImage** image);
   // Writing stores the image in its own format (grey, RGB or RGBA, 8 bits).
   // compressionLevel is zlib's 0 (none) to 9 (best); -1 is zlib's default.
-  // Level 0 stores each row, unfiltered, in a deflate block of its own
-  // within one IDAT chunk, for rows of up to 65534 bytes (wider ones as
-  // level 1 does, but uncompressed); level 1 skips row filtering, 2 and 3
-  // use the cheap Sub filter, and higher levels let libpng choose a filter
-  // per row. An empty image or a level outside -1..9 gives E_INVALIDARG; a
-  // failed write E_FAIL.
+  // Level 0 stores each row, unfiltered, in a deflate block of its own within
+  // one IDAT chunk, for rows of up to 65534 bytes (wider ones are stored
+  // through libpng, over several blocks); level 1 skips row filtering, 2 and 3
+  // use the cheap Sub filter, and higher levels let libpng choose a filter per
+  // row. An empty image or a level outside -1..9 gives E_INVALIDARG; a failed
+  // write E_FAIL.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;

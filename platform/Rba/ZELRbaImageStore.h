@@ -13,18 +13,18 @@
 // Disk. Only entries whose key is 1 to 10 decimal digits and whose text is
 // ".animation" go to the folder, as "<key>.animation.png", and only pictures
 // within the bounds of the platform's pictures (MaxPictureSide per side,
-// MaxPictureArea in all); any other entry is kept in memory only, and its
-// key never becomes part of a path. A read that misses in memory looks for
-// the file, decodes it and keeps it in memory. The files are standard PNG
-// files; at the default level each row is stored as it is, so that a read
-// places it straight into the image's pixels (see
+// MaxPictureArea in all); any other entry is kept in memory only, and its key
+// never becomes part of a path. A read that misses in memory looks for the
+// file, decodes it and keeps it in memory. The files are standard PNG files;
+// at the default level each row is stored as it is, so that a read places it
+// straight into the image's pixels (see
 // ZELPixelImage::ReadPNGFromDescriptor), and files of any other PNG kind,
-// those of earlier versions among them, are read too. What the folder holds is not
-// trusted: a cache file is opened without blocking and read only when it is
-// a regular file (not a link, pipe, device or folder) of at most MaxFileBytes
-// whose header declares a picture within the bounds; anything else is
-// refused unread, a file that does not decode (corrupted, truncated) is
-// corrupt, and both are misses that the next write of the entry replaces,
+// those of earlier versions among them, are read too. What the folder holds
+// is not trusted: a cache file is opened without blocking and read only when
+// it is a regular file (not a link, pipe, device or folder) of at most
+// MaxFileBytes whose header declares a picture within the bounds; anything
+// else is refused unread, a file that does not decode (corrupted, truncated)
+// is corrupt, and both are misses that the next write of the entry replaces,
 // whatever sits under the name (a folder included). The folder is opened (its
 // files listed) once, on first use; files that other processes add later are
 // not seen, and temporary files left by a writer that was killed, older than
@@ -88,8 +88,9 @@ public:
   static constexpr std::size_t MaxPendingWrites = 8;
   // zlib level of the files: 0 stores the pixels as they are, which a read
   // places straight into an image's pixels, at the cost of files as large
-  // as the images. Higher levels make smaller files that take several times
-  // longer to decode than the rest of a read, and longer to write.
+  // as the images. Higher levels make far smaller files (a fiftieth, for a
+  // plain scene at level 1) that take several times as long to read and
+  // many times as long to write.
   static constexpr int DefaultCompressionLevel = 0;
   // The one text whose entries reach the disk.
   static constexpr const char* AnimationText = ".animation";
