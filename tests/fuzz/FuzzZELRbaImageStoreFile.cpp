@@ -1,0 +1,75 @@
+// A file of the persistent thumbnail folder holding any bytes, read the way
+// the image cache reads it after a restart: a whole image or a miss counted
+// as a corrupted file, never anything in between; either way the next write
+// of the entry replaces the file with one that reads back whole.
+
+#include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaImageStore.h"
+#include "System/ZELRefPtr.h"
+#include "System/ZELUnicodeString.h"
+#include "ZELFuzzCheck.h"
+#include "ZELFuzzFolder.h"
+#include "ZELFuzzLeakCheck.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Key = "1234567890";
+
+const ZELFuzzFolder& Folder() {
+  static const ZELFuzzFolder folder;
+  return folder;
+}
+
+ZELRbaImageStore::Statistics ReadOnce(const std::string& folder, ZELRefPtr<ZELPixelImage>& image) {
+  ZELRbaImageStore store(folder);
+  image = ZELRefPtr<ZELPixelImage>::Adopt(
+      store.Read(ZELUnicodeString(Key), ZELUnicodeString(ZELRbaImageStore::AnimationText)));
+  return store.GetStatistics();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& folder = Folder().GetPath();
+  const ZELUnicodeString key(Key);
+  const ZELUnicodeString text(ZELRbaImageStore::AnimationText);
+  Folder().WriteFile(std::string(Key) + ".animation.png",
+                     std::string_view(reinterpret_cast<const char*>(data), size));
+  const ZELFuzzLeakCheck leaks;
+  {
+    // 1. A new store, as after a restart: the file is decoded or counted corrupted.
+    ZELRefPtr<ZELPixelImage> image;
+    const ZELRbaImageStore::Statistics first = ReadOnce(folder, image);
+    if (image) {
+      ZEL_FUZZ_CHECK(!image->IsEmpty() && image->GetFormat() == ZELPixelImage_RGBA32);
+      ZEL_FUZZ_CHECK(first.DiskHits == 1 && first.Misses == 0 && first.CorruptFiles == 0);
+    } else {
+      ZEL_FUZZ_CHECK(first.DiskHits == 0 && first.Misses == 1 && first.CorruptFiles == 1);
+    }
+
+    // 2. A write of the entry replaces the file, whatever it held.
+    auto replacement =
+        ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(3, 2, ZELPixelImage_RGBA32));
+    ZEL_FUZZ_CHECK(replacement);
+    const std::uint8_t colour[4] = {10, 20, 30, 255};
+    replacement->Fill(colour);
+    {
+      ZELRbaImageStore store(folder);
+      store.SetWriteMode(ZELRbaImageStore::WriteMode::InCallerThread);
+      (void)store.Write(replacement.Get(), key, text);
+      ZEL_FUZZ_CHECK(store.GetStatistics().DiskWrites == 1);
+    }
+    const ZELRbaImageStore::Statistics second = ReadOnce(folder, image);
+    ZEL_FUZZ_CHECK(image && second.DiskHits == 1);
+    ZEL_FUZZ_CHECK(image->GetWidth() == 3 && image->GetHeight() == 2);
+    std::uint8_t pixel[4] = {};
+    image->GetPixel(2, 1, pixel);
+    ZEL_FUZZ_CHECK(pixel[0] == 10 && pixel[1] == 20 && pixel[2] == 30 && pixel[3] == 255);
+  }
+  leaks.Verify();
+  return 0;
+}
