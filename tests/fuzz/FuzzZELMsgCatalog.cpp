@@ -26,7 +26,7 @@
 namespace {
 
 // The file of catalog "Foo" is "Foo" + this.
-constexpr const char* CatalogExtension = ".CATNls";
+constexpr const char* CatalogExtension = ".msgcat";
 constexpr int MaxParameters = 11;
 
 const ZELFuzzFolder& Folder() {

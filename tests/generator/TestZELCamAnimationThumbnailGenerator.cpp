@@ -25,6 +25,7 @@
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -635,34 +637,34 @@ TEST_F(GeneratorTest, EveryFailedAllocationOfGetThumbnailIsSurvived) {
   auto keyframe = Keyframe();
   (void)keyframe->SetFocal(35);
 
-  int points = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    Store().Clear();
-    ZELCamAnimationThumbnailGenerator generator;
-    ZELAllocator::FailNthAllocation(n);
-    ZELPixelImage* image = generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1);
-    const bool failed = ZELAllocator::HasFailed();
-    ZELAllocator::CancelFailure();
-    if (image != nullptr) {
-      image->Release();
-    }
-    if (!failed) {
-      EXPECT_NE(image, nullptr);
-      break;
-    }
-    ++points;
-    // Whatever failed, the next call works with the whole key.
-    Store().Clear();
-    ZELPixelImage* marker = Seed("Engine V8Studio.hdrFocal=35");
-    ZELPixelImage* next = generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 0);
-    EXPECT_EQ(next, marker);
-    if (next != nullptr) {
-      next->Release();
-    }
-  }
+  std::optional<ZELCamAnimationThumbnailGenerator> generator;
+  ZELRefPtr<ZELPixelImage> image;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELCamAnimationThumbnailGenerator::GetThumbnail")
+          .Prepare([&] { generator.emplace(); })
+          .Run([&] {
+            image = ZELRefPtr<ZELPixelImage>::Adopt(
+                generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            if (!step.Failed) {
+              EXPECT_TRUE(image);
+            }
+            // Whatever failed, the next call works with the whole key.
+            image.Reset();
+            Store().Clear();
+            ZELPixelImage* marker = Seed("Engine V8Studio.hdrFocal=35");
+            auto next = ZELRefPtr<ZELPixelImage>::Adopt(
+                generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 0));
+            EXPECT_EQ(next.Get(), marker);
+          })
+          .Cleanup([&] {
+            generator.reset();
+            Store().Clear();
+          })
+          .Sweep();
   // Administrator, accumulation, alias, picture.
-  EXPECT_GE(points, 4);
+  EXPECT_GE(points, 4U);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Vid/ZELVidCtlPushButton.h"
 #include "Vid/ZELVidGPSquare.h"
 #include "Vid/ZELVidPointer.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 #include "widget/ZELWidgetTestSupport.h"
 
@@ -777,68 +778,67 @@ TEST_F(ThumbnailWidgetTest, WaitingLooksNeverPlaceBothSquares) {
 
 TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived) {
   ZELLiveObjectGuard guard;
-  auto* dialog = new ZELRecordingDialog();
-  ASSERT_NE(dialog, nullptr);
+  auto dialog = ZELRefPtr<ZELRecordingDialog>::Adopt(new ZELRecordingDialog());
+  ASSERT_TRUE(dialog);
   const std::size_t subscriptionsBefore = ZELEventSubscriber::GetProcessSubscriptionCount();
-  int points = 0;
   int placeholderFailures = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    ZELAllocator::FailNthAllocation(n);
-    auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog, ZELString("W"), 1, 1);
-    const bool failed = ZELAllocator::HasFailed();
-    ZELAllocator::CancelFailure();
-    if (!failed) {
-      ASSERT_NE(widget, nullptr);
-      EXPECT_EQ(widget->GetChildCount(), 12);
-      widget->Destroy();
-      break;
-    }
-    ++points;
-    if (widget == nullptr) {
-      continue; // the widget itself could not be made
-    }
-    // One member is missing at most: a child that could not be made has no
-    // subscription, and the widget still works with the rest.
-    const int children = widget->GetChildCount();
-    EXPECT_GE(children, 11);
-    // Every notification that the push buttons have is subscribed to, once.
-    std::size_t expected = 0;
-    for (const char* name : {"ThumbnailSnapshot", "UpdateButton", "DeleteButton", "SwapRightButton",
-                             "SwapLeftButton", "AddRightButton", "AddLeftButton"}) {
-      if (auto* button = ChildAs<ZELVidCtlPushButton>(*widget, name)) {
-        for (ZELNotification* notification :
-             {button->GetClickNotification(), button->GetMouseEntryNotification(),
-              button->GetMouseLeaveNotification()}) {
-          expected += notification != nullptr ? 1U : 0U;
-        }
-      }
-    }
-    EXPECT_EQ(widget->GetSubscriptionCount(), expected);
-    if (auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*widget, "ThumbnailSnapshot");
-        thumbnail != nullptr && children == 12 &&
-        thumbnail->GetTextureImage(ZELVidState_Normal) == nullptr) {
-      ++placeholderFailures; // the placeholder image could not be made
-    }
-    widget->SetAllowDelete(1);
-    widget->RefreshWidget();
-    widget->SetWaitingForRefreshState(1, -1);
-    widget->SetSelected(1, 1);
-    widget->SetNumberFrame(3);
-    {
-      ZELVidPointer pointer(widget);
-      pointer.MoveTo(80, 45);
-      pointer.Click();
-      pointer.MoveTo(150, 10);
-      pointer.Click();
-      pointer.MoveTo(400, 400);
-    }
-    widget->Destroy();
-    EXPECT_EQ(ZELEventSubscriber::GetProcessSubscriptionCount(), subscriptionsBefore);
-  }
-  EXPECT_GT(points, 12); // the widget, twelve children and more
+  ZELCamAnimationThumbnailSnapshot* widget = nullptr;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELCamAnimationThumbnailSnapshot constructor")
+          .Run([&] { widget = new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("W"), 1, 1); })
+          .Check([&](const ZELAllocationStep& step) {
+            if (!step.Failed) {
+              ASSERT_NE(widget, nullptr);
+              EXPECT_EQ(widget->GetChildCount(), 12);
+              return;
+            }
+            if (widget == nullptr) {
+              return; // the widget itself could not be made
+            }
+            // One member is missing at most: a child that could not be made
+            // has no subscription, and the widget still works with the rest.
+            const int children = widget->GetChildCount();
+            EXPECT_GE(children, 11);
+            // Every notification that the push buttons have is subscribed to, once.
+            std::size_t expected = 0;
+            for (const char* name : {"ThumbnailSnapshot", "UpdateButton", "DeleteButton",
+                                     "SwapRightButton", "SwapLeftButton", "AddRightButton",
+                                     "AddLeftButton"}) {
+              if (auto* button = ChildAs<ZELVidCtlPushButton>(*widget, name)) {
+                for (ZELNotification* notification :
+                     {button->GetClickNotification(), button->GetMouseEntryNotification(),
+                      button->GetMouseLeaveNotification()}) {
+                  expected += notification != nullptr ? 1U : 0U;
+                }
+              }
+            }
+            EXPECT_EQ(widget->GetSubscriptionCount(), expected);
+            if (auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*widget, "ThumbnailSnapshot");
+                thumbnail != nullptr && children == 12 &&
+                thumbnail->GetTextureImage(ZELVidState_Normal) == nullptr) {
+              ++placeholderFailures; // the placeholder image could not be made
+            }
+            widget->SetAllowDelete(1);
+            widget->RefreshWidget();
+            widget->SetWaitingForRefreshState(1, -1);
+            widget->SetSelected(1, 1);
+            widget->SetNumberFrame(3);
+            ZELVidPointer pointer(widget);
+            pointer.MoveTo(80, 45);
+            pointer.Click();
+            pointer.MoveTo(150, 10);
+            pointer.Click();
+            pointer.MoveTo(400, 400);
+          })
+          .Cleanup([&] {
+            if (widget != nullptr) {
+              widget->Destroy();
+            }
+            EXPECT_EQ(ZELEventSubscriber::GetProcessSubscriptionCount(), subscriptionsBefore);
+          })
+          .Sweep();
+  EXPECT_GT(points, 12U); // the widget, twelve children and more
   EXPECT_GE(placeholderFailures, 1);
-  dialog->Release();
 }
 
 } // namespace

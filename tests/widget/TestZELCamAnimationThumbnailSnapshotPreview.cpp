@@ -18,6 +18,7 @@
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisMesh.h"
 #include "Vis/ZELVisScene.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 #include "widget/ZELWidgetTestSupport.h"
 
@@ -388,26 +389,22 @@ TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
   ASSERT_TRUE(keyframe);
   Widget->SetSnapshot(keyframe.Get());
   const ZELLiveObjectGuard steady;
-  const std::uint64_t blocks = ZELAllocator::GetLiveBlockCount();
-
-  bool failed = true;
-  for (std::uint64_t n = 1; failed; ++n) {
-    SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
-    ZELAllocator::FailNthAllocation(n);
-    Widget->SetSnapshot(keyframe.Get());
-    failed = ZELAllocator::HasFailed();
-    ZELAllocator::CancelFailure();
-    EXPECT_EQ(steady.GetExtraObjects(), 0);
-
-    // Usable afterwards: the next preview shows the keyframe's view, and the
-    // memory in use is what it was with the first preview.
-    Widget->SetSnapshot(keyframe.Get());
-    EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocks);
-    const auto expected = DrawnDirectly(viewer);
-    ASSERT_TRUE(expected && Thumbnail() != nullptr);
-    EXPECT_TRUE(SamePixels(*Thumbnail(), *expected));
-    ASSERT_LT(n, 100U) << "the operation never completed";
-  }
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELCamAnimationThumbnailSnapshot::SetSnapshot")
+      .MaxSteps(100)
+      .Run([&] { Widget->SetSnapshot(keyframe.Get()); })
+      .Check([&](const ZELAllocationStep& /*step*/) {
+        EXPECT_EQ(steady.GetExtraObjects(), 0);
+        // Usable afterwards: the next preview shows the keyframe's view, and
+        // the memory in use is what it was with the first preview (the
+        // sweep's own check).
+        Widget->SetSnapshot(keyframe.Get());
+        const auto expected = DrawnDirectly(viewer);
+        ASSERT_TRUE(expected && Thumbnail() != nullptr);
+        EXPECT_TRUE(SamePixels(*Thumbnail(), *expected));
+      })
+      .Sweep();
+  EXPECT_GE(points, 3U); // the preview image, its pixels, the drawing support
 }
 
 } // namespace

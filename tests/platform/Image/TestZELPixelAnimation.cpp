@@ -4,6 +4,7 @@
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
 #include "ZELImageTestSupport.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -382,26 +383,25 @@ TEST(ZELPixelAnimation, DecodeRefusesAllTruncationsAndByteCorruptions) {
 // Decoding two frames allocates, in order: the animation, then per frame the
 // image object and its pixels. Each of the five failing must be reported.
 TEST(ZELPixelAnimation, DecodeReportsOutOfMemoryForEachAllocation) {
-  ZELLiveObjectGuard guard;
   const Bytes bytes = SmallMNG();
-  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
-  for (std::uint64_t failing = 1; failing <= 5; ++failing) {
-    ZELAllocator::FailNthAllocation(failing);
-    ZELPixelAnimation* animation = nullptr;
-    EXPECT_EQ(ZELPixelAnimation::DecodeMNG(bytes.data(), bytes.size(), &animation), E_OUTOFMEMORY)
-        << "allocation " << failing;
-    EXPECT_TRUE(ZELAllocator::HasFailed()) << "allocation " << failing;
-    ZELAllocator::CancelFailure();
-    EXPECT_EQ(animation, nullptr);
-    EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore) << "allocation " << failing;
-  }
-  ZELAllocator::FailNthAllocation(6);
   ZELRefPtr<ZELPixelAnimation> animation;
-  EXPECT_EQ(ZELPixelAnimation::DecodeMNG(bytes.data(), bytes.size(), animation.Out()), S_OK);
-  EXPECT_FALSE(ZELAllocator::HasFailed());
-  ZELAllocator::CancelFailure();
-  ASSERT_TRUE(animation);
-  EXPECT_EQ(animation->GetFrameCount(), 2U);
+  HRESULT status = S_OK;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELPixelAnimation::DecodeMNG")
+          .Run([&] {
+            status = ZELPixelAnimation::DecodeMNG(bytes.data(), bytes.size(), animation.Out());
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(status, step.Failed ? E_OUTOFMEMORY : S_OK);
+            EXPECT_EQ(static_cast<bool>(animation), !step.Failed);
+            if (!step.Failed) {
+              ASSERT_TRUE(animation);
+              EXPECT_EQ(animation->GetFrameCount(), 2U);
+            }
+          })
+          .Cleanup([&] { animation.Reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 5U);
 }
 
 TEST(ZELPixelAnimation, ReadMNGFileReadsAWrittenFileAndRefusesMissingOnes) {

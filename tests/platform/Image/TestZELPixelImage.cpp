@@ -3,6 +3,7 @@
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
 #include "ZELImageTestSupport.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -119,21 +120,17 @@ TEST_P(ZELPixelImageSize, CreateRefusesImpossibleSizesWithoutAllocating) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ZELPixelImageSize, testing::ValuesIn(SizeCases), RowName{});
 
 TEST(ZELPixelImage, CreateGivesNullWhenTheObjectOrItsPixelsCannotBeAllocated) {
-  ZELLiveObjectGuard guard;
-  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
-  for (std::uint64_t failing : {1U, 2U}) { // 1: the object, 2: its pixels
-    ZELAllocator::FailNthAllocation(failing);
-    ZELPixelImage* image = ZELPixelImage::Create(16, 8, ZELPixelImage_RGBA32);
-    EXPECT_TRUE(ZELAllocator::HasFailed()) << "allocation " << failing;
-    EXPECT_EQ(image, nullptr) << "allocation " << failing;
-    ZELAllocator::CancelFailure();
-    EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore) << "allocation " << failing;
-  }
-  ZELAllocator::FailNthAllocation(3);
-  auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(16, 8, ZELPixelImage_RGBA32));
-  EXPECT_FALSE(ZELAllocator::HasFailed());
-  ZELAllocator::CancelFailure();
-  EXPECT_TRUE(image);
+  ZELRefPtr<ZELPixelImage> image;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELPixelImage::Create")
+          .Run([&] { image = ZELRefPtr<ZELPixelImage>::Adopt(
+                         ZELPixelImage::Create(16, 8, ZELPixelImage_RGBA32)); })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(static_cast<bool>(image), !step.Failed);
+          })
+          .Cleanup([&] { image.Reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 2U); // the object, then its pixels
 }
 
 TEST(ZELPixelImage, ConstructorGivesAnEmptyImageWhenItsPixelsCannotBeAllocated) {
@@ -471,20 +468,18 @@ TEST(ZELPixelImage, DecodePNGReportsOutOfMemoryForEachAllocation) {
   auto original = MakePatternImage(4, 4, ZELPixelImage_RGB24);
   ASSERT_TRUE(original);
   const Bytes bytes = EncodeOrFail(*original);
-  for (std::uint64_t failing : {1U, 2U}) { // the image object, then its pixels
-    ZELAllocator::FailNthAllocation(failing);
-    ZELPixelImage* image = nullptr;
-    EXPECT_EQ(ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), &image), E_OUTOFMEMORY);
-    EXPECT_TRUE(ZELAllocator::HasFailed());
-    ZELAllocator::CancelFailure();
-    EXPECT_EQ(image, nullptr);
-  }
-  ZELAllocator::FailNthAllocation(3);
   ZELRefPtr<ZELPixelImage> image;
-  EXPECT_EQ(ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), image.Out()), S_OK);
-  EXPECT_FALSE(ZELAllocator::HasFailed());
-  ZELAllocator::CancelFailure();
-  EXPECT_TRUE(image);
+  HRESULT status = S_OK;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELPixelImage::DecodePNG")
+          .Run([&] { status = ZELPixelImage::DecodePNG(bytes.data(), bytes.size(), image.Out()); })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(status, step.Failed ? E_OUTOFMEMORY : S_OK);
+            EXPECT_EQ(static_cast<bool>(image), !step.Failed);
+          })
+          .Cleanup([&] { image.Reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 2U); // the image object, then its pixels
 }
 
 // ---- other PNG kinds ----------------------------------------------------------

@@ -1,6 +1,7 @@
 // The compositor: widget trees drawn as the toolkit shows them, with their
 // textures, alphas, labels and animations.
 
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include "ZELVidTestFolder.h"
@@ -654,23 +655,34 @@ TEST(ZELVidCompositor, EmptyTargetIsRefusedAndLeftAlone) {
 TEST(ZELVidCompositor, LabelWhoseImageCannotBeHadIsLeftOutAndTheRestDrawn) {
   // The label's image is the only object a composition makes: first the
   // object, then its pixels.
-  for (const std::uint64_t failing : {1U, 2U}) {
-    SCOPED_TRACE(failing);
-    ZELLiveObjectGuard guard;
-    const Tree tree(60, 30, Green);
-    ZELVidCtlPushButton* button = tree.AddButton(40, 20, Centred);
-    button->SetTextColor(Color(Blue), ZELVidState_Normal);
-    button->SetLabel(ZELUnicodeString("24"));
-    auto compositor = MakeCompositor();
-    tree.Grid->Layout(0.0F, 0.0F, 60.0F, 30.0F);
-    const auto target = Plain(60, 30, White);
-    ZELAllocator::FailNthAllocation(failing);
-    EXPECT_EQ(compositor->Compose(*tree.Grid, *target, 0.0), S_FALSE);
-    EXPECT_TRUE(ZELAllocator::HasFailed());
-    ZELAllocator::CancelFailure();
-    EXPECT_EQ(PixelAt(*target, 0, 0), Green);
-    EXPECT_TRUE(BoundsOf(*target, IsBlueText).IsEmpty());
-  }
+  std::optional<Tree> tree;
+  ZELRefPtr<ZELVidCompositor> compositor;
+  ZELRefPtr<ZELPixelImage> target;
+  HRESULT status = S_OK;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELVidCompositor::Compose with a label")
+          .Prepare([&] {
+            tree.emplace(60, 30, Green);
+            ZELVidCtlPushButton* button = tree->AddButton(40, 20, Centred);
+            button->SetTextColor(Color(Blue), ZELVidState_Normal);
+            button->SetLabel(ZELUnicodeString("24"));
+            compositor = MakeCompositor();
+            tree->Grid->Layout(0.0F, 0.0F, 60.0F, 30.0F);
+            target = Plain(60, 30, White);
+          })
+          .Run([&] { status = compositor->Compose(*tree->Grid, *target, 0.0); })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(status, step.Failed ? S_FALSE : S_OK);
+            EXPECT_EQ(PixelAt(*target, 0, 0), Green);
+            EXPECT_EQ(BoundsOf(*target, IsBlueText).IsEmpty(), step.Failed);
+          })
+          .Cleanup([&] {
+            target.Reset();
+            compositor.Reset();
+            tree.reset();
+          })
+          .Sweep();
+  EXPECT_EQ(points, 2U);
 }
 
 } // namespace

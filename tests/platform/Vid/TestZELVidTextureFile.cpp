@@ -4,6 +4,7 @@
 // Controls that name a file share one image (or animation) while any of them
 // holds it, and let it go with the last of them.
 
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include "ZELVidTestFolder.h"
@@ -255,28 +256,27 @@ TEST_F(ZELVidTextureFileTest, EveryFailedAllocationOfACopyGivesNullAndLeaksNothi
     ASSERT_TRUE(animation ? static_cast<bool>(LoadAnimation(row.Name))
                           : static_cast<bool>(Load(row.Name)));
     const std::uint64_t decodes = Decodes();
-    const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
-    for (std::uint64_t failing = 1; failing <= row.Allocations + 1; ++failing) {
-      SCOPED_TRACE(failing);
-      ZELAllocator::FailNthAllocation(failing);
-      HRESULT status = S_OK;
-      bool loaded = false;
-      if (animation) {
-        ZELRefPtr<ZELPixelAnimation> held;
-        status = ZELVidTextureFile::LoadAnimation(ZELString(row.Name), held.Out());
-        loaded = static_cast<bool>(held);
-      } else {
-        ZELRefPtr<ZELPixelImage> held;
-        status = ZELVidTextureFile::LoadImage(ZELString(row.Name), held.Out());
-        loaded = static_cast<bool>(held);
-      }
-      const bool failed = ZELAllocator::HasFailed();
-      ZELAllocator::CancelFailure();
-      EXPECT_EQ(failed, failing <= row.Allocations);
-      EXPECT_EQ(loaded, !failed);
-      EXPECT_EQ(status, failed ? E_OUTOFMEMORY : S_OK);
-      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
-    }
+    HRESULT status = S_OK;
+    bool loaded = false;
+    const std::uint64_t points =
+        ZELAllocationSweep(std::string("ZELVidTextureFile load of a copy, ") + row.Case)
+            .Run([&] {
+              if (animation) {
+                ZELRefPtr<ZELPixelAnimation> held;
+                status = ZELVidTextureFile::LoadAnimation(ZELString(row.Name), held.Out());
+                loaded = static_cast<bool>(held);
+              } else {
+                ZELRefPtr<ZELPixelImage> held;
+                status = ZELVidTextureFile::LoadImage(ZELString(row.Name), held.Out());
+                loaded = static_cast<bool>(held);
+              }
+            })
+            .Check([&](const ZELAllocationStep& step) {
+              EXPECT_EQ(loaded, !step.Failed);
+              EXPECT_EQ(status, step.Failed ? E_OUTOFMEMORY : S_OK);
+            })
+            .Sweep();
+    EXPECT_EQ(points, row.Allocations);
     EXPECT_EQ(Decodes(), decodes) << "the kept file survives every failure";
   }
 }
@@ -488,24 +488,22 @@ TEST_F(ZELVidTextureFileTest, EveryFailedAllocationOfASharedLoadGivesAMissingTex
       reader->Destroy();
     }
     const std::uint64_t decodes = Decodes();
-    const std::int64_t liveBefore = ZELBaseUnknown::GetLiveObjectCount();
-    const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
-    for (std::uint64_t failing = 1; failing <= row.Allocations + 1; ++failing) {
-      SCOPED_TRACE(failing);
-      ZELVidGPSquare* square = MakeSquare("Square");
-      ZELAllocator::FailNthAllocation(failing);
-      square->SetTexture(ZELString(row.Name));
-      const bool failed = ZELAllocator::HasFailed();
-      ZELAllocator::CancelFailure();
-      EXPECT_EQ(failed, failing <= row.Allocations);
-      EXPECT_EQ(square->IsTextureLoaded(), !failed);
-      EXPECT_STREQ(square->GetTextureName().CastToCharPtr(), row.Name);
-      EXPECT_EQ(SharedTextures(), failed ? 0U : 1U);
-      square->Destroy();
-      EXPECT_EQ(SharedTextures(), 0U);
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
-      EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
-    }
+    ZELVidGPSquare* square = nullptr;
+    const std::uint64_t points =
+        ZELAllocationSweep(std::string("ZELVidGPSquare::SetTexture, shared ") + row.Case)
+            .Prepare([&] { square = MakeSquare("Square"); })
+            .Run([&] { square->SetTexture(ZELString(row.Name)); })
+            .Check([&](const ZELAllocationStep& step) {
+              EXPECT_EQ(square->IsTextureLoaded(), !step.Failed);
+              EXPECT_STREQ(square->GetTextureName().CastToCharPtr(), row.Name);
+              EXPECT_EQ(SharedTextures(), step.Failed ? 0U : 1U);
+            })
+            .Cleanup([&] {
+              square->Destroy();
+              EXPECT_EQ(SharedTextures(), 0U);
+            })
+            .Sweep();
+    EXPECT_EQ(points, row.Allocations);
     EXPECT_EQ(Decodes(), decodes) << "the kept bytes survive every failure";
   }
 }

@@ -9,6 +9,7 @@
 #include "Vis/ZELVisPrintSupport.h"
 
 #include "ZELVisTestPictures.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -82,34 +83,25 @@ TEST_F(ZELVisPrintSupportTest, EveryFailedAllocationGivesNoPictureAndLeaksNothin
   ZELLiveObjectGuard guard;
   auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
   ASSERT_TRUE(viewer);
-  int failuresSeen = 0;
-  for (std::uint64_t n = 1; n < 50; ++n) {
-    const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
-    const std::int64_t objectsBefore = ZELBaseUnknown::GetLiveObjectCount();
-    const std::uint64_t countBefore = ZELVisPrintSupport::GetPictureCount();
-    ZELAllocator::FailNthAllocation(n);
-    ZELPixelImage* picture = nullptr;
-    {
-      ZELVisPrintSupport printSupport;
-      picture = printSupport.GeneratePicture(viewer->GetSupport(), 160, 90);
-    }
-    const bool failed = ZELAllocator::HasFailed();
-    ZELAllocator::CancelFailure();
-    if (!failed) {
-      // Past the last allocation of the call: the picture is made as usual.
-      ASSERT_NE(picture, nullptr);
-      EXPECT_EQ(ZELVisPrintSupport::GetPictureCount() - countBefore, 1U);
-      picture->Release();
-      break;
-    }
-    ++failuresSeen;
-    EXPECT_EQ(picture, nullptr) << "allocation " << n;
-    EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), countBefore) << "allocation " << n;
-    EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore) << "allocation " << n;
-    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), objectsBefore) << "allocation " << n;
-  }
+  std::uint64_t countBefore = 0;
+  ZELRefPtr<ZELPixelImage> picture;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELVisPrintSupport::GeneratePicture")
+          .Prepare([&] { countBefore = ZELVisPrintSupport::GetPictureCount(); })
+          .Run([&] {
+            ZELVisPrintSupport printSupport;
+            picture = ZELRefPtr<ZELPixelImage>::Adopt(
+                printSupport.GeneratePicture(viewer->GetSupport(), 160, 90));
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            // Past the last allocation of the call the picture is made as usual.
+            EXPECT_EQ(static_cast<bool>(picture), !step.Failed);
+            EXPECT_EQ(ZELVisPrintSupport::GetPictureCount() - countBefore, step.Failed ? 0U : 1U);
+          })
+          .Cleanup([&] { picture.Reset(); })
+          .Sweep();
   // At least the image and its pixels are allocated.
-  EXPECT_GE(failuresSeen, 2);
+  EXPECT_GE(points, 2U);
 }
 
 TEST_F(ZELVisPrintSupportTest, PictureCountFollowsDrawnPicturesAndResets) {
