@@ -1,10 +1,9 @@
 #include "Image/ZELPixelAnimation.h"
 
+#include "Image/ZELImageChunk.h"
 #include "Image/ZELImageFileBytes.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
-
-#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -17,83 +16,6 @@ namespace {
 constexpr std::uint8_t MngSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::size_t MhdrLength = 28;
-constexpr std::uint32_t MaxChunkLength = 0x7FFFFFFFU; // PNG and MNG lengths are 31-bit
-
-std::uint32_t ReadBigEndian32(const std::uint8_t* bytes) {
-  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
-         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
-}
-
-void AppendBigEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  bytes.push_back(static_cast<std::uint8_t>(value >> 24U));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 16U));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8U));
-  bytes.push_back(static_cast<std::uint8_t>(value));
-}
-
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes lengths as uInt; chunks are far below that limit, but stay exact.
-  while (length > 0) {
-    const std::size_t piece = length < 0x40000000U ? length : 0x40000000U;
-    crc = crc32(crc, bytes, static_cast<uInt>(piece));
-    bytes += piece;
-    length -= piece;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
-
-// One chunk of the stream: where it starts, its type and data.
-struct Chunk {
-  std::size_t Start = 0;
-  std::size_t End = 0; // one past its CRC
-  char Type[5] = {};
-  const std::uint8_t* Data = nullptr;
-  std::uint32_t Length = 0;
-
-  [[nodiscard]] bool Is(const char* type) const { return std::memcmp(Type, type, 4) == 0; }
-};
-
-bool IsChunkLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Reads the chunk at `offset`: false when it runs past the input, its type
-// is not four letters, or its CRC does not match.
-bool ReadChunk(const std::uint8_t* bytes, std::size_t length, std::size_t offset, Chunk& chunk) {
-  if (offset > length || length - offset < 12) {
-    return false;
-  }
-  const std::uint32_t dataLength = ReadBigEndian32(bytes + offset);
-  if (dataLength > MaxChunkLength || dataLength > length - offset - 12) {
-    return false;
-  }
-  const std::uint8_t* type = bytes + offset + 4;
-  for (int i = 0; i < 4; ++i) {
-    if (!IsChunkLetter(type[i])) {
-      return false;
-    }
-  }
-  const std::uint8_t* data = type + 4;
-  if (Crc32(type, std::size_t{dataLength} + 4) != ReadBigEndian32(data + dataLength)) {
-    return false;
-  }
-  chunk.Start = offset;
-  chunk.End = offset + 12 + dataLength;
-  std::memcpy(chunk.Type, type, 4);
-  chunk.Data = data;
-  chunk.Length = dataLength;
-  return true;
-}
-
-void AppendChunk(std::vector<std::uint8_t>& bytes, const char* type, const std::uint8_t* data,
-                 std::size_t length) {
-  AppendBigEndian32(bytes, static_cast<std::uint32_t>(length));
-  const std::size_t typeStart = bytes.size();
-  bytes.insert(bytes.end(), type, type + 4);
-  if (length > 0) {
-    bytes.insert(bytes.end(), data, data + length);
-  }
-  AppendBigEndian32(bytes, Crc32(bytes.data() + typeStart, length + 4));
-}
 
 } // namespace
 
@@ -125,14 +47,14 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
   if (length < sizeof MngSignature || std::memcmp(bytes, MngSignature, sizeof MngSignature) != 0) {
     return E_FAIL;
   }
-  Chunk chunk;
-  if (!ReadChunk(bytes, length, sizeof MngSignature, chunk) || !chunk.Is("MHDR") ||
+  ZELImageChunk chunk;
+  if (!ZELImageChunk::Read(bytes, length, sizeof MngSignature, chunk) || !chunk.Is("MHDR") ||
       chunk.Length != MhdrLength) {
     return E_FAIL;
   }
-  const std::uint32_t width = ReadBigEndian32(chunk.Data);
-  const std::uint32_t height = ReadBigEndian32(chunk.Data + 4);
-  const std::uint32_t ticksPerSecond = ReadBigEndian32(chunk.Data + 8);
+  const std::uint32_t width = ZELImageChunk::ReadBigEndian32(chunk.Data);
+  const std::uint32_t height = ZELImageChunk::ReadBigEndian32(chunk.Data + 4);
+  const std::uint32_t ticksPerSecond = ZELImageChunk::ReadBigEndian32(chunk.Data + 8);
   if (width == 0 || height == 0 || width > ZELPixelImage::MaxSide ||
       height > ZELPixelImage::MaxSide) {
     return E_FAIL;
@@ -151,7 +73,7 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
     std::size_t totalBytes = 0;
     std::size_t offset = chunk.End;
     for (;;) {
-      if (!ReadChunk(bytes, length, offset, chunk)) {
+      if (!ZELImageChunk::Read(bytes, length, offset, chunk)) {
         return E_FAIL;
       }
       if (chunk.Is("MEND")) {
@@ -167,8 +89,8 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
       if (chunk.Length != 13) {
         return E_FAIL;
       }
-      const std::uint32_t frameWidth = ReadBigEndian32(chunk.Data);
-      const std::uint32_t frameHeight = ReadBigEndian32(chunk.Data + 4);
+      const std::uint32_t frameWidth = ZELImageChunk::ReadBigEndian32(chunk.Data);
+      const std::uint32_t frameHeight = ZELImageChunk::ReadBigEndian32(chunk.Data + 4);
       if (frameWidth == 0 || frameHeight == 0 || frameWidth > ZELPixelImage::MaxSide ||
           frameHeight > ZELPixelImage::MaxSide) {
         return E_FAIL;
@@ -181,7 +103,7 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
       // 4. Find the IEND, then hand signature + chunks to the PNG decoder.
       const std::size_t pngStart = chunk.Start;
       while (!chunk.Is("IEND")) {
-        if (!ReadChunk(bytes, length, chunk.End, chunk) || chunk.Is("MEND")) {
+        if (!ZELImageChunk::Read(bytes, length, chunk.End, chunk) || chunk.Is("MEND")) {
           return E_FAIL;
         }
       }
@@ -281,7 +203,7 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
     }
     transparency = transparency || frame->GetFormat() == ZELPixelImage_RGBA32;
   }
-  if (ticksPerSecond > MaxChunkLength || frames.size() > MaxChunkLength) {
+  if (ticksPerSecond > ZELImageChunk::MaxLength || frames.size() > ZELImageChunk::MaxLength) {
     return E_INVALIDARG;
   }
 
@@ -293,19 +215,19 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
     bytes.assign(MngSignature, MngSignature + sizeof MngSignature);
     const auto frameCount = static_cast<std::uint32_t>(frames.size());
     std::vector<std::uint8_t> header;
-    AppendBigEndian32(header, width);
-    AppendBigEndian32(header, height);
-    AppendBigEndian32(header, ticksPerSecond);
-    AppendBigEndian32(header, 0);
-    AppendBigEndian32(header, frameCount);
-    AppendBigEndian32(header, frameCount);
-    AppendBigEndian32(header, transparency ? 0x0BU : 0x03U);
-    AppendChunk(bytes, "MHDR", header.data(), header.size());
+    ZELImageChunk::AppendBigEndian32(header, width);
+    ZELImageChunk::AppendBigEndian32(header, height);
+    ZELImageChunk::AppendBigEndian32(header, ticksPerSecond);
+    ZELImageChunk::AppendBigEndian32(header, 0);
+    ZELImageChunk::AppendBigEndian32(header, frameCount);
+    ZELImageChunk::AppendBigEndian32(header, frameCount);
+    ZELImageChunk::AppendBigEndian32(header, transparency ? 0x0BU : 0x03U);
+    ZELImageChunk::Append(bytes, "MHDR", header.data(), header.size());
 
     // 3. TERM: repeat the frames (action 3), show the last frame after the
     //    final iteration (0), no delay, unbounded iterations.
     const std::uint8_t term[10] = {3, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF};
-    AppendChunk(bytes, "TERM", term, sizeof term);
+    ZELImageChunk::Append(bytes, "TERM", term, sizeof term);
 
     // 4. Each frame as a PNG datastream without its signature.
     std::vector<std::uint8_t> png;
@@ -319,7 +241,7 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
     }
 
     // 5. MEND closes the stream.
-    AppendChunk(bytes, "MEND", nullptr, 0);
+    ZELImageChunk::Append(bytes, "MEND", nullptr, 0);
   } catch (const std::bad_alloc&) {
     bytes.clear();
     return E_OUTOFMEMORY;

@@ -73,8 +73,11 @@ public:
   // non-negative status, or null and a negative status for a missing,
   // truncated, corrupted or non-PNG input or a size beyond MaxSide: E_POINTER
   // for a null argument, E_OUTOFMEMORY when the image cannot be had, E_FAIL
-  // for bad data (checked against the declared size before any pixel is
-  // allocated) or a file that cannot be read. Every PNG kind is accepted
+  // for bad data or a file that cannot be read. Before any pixel is
+  // allocated, every chunk must lie within the input and the image data must
+  // be able to hold the declared size (deflate shrinks at best 1032 to 1); no
+  // ancillary chunk is decompressed into more than the input's size or 1 MiB,
+  // whichever is larger (it is skipped). Every PNG kind is accepted
   // (palette, grey, 1 to 16 bits, interlaced, with or without transparency);
   // 16-bit samples keep their high byte. Bad CRCs, also of ancillary chunks,
   // are refused. Never crashes on bad input and never writes to stderr.

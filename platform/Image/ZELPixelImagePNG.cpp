@@ -10,6 +10,7 @@
 // Level 0 writes a layout of its own within the PNG standard, which the file
 // reader (ReadPNGFromDescriptor) places straight into an image's pixels
 // without libpng; everything else goes through libpng.
+#include "Image/ZELImageChunk.h"
 #include "Image/ZELImageFileBytes.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
@@ -50,13 +51,20 @@ bool RunGuarded(png_structp png, void (*step)(void*), void* context) {
 
 // ---- reading --------------------------------------------------------------
 
+// Deflate shrinks data at best 1032 to 1 (a 258-byte match in two bits).
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+// What libpng may allocate for one ancillary chunk's decompressed data
+// (text, colour profiles), unless the file itself is larger.
+constexpr std::size_t MinChunkAllocation = std::size_t{1} << 20U;
+
 struct ReadContext {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   const std::uint8_t* Bytes = nullptr;
   std::size_t Length = 0;
   std::size_t Offset = 0;
-  ZELRefPtr<ZELPixelImage> Image; // released unless handed to the caller
+  std::uint64_t ImageDataBytes = 0; // of all IDAT chunks together
+  ZELRefPtr<ZELPixelImage> Image;   // released unless handed to the caller
   HRESULT Status = E_FAIL;
 };
 
@@ -75,9 +83,11 @@ void ReadStep(void* opaque) {
   png_infop info = context->Info;
 
   // 1. Header: libpng refuses sides beyond the limit while reading IHDR, so
-  //    an absurd declared size never reaches an allocation.
+  //    an absurd declared size never reaches an allocation, and decompresses
+  //    no ancillary chunk into more than the file's size (or 1 MiB).
   png_set_read_fn(png, context, ReadFromMemory);
   png_set_user_limits(png, ZELPixelImage::MaxSide, ZELPixelImage::MaxSide);
+  png_set_chunk_malloc_max(png, std::max(context->Length, MinChunkAllocation));
   png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -85,6 +95,13 @@ void ReadStep(void* opaque) {
   if (width == 0 || height == 0 || width > ZELPixelImage::MaxSide ||
       height > ZELPixelImage::MaxSide) {
     png_error(png, "image size out of range");
+  }
+  // The image data must be able to hold the declared pixels, so that a few
+  // bytes claiming a huge image are refused before its pixels are allocated.
+  const std::uint64_t pixelBits =
+      std::uint64_t{width} * height * png_get_bit_depth(png, info) * png_get_channels(png, info);
+  if (pixelBits / 8 > context->ImageDataBytes * MaxDeflateRatio) {
+    png_error(png, "image data too short for the declared size");
   }
 
   // 2. Transformations to 8-bit RGBA: palette and low bit depths expand, tRNS
@@ -435,7 +452,21 @@ HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
     return E_FAIL;
   }
 
+  // Every chunk up to IEND must lie within the input, before libpng reads
+  // (and allocates for) any declared length; the image data is counted.
   ReadContext context;
+  ZELImageChunk chunk;
+  for (std::size_t at = 8;; at = chunk.End) {
+    if (!ZELImageChunk::Read(bytes, length, at, chunk)) {
+      return E_FAIL;
+    }
+    if (chunk.Is("IEND")) {
+      break;
+    }
+    if (chunk.Is("IDAT")) {
+      context.ImageDataBytes += chunk.Length;
+    }
+  }
   context.Bytes = bytes;
   context.Length = length;
   context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);

@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ZELFuzzScene scene(64, 36);
     auto dialog = ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
     ZEL_FUZZ_CHECK(dialog);
-    auto* widget =
-        new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("Keyframe1"), 1, 1);
+    auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("Keyframe1"), 1, 1);
     ZEL_FUZZ_CHECK(widget != nullptr);
-    auto* button = static_cast<ZELVidCtlPushButton*>(widget->FindChild(ZELString("ThumbnailSnapshot")));
+    auto* button =
+        static_cast<ZELVidCtlPushButton*>(widget->FindChild(ZELString("ThumbnailSnapshot")));
     ZEL_FUZZ_CHECK(button != nullptr);
     bool waiting = false;
     while (!bytes.IsEmpty()) {

@@ -34,8 +34,8 @@ const ZELFuzzFolder& Folder() {
   return folder;
 }
 
-ZELUnicodeString Look(const char* catalog, std::string_view key,
-                      const ZELUnicodeString* parameters, int count) {
+ZELUnicodeString Look(const char* catalog, std::string_view key, const ZELUnicodeString* parameters,
+                      int count) {
   return ZELMsgCatalog::BuildMessage(ZELString(catalog), ZELString(key.data(), key.size()),
                                      parameters, count, ZELUnicodeString("<default>"), nullptr);
 }
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::array<ZELUnicodeString, MaxParameters> parameters;
   for (int i = 0; i < MaxParameters; ++i) {
-    parameters[static_cast<std::size_t>(i)] = ZELUnicodeString(("<" + std::to_string(i + 1) + ">").c_str());
+    parameters[static_cast<std::size_t>(i)] =
+        ZELUnicodeString(("<" + std::to_string(i + 1) + ">").c_str());
   }
   const ZELUnicodeString text = Look("Fuzz", key, count > 0 ? parameters.data() : nullptr, count);
 
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ZELMsgDiagnostic> diagnostics = ZELMsgCatalog::GetDiagnostics();
   ZEL_FUZZ_CHECK(diagnostics.size() == table.GetDiagnostics().size());
   ZEL_FUZZ_CHECK(diagnostics.size() <= ZELMsgCatalogTable::MaxDiagnostics + 1);
-  const std::size_t lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
   for (const ZELMsgDiagnostic& diagnostic : diagnostics) {
     ZEL_FUZZ_CHECK(diagnostic.Line >= 0 && static_cast<std::size_t>(diagnostic.Line) <= lines);
     ZEL_FUZZ_CHECK(!diagnostic.Message.empty());

@@ -1,21 +1,27 @@
 // MNG decoding (the loading animation and any other animated texture) on any
-// bytes: a decoded animation has at least one frame, every frame a whole
+// bytes, with their chunks repaired as the first byte says (ZELFuzzChunks.h):
+// a decoded animation has at least one frame, every frame a whole
 // RGBA32 image within the size limit, and the header's size within it too;
 // a refusal carries a failing status and no animation; nothing leaks.
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
+#include "ZELFuzzBytes.h"
 #include "ZELFuzzCheck.h"
+#include "ZELFuzzChunks.h"
 #include "ZELFuzzLeakCheck.h"
 
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ZELFuzzBytes bytes(data, size);
+  const std::vector<std::uint8_t> file = ZELFuzzTakeRepairedChunks(bytes);
   const ZELFuzzLeakCheck leaks;
   {
     ZELRefPtr<ZELPixelAnimation> animation;
-    const HRESULT status = ZELPixelAnimation::DecodeMNG(data, size, animation.Out());
+    const HRESULT status = ZELPixelAnimation::DecodeMNG(file.data(), file.size(), animation.Out());
     ZEL_FUZZ_CHECK(ZELSucceeded(status) == static_cast<bool>(animation));
     if (animation) {
       ZEL_FUZZ_CHECK(animation->GetFrameCount() >= 1);

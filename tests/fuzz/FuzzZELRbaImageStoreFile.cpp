@@ -1,4 +1,5 @@
-// A file of the persistent thumbnail folder holding any bytes, read the way
+// A file of the persistent thumbnail folder holding any bytes (their chunks
+// repaired as the first byte says, ZELFuzzChunks.h), read the way
 // the image cache reads it after a restart: a whole image or a miss counted
 // as a corrupted file, never anything in between; either way the next write
 // of the entry replaces the file with one that reads back whole.
@@ -7,13 +8,16 @@
 #include "Rba/ZELRbaImageStore.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELUnicodeString.h"
+#include "ZELFuzzBytes.h"
 #include "ZELFuzzCheck.h"
+#include "ZELFuzzChunks.h"
 #include "ZELFuzzFolder.h"
 #include "ZELFuzzLeakCheck.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -37,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& folder = Folder().GetPath();
   const ZELUnicodeString key(Key);
   const ZELUnicodeString text(ZELRbaImageStore::AnimationText);
+  ZELFuzzBytes bytes(data, size);
+  const std::vector<std::uint8_t> file = ZELFuzzTakeRepairedChunks(bytes);
   Folder().WriteFile(std::string(Key) + ".animation.png",
-                     std::string_view(reinterpret_cast<const char*>(data), size));
+                     std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   const ZELFuzzLeakCheck leaks;
   {
     // 1. A new store, as after a restart: the file is decoded or counted corrupted.

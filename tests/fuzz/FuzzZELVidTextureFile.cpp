@@ -1,6 +1,7 @@
 // A texture file holding any bytes, loaded by name the way the widget toolkit
 // loads its icons and the loading animation: the first input byte chooses a
-// PNG image or an MNG animation, the rest is the file. A load gives what
+// PNG image or an MNG animation, the rest is the file, its chunks repaired
+// as its own first byte says (ZELFuzzChunks.h). A load gives what
 // decoding the same bytes gives, and a textured control shows the texture
 // exactly when the file decodes; nothing leaks.
 
@@ -12,12 +13,14 @@
 #include "Vid/ZELVidTextureFile.h"
 #include "ZELFuzzBytes.h"
 #include "ZELFuzzCheck.h"
+#include "ZELFuzzChunks.h"
 #include "ZELFuzzFolder.h"
 #include "ZELFuzzLeakCheck.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -71,7 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ZELFuzzBytes bytes(data, size);
   const bool animation = (bytes.TakeByte() & 1U) != 0;
-  const std::string_view file = bytes.TakeRest();
+  const std::vector<std::uint8_t> repaired = ZELFuzzTakeRepairedChunks(bytes);
+  const std::string_view file(reinterpret_cast<const char*>(repaired.data()), repaired.size());
   const char* name = animation ? "texture.mng" : "texture.png";
   Folder().WriteFile(name, file);
   ZELVidTextureFile::ClearCache();
@@ -82,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     //    the second from the kept pixels when the first decoded.
     bool decodes = false;
     for (int round = 0; round < 2; ++round) {
-      decodes = animation ? CheckAnimation(ZELString(name), file) : CheckImage(ZELString(name), file);
+      decodes =
+          animation ? CheckAnimation(ZELString(name), file) : CheckImage(ZELString(name), file);
     }
 
     // 2. A control that shares the texture.

@@ -25,10 +25,16 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
+# Whether IDAT data is deflated: the image targets' inputs also come with it in
+# the clear, for the target to deflate (repair byte 2, tests/fuzz/ZELFuzzChunks.h).
+DEFLATE = True
+
+
 def png_stream(width, height, bit_depth, colour_type, rows, interlace=0, extra=b""):
     """IHDR ... IEND without the signature; `rows` is the filtered image data."""
     header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, interlace)
-    return chunk(b"IHDR", header) + extra + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+    data = zlib.compress(rows) if DEFLATE else rows
+    return chunk(b"IHDR", header) + extra + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -189,14 +195,25 @@ def resource(name):
         return f.read()
 
 
+def with_repairs(make):
+    """The seeds of `make` as files (repair byte 0) and with IDAT in the clear (byte 2)."""
+    global DEFLATE
+    DEFLATE = True
+    seeds = {name: b"\x00" + data for name, data in make().items()}
+    DEFLATE = False
+    seeds.update({name + "-clear": b"\x02" + data for name, data in make().items()})
+    DEFLATE = True
+    return seeds
+
+
 def main():
-    pngs = png_seeds()
-    pngs["icon"] = resource("I_CamAnimationUpdate_20x20.png")
-    mngs = mng_seeds()
-    mngs["loading"] = resource("I_RdgLiveWait.mng")
+    pngs = with_repairs(png_seeds)
+    pngs["icon"] = b"\x00" + resource("I_CamAnimationUpdate_20x20.png")
+    mngs = with_repairs(mng_seeds)
+    mngs["loading"] = b"\x00" + resource("I_RdgLiveWait.mng")
     write("FuzzZELPixelImagePNG", pngs)
     write("FuzzZELPixelAnimationMNG", mngs)
-    write("FuzzZELRbaImageStoreFile", {"rgba8": pngs["rgba8"], "palette2-trns": pngs["palette2-trns"],
+    write("FuzzZELRbaImageStoreFile", {"rgba8": pngs["rgba8"], "palette2-trns-clear": pngs["palette2-trns-clear"],
                                         "truncated": pngs["rgba8"][:40], "empty": b""})
     textures = {"png-" + name: b"\x00" + data for name, data in pngs.items() if name != "icon"}
     textures.update({"mng-" + name: b"\x01" + data for name, data in mngs.items() if name != "loading"})

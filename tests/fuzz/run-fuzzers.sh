@@ -48,10 +48,11 @@ run_target() {
   rm -rf "$dir"
   mkdir -p "$dir/corpus"
   local status=0
-  # One allocation of at most 256 MiB (an image of 8192 x 8192), 2 GiB in all.
+  # No single allocation beyond the largest image the platform accepts
+  # (16384 x 16384 RGBA, 1 GiB) and a little; 2.5 GiB in all.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/bin/$name" -max_total_time="$seconds" -timeout=20 \
-    -malloc_limit_mb=256 -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" \
+    -malloc_limit_mb=1100 -rss_limit_mb=2560 -max_len="$(max_len_of "$name")" \
     -print_final_stats=1 -artifact_prefix="$dir/" \
     "$dir/corpus" "tests/fuzz/corpus/$name" >"$dir/log" 2>&1 || status=$?
   local executions

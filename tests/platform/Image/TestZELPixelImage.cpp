@@ -121,15 +121,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ZELPixelImageSize, testing::ValuesIn(SizeCases),
 
 TEST(ZELPixelImage, CreateGivesNullWhenTheObjectOrItsPixelsCannotBeAllocated) {
   ZELRefPtr<ZELPixelImage> image;
-  const std::uint64_t points =
-      ZELAllocationSweep("ZELPixelImage::Create")
-          .Run([&] { image = ZELRefPtr<ZELPixelImage>::Adopt(
-                         ZELPixelImage::Create(16, 8, ZELPixelImage_RGBA32)); })
-          .Check([&](const ZELAllocationStep& step) {
-            EXPECT_EQ(static_cast<bool>(image), !step.Failed);
-          })
-          .Cleanup([&] { image.Reset(); })
-          .Sweep();
+  const std::uint64_t points = ZELAllocationSweep("ZELPixelImage::Create")
+                                   .Run([&] {
+                                     image = ZELRefPtr<ZELPixelImage>::Adopt(
+                                         ZELPixelImage::Create(16, 8, ZELPixelImage_RGBA32));
+                                   })
+                                   .Check([&](const ZELAllocationStep& step) {
+                                     EXPECT_EQ(static_cast<bool>(image), !step.Failed);
+                                   })
+                                   .Cleanup([&] { image.Reset(); })
+                                   .Sweep();
   EXPECT_EQ(points, 2U); // the object, then its pixels
 }
 
@@ -721,6 +722,23 @@ std::vector<BadCase> BadCases() {
          Bytes chunk = ZELMakeChunk("tEXt", {'K', 'e', 'y', 0, 'v'});
          chunk.back() ^= 0xFF;
          return WithChunkBeforeIDAT(v, chunk);
+       },
+       true},
+      // Found by fuzzing: libpng allocated what a chunk declared (here 2 GiB)
+      // before finding that the input does not hold it. The sanitizer
+      // build's allocation cap catches a return of that fault.
+      {"AncillaryChunkDeclaringMoreThanTheInputHolds",
+       [](const Bytes& v) {
+         Bytes chunk = ZELMakeChunk("tEXt", {'K', 'e', 'y', 0, 'v'});
+         ZELWriteBigEndian32(chunk, 0, 0x7FFFFFF0U);
+         return WithChunkBeforeIDAT(v, chunk);
+       },
+       true},
+      // A few bytes of image data cannot hold 16384 x 16384 pixels: refused
+      // before the gigabyte of pixels is allocated.
+      {"IHDRDeclaresMaxSideSquareOverTinyImageData",
+       [](const Bytes& v) {
+         return WithDeclaredSize(v, ZELPixelImage::MaxSide, ZELPixelImage::MaxSide);
        },
        true},
       {"NoIDAT",
