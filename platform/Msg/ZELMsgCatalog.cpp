@@ -1,12 +1,14 @@
 #include "Msg/ZELMsgCatalog.h"
 
 #include "Msg/ZELMsgCatalogTable.h"
+#include "System/ZELAllocator.h"
 #include "System/ZELResourceLocator.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,65 +36,91 @@ void Collect(CatalogCache& cache, const ZELMsgDiagnostic& diagnostic) {
   }
 }
 
+// The text of a catalog file, in one block of the allocator's: the file is
+// the catalog's one large buffer, and an injected failure reaches it.
+struct FreeBlock {
+  void operator()(char* block) const noexcept { ZELAllocator::Free(block); }
+};
+struct CatalogText {
+  std::unique_ptr<char, FreeBlock> Bytes;
+  std::size_t Length = 0;
+  [[nodiscard]] std::string_view View() const { return {Bytes.get(), Length}; }
+};
+
+// How reading a catalog file went.
+enum class ReadOutcome { Read, Problem, OutOfMemory };
+
 // The whole file, or an empty text with `problem` set.
-std::string ReadCatalogFile(const std::string& path, std::string& problem) {
+ReadOutcome ReadCatalogFile(const std::string& path, CatalogText& text, std::string& problem) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     problem = "catalog file not found";
-    return {};
+    return ReadOutcome::Problem;
   }
   const auto size = std::filesystem::file_size(path, error);
   if (error) {
     problem = "catalog file cannot be read: " + error.message();
-    return {};
+    return ReadOutcome::Problem;
   }
   if (size > ZELMsgCatalog::MaxFileBytes) {
     problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
               " bytes; not loaded";
-    return {};
+    return ReadOutcome::Problem;
   }
   std::ifstream stream(path, std::ios::binary);
   if (!stream) {
     problem = "catalog file cannot be opened";
-    return {};
+    return ReadOutcome::Problem;
   }
   // Read at most one byte more than allowed, in case the file grew meanwhile.
-  std::string content(static_cast<std::size_t>(size) + 1, '\0');
-  stream.read(content.data(), static_cast<std::streamsize>(content.size()));
+  const std::size_t capacity = static_cast<std::size_t>(size) + 1;
+  text.Bytes.reset(static_cast<char*>(ZELAllocator::Allocate(capacity)));
+  if (!text.Bytes) {
+    problem = "catalog file cannot be read: out of memory; it is read again at the next lookup";
+    return ReadOutcome::OutOfMemory;
+  }
+  stream.read(text.Bytes.get(), static_cast<std::streamsize>(capacity));
   const auto got = static_cast<std::size_t>(stream.gcount());
   if (got > ZELMsgCatalog::MaxFileBytes) {
     problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
               " bytes; not loaded";
-    return {};
+    return ReadOutcome::Problem;
   }
   if (stream.bad()) {
     problem = "catalog file cannot be read";
-    return {};
+    return ReadOutcome::Problem;
   }
-  content.resize(got);
-  return content;
+  text.Length = got;
+  return ReadOutcome::Read;
 }
 
-// The table of the catalog file at `path`, loaded and cached on first use.
-const ZELMsgCatalogTable& LoadTable(const std::string& path) {
+// The table of the catalog file at `path`, loaded and cached on first use;
+// null when the file could not be read for lack of memory (nothing is cached
+// then, so the next lookup reads it again).
+const ZELMsgCatalogTable* LoadTable(const std::string& path) {
   CatalogCache& cache = Cache();
   if (const auto found = cache.Tables.find(path); found != cache.Tables.end()) {
-    return found->second;
+    return &found->second;
   }
 
   // 1. Read the file; an unreadable one is cached empty and reported once.
   std::string problem;
-  const std::string content = ReadCatalogFile(path, problem);
+  CatalogText text;
+  const ReadOutcome outcome = ReadCatalogFile(path, text, problem);
   if (!problem.empty()) {
     Collect(cache, {path, 0, problem});
   }
+  if (outcome == ReadOutcome::OutOfMemory) {
+    return nullptr;
+  }
 
   // 2. Parse it and keep its diagnostics with the others.
-  ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, path);
+  ZELMsgCatalogTable table =
+      ZELMsgCatalogTable::Parse(outcome == ReadOutcome::Read ? text.View() : "", path);
   for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
     Collect(cache, diagnostic);
   }
-  return cache.Tables.emplace(path, std::move(table)).first->second;
+  return &cache.Tables.emplace(path, std::move(table)).first->second;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -145,7 +173,8 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
   }
 
   // 2. Look the key up in the (cached) catalog.
-  const std::string* text = LoadTable(path).Find(key.View());
+  const ZELMsgCatalogTable* table = LoadTable(path);
+  const std::string* text = table != nullptr ? table->Find(key.View()) : nullptr;
   if (text == nullptr) {
     return defaultText;
   }

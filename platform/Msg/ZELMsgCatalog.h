@@ -36,7 +36,10 @@
 //
 // Failures: a catalog name that is not made of letters, digits and '_' only
 // (at most MaxCatalogNameBytes), a catalog file that is missing or unreadable,
-// or a key that it does not hold give back `defaultText` unchanged. Nothing
+// or a key that it does not hold give back `defaultText` unchanged. So does a
+// catalog file whose text cannot be had for lack of memory (it is read into
+// one block from ZELAllocator); it is not cached, and the next lookup reads
+// it again. Nothing
 // is written anywhere unless SetDiagnosticEcho(DiagnosticEcho::Stderr) asks
 // for it; the problems found while loading are kept for GetDiagnostics.
 // Not thread-safe: used from the user-interface thread.

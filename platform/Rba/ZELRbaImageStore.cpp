@@ -263,6 +263,11 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
           Remember(id, image.Get());
           return image.Detach();
         }
+        // Short of memory: a miss this time, the file stays known.
+        if (outcome == FileRead::ShortOfMemory) {
+          ++Counters.Misses;
+          return nullptr;
+        }
         // Gone, refused or corrupt: a miss until a write makes the file again.
         FileIndex.erase(digits);
         Counters.RefusedFiles += outcome == FileRead::Refused ? 1U : 0U;
@@ -441,11 +446,11 @@ ZELRbaImageStore::FileRead ZELRbaImageStore::ReadFile(const std::string& key,
     return FileRead::Refused;
   }
   // 3. Decode: the files that the store writes go straight into the pixels.
-  if (ZELFailed(ZELPixelImage::ReadPNGFromDescriptor(
-          file.Get(), static_cast<std::uint64_t>(info.st_size), image.Out())) ||
-      !image) {
+  const HRESULT status = ZELPixelImage::ReadPNGFromDescriptor(
+      file.Get(), static_cast<std::uint64_t>(info.st_size), image.Out());
+  if (ZELFailed(status) || !image) {
     image.Reset();
-    return FileRead::Corrupt;
+    return status == E_OUTOFMEMORY ? FileRead::ShortOfMemory : FileRead::Corrupt;
   }
   return FileRead::Decoded;
 }

@@ -25,7 +25,8 @@
 // MaxFileBytes whose header declares a picture within the bounds; anything
 // else is refused unread, a file that does not decode (corrupted, truncated)
 // is corrupt, and both are misses that the next write of the entry replaces,
-// whatever sits under the name (a folder included). The folder is opened (its
+// whatever sits under the name (a folder included); one that cannot be
+// decoded for lack of memory is a miss this time only. The folder is opened (its
 // files listed) once, on first use; files that other processes add later are
 // not seen, and temporary files left by a writer that was killed, older than
 // StaleTemporaryAge, are removed then. The folder is made on the first write
@@ -196,7 +197,7 @@ private:
     int CompressionLevel = DefaultCompressionLevel;
     FileSync Sync = FileSync::Off;
   };
-  enum class FileRead { Decoded, Missing, Refused, Corrupt };
+  enum class FileRead { Decoded, Missing, Refused, Corrupt, ShortOfMemory };
   using Lock = std::unique_lock<std::mutex>;
 
   [[nodiscard]] bool UsesDisk() const { return !CacheFolder->empty(); }

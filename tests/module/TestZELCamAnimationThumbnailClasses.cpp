@@ -9,6 +9,7 @@
 #include "System/ZELMetaClass.h"
 #include "System/ZELRefPtr.h"
 #include "Vid/ZELVidLayGrid.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -156,6 +158,39 @@ TEST(ZELCamAnimationThumbnailClasses, LaterQueriesOfAnyKindDoNotAskTheObjectMode
       EXPECT_EQ(RetrieveCount(WidgetName), 1) << query.Name;
     }
   }
+}
+
+// The first query of each kind, with each allocation of the process failing
+// in turn: every step runs in a child of a process in which neither class is
+// registered yet, and registers both, once each, whatever failed.
+TEST(ZELCamAnimationThumbnailClasses, FirstRegistrationSurvivesEveryFailedAllocation) {
+  ExpectInFreshProcess([] {
+    for (const Query& query : Queries) {
+      SCOPED_TRACE(query.Name);
+      std::optional<ZELCamAnimationThumbnailGenerator> generator;
+      std::optional<WidgetOnDialog> made;
+      ZELAllocationSweep(std::string("first ") + query.Name + " of both classes")
+          .InChildProcesses()
+          .Prepare([&] {
+            generator.emplace();
+            made.emplace();
+          })
+          .Run([&] { query.Ask(*generator, *made->Widget); })
+          .Check([&](const ZELAllocationStep& /*step*/) {
+            EXPECT_EQ(RetrieveCount(GeneratorName), 1);
+            EXPECT_EQ(RetrieveCount(WidgetName), 1);
+            EXPECT_STREQ(generator->IsA(), GeneratorName);
+            EXPECT_STREQ(made->Widget->IsA(), WidgetName);
+            EXPECT_EQ(RetrieveCount(GeneratorName), 1);
+          })
+          .Cleanup([&] {
+            made.reset();
+            generator.reset();
+          })
+          .Sweep();
+      EXPECT_EQ(RetrieveCount(GeneratorName), 0) << "a step registered in the sweeping process";
+    }
+  });
 }
 
 // The registration record and the answers each class gives from it.

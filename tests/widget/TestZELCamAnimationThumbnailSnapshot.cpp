@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -785,7 +787,9 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
   ZELCamAnimationThumbnailSnapshot* widget = nullptr;
   const std::uint64_t points =
       ZELAllocationSweep("ZELCamAnimationThumbnailSnapshot constructor")
-          .Run([&] { widget = new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("W"), 1, 1); })
+          .Run([&] {
+            widget = new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("W"), 1, 1);
+          })
           .Check([&](const ZELAllocationStep& step) {
             if (!step.Failed) {
               ASSERT_NE(widget, nullptr);
@@ -801,9 +805,9 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
             EXPECT_GE(children, 11);
             // Every notification that the push buttons have is subscribed to, once.
             std::size_t expected = 0;
-            for (const char* name : {"ThumbnailSnapshot", "UpdateButton", "DeleteButton",
-                                     "SwapRightButton", "SwapLeftButton", "AddRightButton",
-                                     "AddLeftButton"}) {
+            for (const char* name :
+                 {"ThumbnailSnapshot", "UpdateButton", "DeleteButton", "SwapRightButton",
+                  "SwapLeftButton", "AddRightButton", "AddLeftButton"}) {
               if (auto* button = ChildAs<ZELVidCtlPushButton>(*widget, name)) {
                 for (ZELNotification* notification :
                      {button->GetClickNotification(), button->GetMouseEntryNotification(),
@@ -840,5 +844,168 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
   EXPECT_GT(points, 12U); // the widget, twelve children and more
   EXPECT_GE(placeholderFailures, 1);
 }
+
+// Every widget operation under the sweep: each allocation it makes fails in
+// turn; the widget survives with its twelve children, leaks nothing, and
+// keeps what the operation's failure handling promises: either the operation
+// done again leaves the widget looking as one on which it never failed (done
+// twice there too), or, when entering the waiting state cannot make its
+// placeholder, that step alone is skipped: the thumbnail and the loading
+// square stay, and the rest is done.
+struct WidgetOnDialog {
+  WidgetOnDialog()
+      : Dialog(ZELRefPtr<ZELRecordingDialog>::Adopt(new ZELRecordingDialog())),
+        Widget(new ZELCamAnimationThumbnailSnapshot(Dialog.Get(), ZELString("Keyframe1"), 1, 1)),
+        Pointer(ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(Widget))),
+        Image(
+            ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32))) {
+    Dialog->Listen(Widget);
+  }
+  WidgetOnDialog(const WidgetOnDialog&) = delete;
+  WidgetOnDialog& operator=(const WidgetOnDialog&) = delete;
+  ~WidgetOnDialog() {
+    Pointer.Reset();
+    Dialog.Reset(); // takes the widget and its children with it
+  }
+
+  void AllowAll() const {
+    Widget->SetAllowDelete(1);
+    Widget->SetAllowUpdate(1);
+    Widget->SetSwapToRightAllowed(1);
+    Widget->SetSwapToLeftAllowed(1);
+    Widget->SetAddToRightAllowed(1);
+    Widget->SetAddToLeftAllowed(1);
+  }
+  void ClickAt(Spot spot) const {
+    Pointer->MoveTo(spot.X, spot.Y);
+    Pointer->Click();
+  }
+
+  ZELRefPtr<ZELRecordingDialog> Dialog;
+  ZELCamAnimationThumbnailSnapshot* Widget;
+  ZELRefPtr<ZELVidPointer> Pointer;
+  ZELRefPtr<ZELPixelImage> Image;
+};
+
+// What the user and the dialog see of a widget.
+struct Looks {
+  Names Placed;
+  std::string Label;
+  std::string ShortHelp;
+  std::string LongHelp;
+  unsigned int ThumbnailWidth = 0; // 0: no thumbnail image
+  int EventType = 0;
+  std::size_t Presses = 0;
+
+  bool operator==(const Looks&) const = default;
+};
+
+void PrintTo(const Looks& looks, std::ostream* out) {
+  *out << "placed {";
+  for (const std::string& name : looks.Placed) {
+    *out << ' ' << name;
+  }
+  *out << " }, label \"" << looks.Label << "\", tooltips \"" << looks.ShortHelp << "\" / \""
+       << looks.LongHelp << "\", thumbnail width " << looks.ThumbnailWidth << ", event type "
+       << looks.EventType << ", " << looks.Presses << " presses";
+}
+
+Looks LooksOf(const WidgetOnDialog& made) {
+  auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*made.Widget, "ThumbnailSnapshot");
+  const ZELPixelImage* image = thumbnail->GetTextureImage(ZELVidState_Normal);
+  return {PlacedNames(*made.Widget),
+          thumbnail->GetLabel().CastToCharPtr(),
+          thumbnail->GetTooltipShortHelp().CastToCharPtr(),
+          thumbnail->GetTooltipLongHelp().CastToCharPtr(),
+          image != nullptr ? image->GetWidth() : 0U,
+          made.Widget->GetEventType(),
+          made.Dialog->Received.size()};
+}
+
+enum class Promise { WorksAgain, PlaceholderStepSkipped };
+
+struct WidgetOperation {
+  const char* Name;
+  void (*Do)(const WidgetOnDialog& made);
+  Promise Kept = Promise::WorksAgain;
+};
+
+const WidgetOperation WidgetOperations[] = {
+    {"RefreshWidget",
+     [](const WidgetOnDialog& made) {
+       made.AllowAll();
+       made.Widget->RefreshWidget();
+     }},
+    {"SetLoadingState", [](const WidgetOnDialog& made) { made.Widget->SetLoadingState(1); }},
+    {"SetNumberFrame", [](const WidgetOnDialog& made) { made.Widget->SetNumberFrame(24); }},
+    {"SetSelected", [](const WidgetOnDialog& made) { made.Widget->SetSelected(1, 1); }},
+    {"SetThumbnailImage",
+     [](const WidgetOnDialog& made) { made.Widget->SetThumbnailImage(made.Image.Get()); }},
+    {"SetWaitingForRefreshStateAddView",
+     [](const WidgetOnDialog& made) { made.Widget->SetWaitingForRefreshState(1, 0); },
+     Promise::PlaceholderStepSkipped},
+    {"SetWaitingForRefreshStateSetView",
+     [](const WidgetOnDialog& made) { made.Widget->SetWaitingForRefreshState(1, -1); },
+     Promise::PlaceholderStepSkipped},
+    {"SetWaitingForRefreshStateOnThenOff",
+     [](const WidgetOnDialog& made) {
+       made.Widget->SetWaitingForRefreshState(1, 0);
+       made.Widget->SetWaitingForRefreshState(0, 0);
+     }},
+    {"HoverInAndOut",
+     [](const WidgetOnDialog& made) {
+       made.AllowAll();
+       made.Pointer->MoveTo(Centre.X, Centre.Y);
+       made.Pointer->MoveTo(Outside.X, Outside.Y);
+     }},
+    {"ClickThumbnail", [](const WidgetOnDialog& made) { made.ClickAt(Centre); }},
+    {"ClickDeleteAfterHover",
+     [](const WidgetOnDialog& made) {
+       made.AllowAll();
+       made.Pointer->MoveTo(Centre.X, Centre.Y);
+       made.ClickAt(DeleteSpot);
+     }},
+};
+
+class ThumbnailWidgetOperationAllocation : public testing::TestWithParam<WidgetOperation> {};
+
+TEST_P(ThumbnailWidgetOperationAllocation,
+       EveryFailedAllocationKeepsWhatItsFailureHandlingPromises) {
+  const WidgetOperation& operation = GetParam();
+  const auto looksAfter = [&](int times) {
+    const WidgetOnDialog made;
+    for (int i = 0; i < times; ++i) {
+      operation.Do(made);
+    }
+    return LooksOf(made);
+  };
+  const Looks once = looksAfter(1);
+  const Looks twice = looksAfter(2);
+  // The construction's placeholder and loading square left as they were.
+  Looks skipped = once;
+  skipped.Placed.insert(skipped.Placed.begin() + 1, "LoadingSquare");
+
+  std::optional<WidgetOnDialog> made;
+  ZELAllocationSweep(std::string("ZELCamAnimationThumbnailSnapshot ") + operation.Name)
+      .Prepare([&] { made.emplace(); })
+      .Run([&] { operation.Do(*made); })
+      .Check([&](const ZELAllocationStep& step) {
+        EXPECT_EQ(made->Widget->GetChildCount(), 12);
+        if (operation.Kept == Promise::PlaceholderStepSkipped) {
+          EXPECT_EQ(LooksOf(*made), step.Failed ? skipped : once);
+        } else {
+          operation.Do(*made);
+          EXPECT_EQ(LooksOf(*made), twice);
+        }
+      })
+      .Cleanup([&] { made.reset(); })
+      .Sweep();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ThumbnailWidgetOperationAllocation,
+                         testing::ValuesIn(WidgetOperations),
+                         [](const testing::TestParamInfo<WidgetOperation>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 } // namespace

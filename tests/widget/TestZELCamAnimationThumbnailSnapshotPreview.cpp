@@ -389,21 +389,36 @@ TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
   ASSERT_TRUE(keyframe);
   Widget->SetSnapshot(keyframe.Get());
   const ZELLiveObjectGuard steady;
-  const std::uint64_t points =
-      ZELAllocationSweep("ZELCamAnimationThumbnailSnapshot::SetSnapshot")
-      .MaxSteps(100)
-      .Run([&] { Widget->SetSnapshot(keyframe.Get()); })
-      .Check([&](const ZELAllocationStep& /*step*/) {
-        EXPECT_EQ(steady.GetExtraObjects(), 0);
-        // Usable afterwards: the next preview shows the keyframe's view, and
-        // the memory in use is what it was with the first preview (the
-        // sweep's own check).
-        Widget->SetSnapshot(keyframe.Get());
-        const auto expected = DrawnDirectly(viewer);
-        ASSERT_TRUE(expected && Thumbnail() != nullptr);
-        EXPECT_TRUE(SamePixels(*Thumbnail(), *expected));
-      })
-      .Sweep();
+  const ZELPixelImage* before = nullptr;
+  const std::uint64_t points = ZELAllocationSweep("ZELCamAnimationThumbnailSnapshot::SetSnapshot")
+                                   .MaxSteps(100)
+                                   .Prepare([&] { before = Thumbnail(); })
+                                   .Run([&] { Widget->SetSnapshot(keyframe.Get()); })
+                                   .Check([&](const ZELAllocationStep& step) {
+                                     EXPECT_EQ(steady.GetExtraObjects(), 0);
+                                     // The preview image or its pixels missing: no thumbnail is
+                                     // handed on, the old one stays and so does the loading square.
+                                     // Any other failure still shows a whole 160 x 90 preview.
+                                     ZELPixelImage* shown = Thumbnail();
+                                     ASSERT_NE(shown, nullptr);
+                                     if (step.Failed && step.FailingAllocation <= 2) {
+                                       EXPECT_EQ(shown, before);
+                                       EXPECT_TRUE(ShowsLoading());
+                                     } else {
+                                       EXPECT_NE(shown, before);
+                                       EXPECT_FALSE(shown->IsEmpty());
+                                       EXPECT_EQ(shown->GetWidth(), 160U);
+                                       EXPECT_FALSE(ShowsLoading());
+                                     }
+                                     // Usable afterwards: the next preview shows the keyframe's
+                                     // view, and the memory in use is what it was with the first
+                                     // preview (the sweep's own check).
+                                     Widget->SetSnapshot(keyframe.Get());
+                                     const auto expected = DrawnDirectly(viewer);
+                                     ASSERT_TRUE(expected && Thumbnail() != nullptr);
+                                     EXPECT_TRUE(SamePixels(*Thumbnail(), *expected));
+                                   })
+                                   .Sweep();
   EXPECT_GE(points, 3U); // the preview image, its pixels, the drawing support
 }
 

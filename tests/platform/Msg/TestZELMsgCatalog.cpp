@@ -1,6 +1,7 @@
 #include "Msg/ZELMsgCatalog.h"
 
 #include "System/ZELResourceLocator.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,27 @@ protected:
   std::filesystem::path Root;
   ZELLiveObjectGuard Guard;
 };
+
+// Loading a catalog whose text cannot be had for lack of memory gives the
+// default text, says so, and caches nothing: the next lookup loads it.
+TEST_F(ZELMsgCatalogFolder, LoadThatRunsOutOfMemoryGivesTheDefaultAndLoadsAtTheNextLookup) {
+  Write("res/Known.msgcat", "Greeting = \"Hello /P1\";\n");
+  const ZELUnicodeString name("you");
+  ZELUnicodeString text;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELMsgCatalog load")
+          .Prepare([] { ZELMsgCatalog::ClearCache(); })
+          .Run([&] {
+            text = ZELMsgCatalog::BuildMessage("Known", "Greeting", &name, 1, "fallback", nullptr);
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(text, step.Failed ? "fallback" : "Hello you");
+            EXPECT_EQ(ZELMsgCatalog::GetDiagnostics().size(), step.Failed ? 1U : 0U);
+            EXPECT_EQ(Lookup("Known", "Greeting", "fallback"), "Hello /P1");
+          })
+          .Sweep();
+  EXPECT_EQ(points, 1U); // the file's text
+}
 
 TEST_F(ZELMsgCatalogFolder, MissingCatalogOrKeyGivesTheDefault) {
   Write("res/Known.msgcat", "Greeting = \"Hello\";\nGreeting.Long = \"Hello there\";\n");

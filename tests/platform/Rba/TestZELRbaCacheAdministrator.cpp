@@ -5,9 +5,13 @@
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
 #include "ZELRbaTestSupport.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -140,4 +144,83 @@ TEST_F(ZELRbaCacheAdministratorTest, AdministratorOverItsOwnStoreLeavesItsFolder
   EXPECT_EQ(ZELRbaImageStore::GetProcessStore().GetStatistics().Writes, 0U);
   EXPECT_EQ(store.GetStatistics().Writes, 1U);
   store.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Allocation failure, with a folder: the cache of a process that restarts
+
+// A read that fails for memory (the administrator, the image or its pixels)
+// is a miss, never a corrupted file: the file stays known and the next read
+// finds it whole.
+TEST_F(ZELRbaCacheAdministratorTest, ReadThatRunsOutOfMemoryIsAMissAndTheFileStaysReadable) {
+  ZELRbaTemporaryFolder folder;
+  ASSERT_FALSE(folder.Get().empty());
+  auto image = MakeTestImage(16, 9, 3);
+  ASSERT_TRUE(image);
+  {
+    ZELRbaImageStore writer(folder.Get());
+    writer.SetWriteMode(ZELRbaImageStore::WriteMode::InCallerThread);
+    (void)writer.Write(image.Get(), "77", animation);
+    ASSERT_EQ(writer.GetStatistics().DiskWrites, 1U);
+  }
+  std::optional<ZELRbaImageStore> store;
+  ZELRefPtr<ZELPixelImage> read;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELRbaCacheAdministrator::ReadImageFromCache from the folder")
+          .Prepare([&] { store.emplace(folder.Get()); }) // a new process: the file only
+          .Run([&] {
+            auto cache =
+                ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator(*store));
+            if (cache) {
+              read = ZELRefPtr<ZELPixelImage>::Adopt(cache->ReadImageFromCache("77", animation));
+            }
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(static_cast<bool>(read), !step.Failed);
+            EXPECT_EQ(store->GetStatistics().CorruptFiles, 0U);
+            read.Reset();
+            auto again = ZELRefPtr<ZELPixelImage>::Adopt(store->Read("77", animation));
+            ASSERT_TRUE(again) << "the file was forgotten";
+            EXPECT_TRUE(SamePixels(*again, *image));
+          })
+          .Cleanup([&] { store.reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 3U); // the administrator, the image, its pixels
+}
+
+// A write whose administrator cannot be had stores nothing; every other write
+// keeps the image in memory and puts the whole file in the folder.
+TEST_F(ZELRbaCacheAdministratorTest, WriteThatRunsOutOfMemoryStoresNothingOrEverything) {
+  ZELRbaTemporaryFolder folder;
+  ASSERT_FALSE(folder.Get().empty());
+  auto image = MakeTestImage(16, 9, 4);
+  ASSERT_TRUE(image);
+  std::optional<ZELRbaImageStore> store;
+  bool written = false;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELRbaCacheAdministrator::WriteImageToCache to the folder")
+          .Prepare([&] {
+            std::filesystem::remove(folder / "78.animation.png");
+            store.emplace(folder.Get());
+          })
+          .Run([&] {
+            auto cache =
+                ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator(*store));
+            written = cache && cache->WriteImageToCache(image.Get(), "78", animation) == S_OK;
+            store->Flush();
+          })
+          .Check([&](const ZELAllocationStep& step) {
+            EXPECT_EQ(written, !step.Failed);
+            auto inMemory = ZELRefPtr<ZELPixelImage>::Adopt(store->Read("78", animation));
+            EXPECT_EQ(inMemory.Get(), written ? image.Get() : nullptr);
+            ZELRbaImageStore restarted(folder.Get());
+            auto onDisk = ZELRefPtr<ZELPixelImage>::Adopt(restarted.Read("78", animation));
+            EXPECT_EQ(static_cast<bool>(onDisk), written);
+            if (onDisk) {
+              EXPECT_TRUE(SamePixels(*onDisk, *image));
+            }
+          })
+          .Cleanup([&] { store.reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 1U); // the administrator; the file is written without the allocator
 }
