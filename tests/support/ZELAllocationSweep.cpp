@@ -112,6 +112,12 @@ bool ZELAllocationSweep::RunStepInChild(std::uint64_t failing) const {
     return false;
   }
   const int code = WEXITSTATUS(status);
+  if ((code & ~(ChildFailed | ChildHasFailure)) != 0) {
+    // Not a status of ours: a tool watching the child (valgrind) found errors.
+    ADD_FAILURE() << Name << ", allocation " << failing << " failing: the child exited with "
+                  << code;
+    return false;
+  }
   EXPECT_EQ(code & ChildHasFailure, 0)
       << Name << ", allocation " << failing << " failing: a check failed in the child (above)";
   return (code & ChildFailed) != 0;
