@@ -8,9 +8,8 @@
 
 ZELFuzzScene::ZELFuzzScene(float width, float height) {
   // 1. No thumbnail reaches the disk: the cache folder setting is empty.
-  ZELRbaSettingManager* settings = ZELRbaSettingManager::GetDefaultManager();
-  ZEL_FUZZ_CHECK(settings != nullptr);
-  (void)settings->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(""));
+  (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
+      ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting), ZELString(""));
   // 2. The default scene in a viewer of the given size, in the current window.
   auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
   Viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer(scene.Get()));

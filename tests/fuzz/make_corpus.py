@@ -16,6 +16,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 
 # --- PNG and MNG ----------------------------------------------------------------
@@ -180,6 +181,38 @@ def preview_seeds():
     }
 
 
+# --- the host program's files ---------------------------------------------------
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def animation_seeds():
+    return {
+        "orbit": example("orbit.keyframes"),
+        "one-line": b"Frame=0 Focal=35 ViewAngle=37.8 Matrix= 1 0 0 0 1 0 0 0 1 0 -1 -12\n",
+        "every-property": b"Frame=5\nMatrix= 1 0 0\n 0 1 0\n 0 0 1\n 0 0 -5 # spread over lines\n"
+        b"WhitePoint= 1 1 1 1 Focal=50 ViewAngle=20 ShutterTime=0.01 FNumber=4 FilmISO=100\n"
+        b"StereoX=0 StereoY=0 Vignetting=0.1 CrushBlacks=0 BurnHighlights=0 Gamma=2.2\n"
+        b"Saturation=1 LensFocus=3 LensRadius=0.01 Version=1\n"
+        b"Frame=6 Matrix= 1 0 0 0 1 0 0 0 1 0 0 -6\n",
+        "problems": b"Frame=3 Matrix= 1 0 0 0 1 0 0 0 1 0 0\nFrame=2 Focal=-1 Focal=2 ViewAngle=180 Bogus=1\n",
+    }
+
+
+def scene_seeds():
+    triangle = b"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n"
+    return {
+        "lighthouse": example("lighthouse.obj").replace(b"mtllib lighthouse.mtl", b"mtllib fuzz.mtl")
+        + b"\0" + example("lighthouse.mtl"),
+        "triangle": triangle,
+        "quad-negative-indices": b"mtllib fuzz.mtl\nusemtl red\no Q\nv 0 0 0 1\nv 1 0 0\nv 1 1 0 0.5 0.5 0.5\n"
+        b"v 0 1 0\nf -4 -3 -2 -1\n\0newmtl red\nKd 1 0 0\n",
+        "problems": b"v 0 0\nf 1 2 9\nbogus 1\n",
+    }
+
+
 # --- writing ---------------------------------------------------------------------
 
 def write(target, seeds):
@@ -221,6 +254,8 @@ def main():
     write("FuzzZELMsgCatalog", catalog_seeds())
     write("FuzzZELCamAnimationThumbnailGenerator", generator_seeds())
     write("FuzzZELCamAnimationThumbnailSnapshotPreview", preview_seeds())
+    write("FuzzZELCamAnimationHostAnimationFile", animation_seeds())
+    write("FuzzZELCamAnimationHostObjScene", scene_seeds())
 
 
 if __name__ == "__main__":

@@ -5,12 +5,14 @@
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include "generator/ZELCamAnimationPropertyTable.h"
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -206,6 +208,27 @@ TEST(ZELCamAnimationHostAnimationFile, ExampleFileReads) {
   const auto keyframes = File::Read(ZEL_EXAMPLES_DIR "/orbit.keyframes");
   ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("orbit.keyframes");
   EXPECT_EQ(keyframes.GetValue().size(), 6U);
+}
+
+// Every keyframe is an object of the platform's: reading the example with
+// each of those allocations failing in turn gives no keyframes and says that
+// memory ran out, and nothing stays behind.
+TEST(ZELCamAnimationHostAnimationFile, ReadThatRunsOutOfMemoryIsToldAndLeavesNothing) {
+  std::optional<ZELCamAnimationHostResult<File::Keyframes>> keyframes;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELCamAnimationHostAnimationFile::Read of the example")
+          .Run([&] { keyframes.emplace(File::Read(ZEL_EXAMPLES_DIR "/orbit.keyframes")); })
+          .Check([&](const ZELAllocationStep& step) {
+            ASSERT_EQ(keyframes->IsOk(), !step.Failed);
+            if (step.Failed) {
+              EXPECT_EQ(keyframes->GetProblem().Reason, "out of memory");
+            } else {
+              EXPECT_EQ(keyframes->GetValue().size(), 6U);
+            }
+          })
+          .Cleanup([&] { keyframes.reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 6U); // one snapshot per keyframe
 }
 
 } // namespace

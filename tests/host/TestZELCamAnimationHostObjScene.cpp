@@ -5,12 +5,14 @@
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
+#include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include "Vis/ZELVisMesh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -138,6 +140,28 @@ TEST(ZELCamAnimationHostObjScene, ExampleSceneReadsWithItsMaterials) {
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("lighthouse.obj");
   EXPECT_TRUE(loaded.GetValue().Warnings.empty());
   EXPECT_EQ(ModelMeshes(*loaded.GetValue().Scene).size(), 5U); // five materials
+}
+
+// The scene is an object of the platform's: reading the example with its
+// allocation failing gives no scene and says that memory ran out, and
+// nothing stays behind.
+TEST(ZELCamAnimationHostObjScene, ReadThatRunsOutOfMemoryIsToldAndLeavesNothing) {
+  std::optional<ZELCamAnimationHostResult<Scene::Loaded>> loaded;
+  const std::uint64_t points =
+      ZELAllocationSweep("ZELCamAnimationHostObjScene::Read of the example")
+          .Run([&] { loaded.emplace(Scene::Read(ZEL_EXAMPLES_DIR "/lighthouse.obj")); })
+          .Check([&](const ZELAllocationStep& step) {
+            ASSERT_EQ(loaded->IsOk(), !step.Failed);
+            if (step.Failed) {
+              EXPECT_EQ(loaded->GetProblem().Reason.rfind("out of memory", 0), 0U)
+                  << loaded->GetProblem().Reason;
+            } else {
+              EXPECT_EQ(ModelMeshes(*loaded->GetValue().Scene).size(), 5U);
+            }
+          })
+          .Cleanup([&] { loaded.reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 1U); // the scene; its meshes keep their vertices in standard containers
 }
 
 } // namespace

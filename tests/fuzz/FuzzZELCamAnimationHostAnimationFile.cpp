@@ -1,0 +1,38 @@
+// The host program's animation files (NAME.keyframes) holding any text: the
+// parser gives 1 to MaxKeyframes keyframes in rising frame order, each with a
+// snapshot that defines its matrix, or a problem on a line of the text;
+// nothing leaks.
+
+#include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELFuzzCheck.h"
+#include "ZELFuzzLeakCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const ZELFuzzLeakCheck leaks;
+  {
+    const auto parsed = ZELCamAnimationHostAnimationFile::Parse(text);
+    if (parsed.IsOk()) {
+      const ZELCamAnimationHostAnimationFile::Keyframes& keyframes = parsed.GetValue();
+      ZEL_FUZZ_CHECK(!keyframes.empty());
+      ZEL_FUZZ_CHECK(keyframes.size() <= ZELCamAnimationHostAnimationFile::MaxKeyframes);
+      int previous = -1;
+      for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
+        ZEL_FUZZ_CHECK(keyframe.Frame > previous);
+        previous = keyframe.Frame;
+        ZEL_FUZZ_CHECK(keyframe.Snapshot);
+        ZEL_FUZZ_CHECK(keyframe.Snapshot->hasDefined(ZELCamAnimation_Matrix) != 0);
+      }
+    } else {
+      const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+      ZEL_FUZZ_CHECK(parsed.GetProblem().Line >= 0 && parsed.GetProblem().Line <= lines);
+      ZEL_FUZZ_CHECK(!parsed.GetProblem().Reason.empty());
+    }
+  }
+  leaks.Verify();
+  return 0;
+}
