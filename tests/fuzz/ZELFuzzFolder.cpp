@@ -27,6 +27,7 @@ void ZELFuzzFolder::WriteFile(const std::string& name, std::string_view bytes) c
   const std::string path = Path + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ZEL_FUZZ_CHECK(file != nullptr);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ZEL_FUZZ_CHECK(std::fclose(file) == 0 && written);
 }
