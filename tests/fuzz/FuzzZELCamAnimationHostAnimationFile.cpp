@@ -5,9 +5,9 @@
 
 #include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELFuzzCheck.h"
+#include "ZELFuzzHostProblem.h"
 #include "ZELFuzzLeakCheck.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -28,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZEL_FUZZ_CHECK(keyframe.Snapshot->hasDefined(ZELCamAnimation_Matrix) != 0);
       }
     } else {
-      const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-      ZEL_FUZZ_CHECK(parsed.GetProblem().Line >= 0 && parsed.GetProblem().Line <= lines);
-      ZEL_FUZZ_CHECK(!parsed.GetProblem().Reason.empty());
+      ZELFuzzCheckHostProblem(parsed.GetProblem(), text);
     }
   }
   leaks.Verify();

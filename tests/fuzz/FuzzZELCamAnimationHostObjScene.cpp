@@ -7,6 +7,7 @@
 #include "ZELCamAnimationHostObjScene.h"
 #include "ZELFuzzCheck.h"
 #include "ZELFuzzFolder.h"
+#include "ZELFuzzHostProblem.h"
 #include "ZELFuzzLeakCheck.h"
 
 #include <algorithm>
@@ -39,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::isfinite(subject.Centre.GetZ()));
       ZEL_FUZZ_CHECK(std::isfinite(subject.Radius) && subject.Radius >= 0);
     } else {
-      const auto lines = static_cast<int>(std::count(obj.begin(), obj.end(), '\n')) + 1;
-      ZEL_FUZZ_CHECK(loaded.GetProblem().Line >= 0 && loaded.GetProblem().Line <= lines);
-      ZEL_FUZZ_CHECK(!loaded.GetProblem().Reason.empty());
+      ZELFuzzCheckHostProblem(loaded.GetProblem(), obj);
     }
   }
   leaks.Verify();

@@ -51,6 +51,16 @@ constexpr Spot AddRightSpot{150, 45};  // middle right
 constexpr Spot AddLeftSpot{10, 45};    // middle left
 constexpr Spot Outside{400, 400};
 
+// Every action button allowed; they show at the next refresh or hover.
+void AllowEveryAction(ZELCamAnimationThumbnailSnapshot& widget) {
+  widget.SetAllowDelete(1);
+  widget.SetAllowUpdate(1);
+  widget.SetSwapToRightAllowed(1);
+  widget.SetSwapToLeftAllowed(1);
+  widget.SetAddToRightAllowed(1);
+  widget.SetAddToLeftAllowed(1);
+}
+
 class ThumbnailWidgetTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -70,14 +80,7 @@ protected:
     MoveTo(spot);
     Pointer->Click();
   }
-  void AllowAll() {
-    Widget->SetAllowDelete(1);
-    Widget->SetAllowUpdate(1);
-    Widget->SetSwapToRightAllowed(1);
-    Widget->SetSwapToLeftAllowed(1);
-    Widget->SetAddToRightAllowed(1);
-    Widget->SetAddToLeftAllowed(1);
-  }
+  void AllowAll() { AllowEveryAction(*Widget); }
   Names Placed() const { return PlacedNames(*Widget); }
   bool Shows(const char* name) const { return IsPlaced(*Widget, name, *Widget); }
   ZELVidCtlPushButton* Button(const char* name) {
@@ -868,14 +871,6 @@ struct WidgetOnDialog {
     Dialog.Reset(); // takes the widget and its children with it
   }
 
-  void AllowAll() const {
-    Widget->SetAllowDelete(1);
-    Widget->SetAllowUpdate(1);
-    Widget->SetSwapToRightAllowed(1);
-    Widget->SetSwapToLeftAllowed(1);
-    Widget->SetAddToRightAllowed(1);
-    Widget->SetAddToLeftAllowed(1);
-  }
   void ClickAt(Spot spot) const {
     Pointer->MoveTo(spot.X, spot.Y);
     Pointer->Click();
@@ -933,7 +928,7 @@ struct WidgetOperation {
 const WidgetOperation WidgetOperations[] = {
     {"RefreshWidget",
      [](const WidgetOnDialog& made) {
-       made.AllowAll();
+       AllowEveryAction(*made.Widget);
        made.Widget->RefreshWidget();
      }},
     {"SetLoadingState", [](const WidgetOnDialog& made) { made.Widget->SetLoadingState(1); }},
@@ -954,14 +949,14 @@ const WidgetOperation WidgetOperations[] = {
      }},
     {"HoverInAndOut",
      [](const WidgetOnDialog& made) {
-       made.AllowAll();
+       AllowEveryAction(*made.Widget);
        made.Pointer->MoveTo(Centre.X, Centre.Y);
        made.Pointer->MoveTo(Outside.X, Outside.Y);
      }},
     {"ClickThumbnail", [](const WidgetOnDialog& made) { made.ClickAt(Centre); }},
     {"ClickDeleteAfterHover",
      [](const WidgetOnDialog& made) {
-       made.AllowAll();
+       AllowEveryAction(*made.Widget);
        made.Pointer->MoveTo(Centre.X, Centre.Y);
        made.ClickAt(DeleteSpot);
      }},
