@@ -1,8 +1,8 @@
 // A file of the persistent thumbnail folder holding any bytes (their chunks
-// repaired as the first byte says, ZELFuzzChunks.h), read the way
-// the image cache reads it after a restart: a whole image or a miss counted
-// as a corrupted file, never anything in between; either way the next write
-// of the entry replaces the file with one that reads back whole.
+// repaired as the first byte says, ZELFuzzChunks.h), read the way the image
+// cache reads it after a restart: a whole image or a miss counted as a
+// corrupted or refused file, never anything in between; either way the next
+// write of the entry replaces the file with one that reads back whole.
 
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaImageStore.h"
@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ZEL_FUZZ_CHECK(!image->IsEmpty() && image->GetFormat() == ZELPixelImage_RGBA32);
       ZEL_FUZZ_CHECK(first.DiskHits == 1 && first.Misses == 0 && first.CorruptFiles == 0);
     } else {
-      ZEL_FUZZ_CHECK(first.DiskHits == 0 && first.Misses == 1 && first.CorruptFiles == 1);
+      // Refused unread (a picture beyond the store's bounds) or corrupted.
+      ZEL_FUZZ_CHECK(first.DiskHits == 0 && first.Misses == 1 &&
+                     first.CorruptFiles + first.RefusedFiles == 1);
     }
 
     // 2. A write of the entry replaces the file, whatever it held.

@@ -246,8 +246,11 @@ def main():
     mngs["loading"] = b"\x00" + resource("I_RdgLiveWait.mng")
     write("FuzzZELPixelImagePNG", pngs)
     write("FuzzZELPixelAnimationMNG", mngs)
+    # A header declaring more than the cache takes (8192 per side): refused unread.
+    too_big = b"\x02" + png(9000, 2, 1, 0, b"\x00" * 10)
     write("FuzzZELRbaImageStoreFile", {"rgba8": pngs["rgba8"], "palette2-trns-clear": pngs["palette2-trns-clear"],
-                                        "truncated": pngs["rgba8"][:40], "empty": b""})
+                                        "truncated": pngs["rgba8"][:40], "empty": b"",
+                                        "too-big-a-picture": too_big})
     textures = {"png-" + name: b"\x00" + data for name, data in pngs.items() if name != "icon"}
     textures.update({"mng-" + name: b"\x01" + data for name, data in mngs.items() if name != "loading"})
     write("FuzzZELVidTextureFile", textures)
