@@ -155,7 +155,12 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
     if (first == std::string_view::npos) {
       continue;
     }
+    // "v/t", "v/t/n" or "v//n": the texture coordinate may be left out only
+    // before a normal.
     const std::string_view texture = corner.substr(first + 1, second - first - 1);
+    if (texture.empty() && second == std::string_view::npos) {
+      return Problem{line, "the face corner " + Quoted(corner) + " ends in '/'"};
+    }
     if (!texture.empty()) {
       if (auto problem = Index(corner, texture, TextureCoordinates,
                                {"texture coordinate", "texture coordinates"}, line)) {

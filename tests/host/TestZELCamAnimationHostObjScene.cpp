@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"FaceWithAMissingNormal", ZEL_TRIANGLE "f 1//1 2//1 3//1\n", 4,
                "refers to normal 1, but 0 normals come before it"},
         BadRow{"CornerOfFourParts", ZEL_TRIANGLE "f 1/1/1/1 2 3\n", 4, "more than 3 parts"},
+        // Found by fuzzing: "2/" passed the check, and the loader then read
+        // past the vertices for the index that tinyobjloader made of it.
+        BadRow{"CornerEndingInASlash", ZEL_TRIANGLE "vt 0 0\nf 1/1 2/ 3/1\n", 5,
+               "the face corner '2/' ends in '/'"},
         BadRow{"UnknownStatement", ZEL_TRIANGLE "hello world\nf 1 2 3\n", 4,
                "unknown statement 'hello'"},
         BadRow{"JunkBytes", ZEL_TRIANGLE "f 1 2 3\n\x7f\x45LF\n", 5, "control character 0x7F"}),
