@@ -378,7 +378,7 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
       const std::string path = (std::filesystem::path(folder) / library.Name).string();
       const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
       if (bytes.IsOk()) {
-        materials += bytes.GetValue();
+        materials += ZELCamAnimationHostTextFile::WithoutByteOrderMark(bytes.GetValue());
         materials += '\n';
       } else {
         loaded.Warnings.push_back(std::to_string(library.Line) + ": the material library " +
@@ -386,12 +386,16 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
                                   "; its faces take the colours of their objects");
       }
     }
-    // 3. tinyobjloader reads the geometry, triangulated.
+    // 3. tinyobjloader reads the geometry, triangulated, from the very text
+    //    that was checked: it would take a byte order mark for part of the
+    //    first statement.
     tinyobj::ObjReaderConfig config;
     config.triangulate = true;
     config.vertex_color = false;
     tinyobj::ObjReader reader;
-    if (!reader.ParseFromString(std::string(text), materials, config)) {
+    if (!reader.ParseFromString(
+            std::string(ZELCamAnimationHostTextFile::WithoutByteOrderMark(text)), materials,
+            config)) {
       return Problem{LineOf(reader.Error()), OneLine(reader.Error())};
     }
     if (!reader.Warning().empty()) {

@@ -111,11 +111,16 @@ ZELCamAnimationHostResult<std::string> ZELCamAnimationHostTextFile::Read(const s
   return bytes;
 }
 
-std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitLines(std::string_view text) {
+std::string_view ZELCamAnimationHostTextFile::WithoutByteOrderMark(std::string_view text) {
   constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
     text.remove_prefix(ByteOrderMark.size());
   }
+  return text;
+}
+
+std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitLines(std::string_view text) {
+  text = WithoutByteOrderMark(text);
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

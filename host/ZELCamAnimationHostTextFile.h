@@ -23,6 +23,8 @@ public:
   // read: a missing file, a folder, a device, a file over `maxBytes`.
   [[nodiscard]] static ZELCamAnimationHostResult<std::string> Read(const std::string& path,
                                                                    std::size_t maxBytes);
+  // `text` without the UTF-8 byte order mark it may start with.
+  [[nodiscard]] static std::string_view WithoutByteOrderMark(std::string_view text);
   // Lines without their end ("\n" or "\r\n"); a UTF-8 byte order mark at the
   // start is left out. An empty text has no line.
   [[nodiscard]] static std::vector<std::string_view> SplitLines(std::string_view text);

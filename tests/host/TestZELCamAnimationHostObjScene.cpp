@@ -89,6 +89,22 @@ TEST(ZELCamAnimationHostObjScene, MissingMaterialsOnlyLoseTheirColours) {
   EXPECT_EQ(meshes.front()->GetTriangleCount(), 6U);
 }
 
+// Found by fuzzing: the check skipped a byte order mark before the first
+// vertex, tinyobjloader did not and lost that vertex, and the loader then
+// read before the vertices for the face's first corner. Both read the same
+// text now, and the face is the file's first three vertices.
+TEST(ZELCamAnimationHostObjScene, ByteOrderMarkBeforeTheFirstVertexKeepsIt) {
+  ZELLiveObjectGuard guard;
+  const auto loaded =
+      Scene::Parse("\xEF\xBB\xBFv 0 0 1\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf -4 -3 -2\n", ".");
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("bom.obj");
+  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
+  ASSERT_EQ(meshes.size(), 1U);
+  // (x, y, z) of the file stands at (x, -z, y).
+  EXPECT_EQ(meshes.front()->GetVertices(),
+            (std::vector<ZELMathPoint>{{0, -1, 0}, {1, 0, 0}, {1, 0, 1}}));
+}
+
 struct BadRow {
   const char* Name;
   const char* Text;
