@@ -639,30 +639,29 @@ TEST_F(GeneratorTest, EveryFailedAllocationOfGetThumbnailIsSurvived) {
 
   std::optional<ZELCamAnimationThumbnailGenerator> generator;
   ZELRefPtr<ZELPixelImage> image;
-  const std::uint64_t points =
-      ZELAllocationSweep("ZELCamAnimationThumbnailGenerator::GetThumbnail")
-          .Prepare([&] { generator.emplace(); })
-          .Run([&] {
-            image = ZELRefPtr<ZELPixelImage>::Adopt(
-                generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
-          })
-          .Check([&](const ZELAllocationStep& step) {
-            if (!step.Failed) {
-              EXPECT_TRUE(image);
-            }
-            // Whatever failed, the next call works with the whole key.
-            image.Reset();
-            Store().Clear();
-            ZELPixelImage* marker = Seed("Engine V8Studio.hdrFocal=35");
-            auto next = ZELRefPtr<ZELPixelImage>::Adopt(
-                generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 0));
-            EXPECT_EQ(next.Get(), marker);
-          })
-          .Cleanup([&] {
-            generator.reset();
-            Store().Clear();
-          })
-          .Sweep();
+  const std::uint64_t points = ZELAllocationSweep("ZELCamAnimationThumbnailGenerator::GetThumbnail")
+                                   .Prepare([&] { generator.emplace(); })
+                                   .Run([&] {
+                                     image = ZELRefPtr<ZELPixelImage>::Adopt(
+                                         generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+                                   })
+                                   .Check([&](const ZELAllocationStep& step) {
+                                     if (!step.Failed) {
+                                       EXPECT_TRUE(image);
+                                     }
+                                     // Whatever failed, the next call works with the whole key.
+                                     image.Reset();
+                                     Store().Clear();
+                                     ZELPixelImage* marker = Seed("Engine V8Studio.hdrFocal=35");
+                                     auto next = ZELRefPtr<ZELPixelImage>::Adopt(
+                                         generator->GetThumbnail(nullptr, keyframe.Get(), 0, 0, 0));
+                                     EXPECT_EQ(next.Get(), marker);
+                                   })
+                                   .Cleanup([&] {
+                                     generator.reset();
+                                     Store().Clear();
+                                   })
+                                   .Sweep();
   // Administrator, accumulation, alias, picture.
   EXPECT_GE(points, 4U);
 }
