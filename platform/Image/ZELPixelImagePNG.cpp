@@ -365,8 +365,8 @@ bool ReadStoredRows(int fd, const StoredLayout& layout, ZELRefPtr<ZELPixelImage>
   // 1. Batches of rows, each with one scatter read: every row's block header
   //    and filter byte into `prefixes`, its pixels into place, and after the
   //    last row the trailer.
-  const std::size_t rowsPerBatch = std::clamp<std::size_t>(
-      ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, MaxBatchRows);
+  const std::size_t rowsPerBatch =
+      std::clamp<std::size_t>(ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, MaxBatchRows);
   std::array<std::uint8_t, MaxBatchRows * RowPrefixBytes> prefixes;
   std::array<iovec, MaxBatchRows * 2 + 1> pieces;
   std::uint8_t trailer[TrailerBytes];

@@ -81,6 +81,22 @@ def png_seeds():
     return seeds
 
 
+def stored_png(width, height, pattern):
+    """The layout the image cache writes: 8-bit RGBA, each row unfiltered in a
+    stored deflate block of its own, within one IDAT chunk."""
+    rows = b""
+    raw = b""
+    for y in range(height):
+        row = bytes(pattern(x, y, c) & 0xFF for x in range(width) for c in range(4))
+        length = len(row) + 1
+        last = 1 if y + 1 == height else 0
+        rows += bytes([last]) + struct.pack("<HH", length, length ^ 0xFFFF) + b"\x00" + row
+        raw += b"\x00" + row
+    data = b"\x78\x01" + rows + struct.pack(">I", zlib.adler32(raw))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return PNG_SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
+
+
 def mng(width, height, ticks, frames, between=b""):
     header = struct.pack(">IIIIIII", width, height, ticks, 0, len(frames), len(frames), 0x0B)
     out = MNG_SIGNATURE + chunk(b"MHDR", header)
@@ -248,9 +264,11 @@ def main():
     write("FuzzZELPixelAnimationMNG", mngs)
     # A header declaring more than the cache takes (8192 per side): refused unread.
     too_big = b"\x02" + png(9000, 2, 1, 0, b"\x00" * 10)
+    stored = stored_png(5, 3, lambda x, y, c: 50 * x + 70 * y + 20 * c)
     write("FuzzZELRbaImageStoreFile", {"rgba8": pngs["rgba8"], "palette2-trns-clear": pngs["palette2-trns-clear"],
                                         "truncated": pngs["rgba8"][:40], "empty": b"",
-                                        "too-big-a-picture": too_big})
+                                        "too-big-a-picture": too_big,
+                                        "stored-rows": b"\x00" + stored, "stored-rows-crcs": b"\x01" + stored})
     textures = {"png-" + name: b"\x00" + data for name, data in pngs.items() if name != "icon"}
     textures.update({"mng-" + name: b"\x01" + data for name, data in mngs.items() if name != "loading"})
     write("FuzzZELVidTextureFile", textures)
