@@ -2,7 +2,6 @@
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
-#include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidTextureCache.h"
 
 #include <utility>
@@ -21,21 +20,9 @@ ZELVidSharedTexture::~ZELVidSharedTexture() {
 }
 
 HRESULT ZELVidSharedTexture::LoadImage(const ZELString& name, ZELVidSharedTexturePtr& texture) {
-  texture.reset();
-  std::string path;
-  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
-  if (ZELFailed(resolved)) {
-    return resolved;
-  }
-  return ZELVidTextureCache::Instance().LoadSharedImage(path, texture);
+  return ZELVidTextureCache::Instance().LoadSharedImage(name.View(), texture);
 }
 
 HRESULT ZELVidSharedTexture::LoadAnimation(const ZELString& name, ZELVidSharedTexturePtr& texture) {
-  texture.reset();
-  std::string path;
-  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
-  if (ZELFailed(resolved)) {
-    return resolved;
-  }
-  return ZELVidTextureCache::Instance().LoadSharedAnimation(path, texture);
+  return ZELVidTextureCache::Instance().LoadSharedAnimation(name.View(), texture);
 }

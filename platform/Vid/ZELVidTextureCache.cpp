@@ -4,6 +4,7 @@
 #include "Image/ZELPixelImage.h"
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELResourceLocator.h"
 
 #include <sys/stat.h>
 
@@ -57,6 +58,7 @@ ZELVidTextureCache& ZELVidTextureCache::Instance() {
 }
 
 bool ZELVidTextureCache::ReadStamp(const std::string& path, Stamp& stamp) {
+  ++FileChecks;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     return false;
@@ -91,6 +93,9 @@ const ZELVidTextureCache::Entry* ZELVidTextureCache::Find(const std::string& key
 
 void ZELVidTextureCache::Clear() {
   LiveEntries.clear();
+  for (NamedTextures& named : Named) {
+    named.clear();
+  }
   Kept.Clear();
 }
 
@@ -99,6 +104,7 @@ ZELVidTextureFile::CacheStatistics ZELVidTextureCache::GetStatistics() const {
   statistics.Decodes = Decodes;
   statistics.Hits = Hits;
   statistics.SharedHits = SharedHits;
+  statistics.FileChecks = FileChecks;
   statistics.SharedTextures = LiveEntries.size();
   statistics.Entries = Kept.GetCount();
   statistics.Bytes = Kept.GetBytes();
@@ -251,14 +257,59 @@ HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnima
   }
 }
 
-HRESULT ZELVidTextureCache::LoadSharedImage(const std::string& path,
+HRESULT ZELVidTextureCache::LoadSharedImage(std::string_view name,
                                             ZELVidSharedTexturePtr& texture) {
-  return LoadShared(Kind::Image, path, texture);
+  return LoadNamed(Kind::Image, name, texture);
 }
 
-HRESULT ZELVidTextureCache::LoadSharedAnimation(const std::string& path,
+HRESULT ZELVidTextureCache::LoadSharedAnimation(std::string_view name,
                                                 ZELVidSharedTexturePtr& texture) {
-  return LoadShared(Kind::Animation, path, texture);
+  return LoadNamed(Kind::Animation, name, texture);
+}
+
+HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
+                                      ZELVidSharedTexturePtr& texture) {
+  texture.reset();
+  // 1. The texture held now under this name, while the folder is the same:
+  //    neither a path nor a look at the file.
+  const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
+  if (version != NamedVersion) {
+    for (NamedTextures& named : Named) {
+      named.clear();
+    }
+    NamedVersion = version;
+  }
+  NamedTextures& named = Named[kind == Kind::Image ? 0 : 1];
+  const auto known = named.find(name);
+  if (known != named.end()) {
+    if (ZELVidSharedTexturePtr held = known->second.lock()) {
+      ++SharedHits;
+      texture = std::move(held);
+      return S_OK;
+    }
+  }
+  // 2. Otherwise by its path, as the file is now.
+  try {
+    std::string path;
+    const std::string nameText(name); // NUL-terminated for the locator
+    const HRESULT resolved = ZELResourceLocator::Resolve(nameText.c_str(), path);
+    if (ZELFailed(resolved)) {
+      return resolved;
+    }
+    const HRESULT status = LoadShared(kind, path, texture);
+    // 3. Remembered by name only when the cache vouches for it, as for a path.
+    if (ZELSucceeded(status) && !texture->GetKey().empty()) {
+      if (known != named.end()) {
+        known->second = texture;
+      } else {
+        named.emplace(nameText, texture);
+      }
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    // No memory for the name or the path: whatever was loaded is still handed out.
+    return texture != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
 }
 
 HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,

@@ -361,25 +361,34 @@ TEST_F(PreviewTest, PreviewDropsEveryOtherViewpointUpToTheFirstEmptySlot) {
   EXPECT_TRUE(SamePixels(*Thumbnail(), *expected)) << "the fourth is not drawn";
 }
 
-TEST_F(PreviewTest, WithoutADrawingSupportTheUndrawnImageIsShown) {
+TEST_F(PreviewTest, WithoutADrawingSupportOrItsPixelsTheUndrawnImageIsShown) {
   ZELViewer& viewer = ShowViewer();
   auto keyframe = MakeKeyframe(LookingAlongY);
   ASSERT_TRUE(keyframe);
-  // The preview image and its pixels are the operation's first two
-  // allocations; the drawing support is the third.
-  ZELAllocator::FailNthAllocation(3);
-  Widget->SetSnapshot(keyframe.Get());
-  EXPECT_TRUE(ZELAllocator::HasFailed());
-  ZELAllocator::CancelFailure();
+  // The preview image is the operation's first allocation, the drawing
+  // support the second; the image's pixels come third, when it is drawn into.
+  struct Row {
+    const char* Case;
+    std::uint64_t Failing;
+  };
+  const Row rows[] = {{"no drawing support", 2}, {"no memory for the pixels", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    ZELAllocator::FailNthAllocation(row.Failing);
+    Widget->SetSnapshot(keyframe.Get());
+    EXPECT_TRUE(ZELAllocator::HasFailed());
+    ZELAllocator::CancelFailure();
 
-  ExpectPlacedAt(viewer.GetMain3DViewpoint(), ZELMathPoint(0, -8, 1), ZELMathDirection(0, 1, 0),
-                 ZELMathDirection(0, 0, 1));
-  ZELPixelImage* shown = Thumbnail();
-  ASSERT_NE(shown, nullptr);
-  ASSERT_FALSE(shown->IsEmpty());
-  EXPECT_EQ(shown->GetWidth(), 160U);
-  EXPECT_TRUE(AllZero(*shown));
-  EXPECT_FALSE(ShowsLoading());
+    ExpectPlacedAt(viewer.GetMain3DViewpoint(), ZELMathPoint(0, -8, 1), ZELMathDirection(0, 1, 0),
+                   ZELMathDirection(0, 0, 1));
+    ZELPixelImage* shown = Thumbnail();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->IsEmpty());
+    EXPECT_EQ(shown->GetWidth(), 160U);
+    EXPECT_TRUE(shown->IsUniform()) << "nothing was drawn into it";
+    EXPECT_TRUE(AllZero(*shown));
+    EXPECT_FALSE(ShowsLoading());
+  }
 }
 
 TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
