@@ -1,5 +1,7 @@
 #include "Command/ZELSubscriptionTable.h"
 
+#include <new>
+
 ZELSubscriptionTable& ZELSubscriptionTable::Get() {
   static auto* table = new ZELSubscriptionTable; // deliberately never destroyed
   return *table;
@@ -8,58 +10,123 @@ ZELSubscriptionTable& ZELSubscriptionTable::Get() {
 int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
                               ZELEventSubscriber* subscriber,
                               ZELEventSubscriber::ZELCallbackMethod method, void* data) {
-  const int id = ++LastId;
-  ById.emplace(id, ZELSubscription{id, sender, notification, subscriber, method, data});
-  BySender[sender].insert(id);
-  BySubscriber[subscriber].insert(id);
-  return id;
+  try {
+    // 1. Room first, so that nothing changes when memory runs out: a record,
+    //    an id and both chains.
+    if (FirstFree == None) {
+      if (Records.size() >= None) {
+        return 0;
+      }
+      Records.emplace_back();
+      Records.back().OfSubscriber.Next = None;
+      FirstFree = static_cast<std::uint32_t>(Records.size() - 1);
+    }
+    const int id = LastId + 1;
+    SlotOfId.FindOrInsert(id) = FirstFree;
+    try {
+      (void)BySender.FindOrInsert(sender);
+      (void)BySubscriber.FindOrInsert(subscriber);
+    } catch (const std::bad_alloc&) {
+      SlotOfId.Erase(id);
+      if (const Chain* chain = BySender.Find(sender); chain != nullptr && chain->Count == 0) {
+        BySender.Erase(sender); // made just now, for this subscription
+      }
+      throw;
+    }
+    // 2. Take the free record and thread it on both chains, at their ends.
+    const std::uint32_t at = FirstFree;
+    Record& record = Records[at];
+    FirstFree = record.OfSubscriber.Next;
+    record.Subscription = ZELSubscription{id, sender, notification, subscriber, method, data};
+    Append(BySender, sender, &Record::OfSender, at);
+    Append(BySubscriber, subscriber, &Record::OfSubscriber, at);
+    LastId = id;
+    return id;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void ZELSubscriptionTable::Append(ChainMap& chains, const void* owner, Links Record::*links,
+                                  std::uint32_t at) {
+  Chain& chain = chains.FindOrInsert(owner); // there already: no allocation
+  (Records[at].*links).Previous = chain.Last;
+  (Records[at].*links).Next = None;
+  if (chain.Last != None) {
+    (Records[chain.Last].*links).Next = at;
+  } else {
+    chain.First = at;
+  }
+  chain.Last = at;
+  ++chain.Count;
+}
+
+void ZELSubscriptionTable::Unlink(ChainMap& chains, const void* owner, Links Record::*links,
+                                  std::uint32_t at) {
+  Chain* chain = chains.Find(owner);
+  if (chain == nullptr) {
+    return;
+  }
+  const Links removed = Records[at].*links;
+  if (removed.Previous != None) {
+    (Records[removed.Previous].*links).Next = removed.Next;
+  } else {
+    chain->First = removed.Next;
+  }
+  if (removed.Next != None) {
+    (Records[removed.Next].*links).Previous = removed.Previous;
+  } else {
+    chain->Last = removed.Previous;
+  }
+  if (--chain->Count == 0) {
+    chains.Erase(owner);
+  }
 }
 
 const ZELSubscription* ZELSubscriptionTable::Find(int id) const {
-  const auto found = ById.find(id);
-  return found == ById.end() ? nullptr : &found->second;
+  const std::uint32_t* at = SlotOfId.Find(id);
+  return at == nullptr ? nullptr : &Records[*at].Subscription;
 }
 
 void ZELSubscriptionTable::Remove(int id) {
-  const auto found = ById.find(id);
-  if (found == ById.end()) {
+  const std::uint32_t* found = SlotOfId.Find(id);
+  if (found == nullptr) {
     return;
   }
-  const ZELSubscription subscription = found->second;
-  ById.erase(found);
-  if (auto senderIds = BySender.find(subscription.Sender); senderIds != BySender.end()) {
-    senderIds->second.erase(id);
-    if (senderIds->second.empty()) {
-      BySender.erase(senderIds);
-    }
+  const std::uint32_t at = *found;
+  SlotOfId.Erase(id);
+  Record& record = Records[at];
+  Unlink(BySender, record.Subscription.Sender, &Record::OfSender, at);
+  Unlink(BySubscriber, record.Subscription.Subscriber, &Record::OfSubscriber, at);
+  // The record goes back to the free list.
+  record.Subscription = ZELSubscription{};
+  record.OfSender = Links{};
+  record.OfSubscriber = Links{None, FirstFree};
+  FirstFree = at;
+}
+
+std::vector<int> ZELSubscriptionTable::IdsOf(const ChainMap& chains, const void* owner,
+                                             Links Record::*links) const {
+  std::vector<int> ids;
+  const Chain* chain = chains.Find(owner);
+  if (chain == nullptr) {
+    return ids;
   }
-  if (auto subscriberIds = BySubscriber.find(subscription.Subscriber);
-      subscriberIds != BySubscriber.end()) {
-    subscriberIds->second.erase(id);
-    if (subscriberIds->second.empty()) {
-      BySubscriber.erase(subscriberIds);
-    }
+  ids.reserve(chain->Count);
+  for (std::uint32_t at = chain->First; at != None; at = (Records[at].*links).Next) {
+    ids.push_back(Records[at].Subscription.Id);
   }
+  return ids;
 }
 
 void ZELSubscriptionTable::RemoveAllOfSender(const ZELCommand* sender) {
-  const auto found = BySender.find(sender);
-  if (found == BySender.end()) {
-    return;
-  }
-  const std::vector<int> ids(found->second.begin(), found->second.end()); // Remove edits the set
-  for (const int id : ids) {
+  for (const int id : IdsOf(BySender, sender, &Record::OfSender)) { // Remove edits the chain
     Remove(id);
   }
 }
 
 void ZELSubscriptionTable::RemoveAllOfSubscriber(const ZELEventSubscriber* subscriber) {
-  const auto found = BySubscriber.find(subscriber);
-  if (found == BySubscriber.end()) {
-    return;
-  }
-  const std::vector<int> ids(found->second.begin(), found->second.end());
-  for (const int id : ids) {
+  for (const int id : IdsOf(BySubscriber, subscriber, &Record::OfSubscriber)) {
     Remove(id);
   }
 }
@@ -68,25 +135,25 @@ std::vector<int> ZELSubscriptionTable::Match(const ZELCommand* sender,
                                              const ZELNotification* notification,
                                              const ZELEventSubscriber* subscriber) const {
   std::vector<int> matching;
-  const auto found = BySender.find(sender);
-  if (found == BySender.end()) {
+  const Chain* chain = BySender.Find(sender);
+  if (chain == nullptr) {
     return matching;
   }
-  for (const int id : found->second) {
-    const ZELSubscription& subscription = ById.at(id);
+  for (std::uint32_t at = chain->First; at != None; at = Records[at].OfSender.Next) {
+    const ZELSubscription& subscription = Records[at].Subscription;
     if (subscription.Notification == notification && subscription.Subscriber == subscriber) {
-      matching.push_back(id);
+      matching.push_back(subscription.Id);
     }
   }
   return matching;
 }
 
 std::size_t ZELSubscriptionTable::GetCountOfSender(const ZELCommand* sender) const {
-  const auto found = BySender.find(sender);
-  return found == BySender.end() ? 0 : found->second.size();
+  const Chain* chain = BySender.Find(sender);
+  return chain == nullptr ? 0 : chain->Count;
 }
 
 std::size_t ZELSubscriptionTable::GetCountOfSubscriber(const ZELEventSubscriber* subscriber) const {
-  const auto found = BySubscriber.find(subscriber);
-  return found == BySubscriber.end() ? 0 : found->second.size();
+  const Chain* chain = BySubscriber.Find(subscriber);
+  return chain == nullptr ? 0 : chain->Count;
 }

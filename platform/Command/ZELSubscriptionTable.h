@@ -4,13 +4,18 @@
 // sender, so sending costs the same however many subscriptions other senders
 // have. The table holds no reference on the objects it names: the commands
 // and subscribers withdraw their entries in their destructors.
+//
+// Storage: the subscriptions sit in one array of records, reused through a
+// free list, each threaded on two chains in subscription order, its sender's
+// and its subscriber's; flat hash maps find a record by id and a chain by
+// sender or subscriber. Adding or withdrawing a subscription allocates
+// nothing, except when an array grows.
 
 #include "Command/ZELEventSubscriber.h"
+#include "System/ZELFlatHashMap.h"
 
 #include <cstddef>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 struct ZELSubscription {
@@ -28,8 +33,10 @@ public:
   // outlive static destruction can still withdraw their entries.
   static ZELSubscriptionTable& Get();
 
+  // The new subscription's id, or 0 when there is no memory for it.
   int Add(ZELCommand* sender, ZELNotification* notification, ZELEventSubscriber* subscriber,
           ZELEventSubscriber::ZELCallbackMethod method, void* data);
+  // Valid until the next Add or Remove.
   [[nodiscard]] const ZELSubscription* Find(int id) const;
   void Remove(int id);
   void RemoveAllOfSender(const ZELCommand* sender);
@@ -41,14 +48,42 @@ public:
                                        const ZELNotification* notification,
                                        const ZELEventSubscriber* subscriber) const;
 
-  [[nodiscard]] std::size_t GetCount() const { return ById.size(); }
+  [[nodiscard]] std::size_t GetCount() const { return SlotOfId.GetCount(); }
   [[nodiscard]] std::size_t GetCountOfSender(const ZELCommand* sender) const;
   [[nodiscard]] std::size_t GetCountOfSubscriber(const ZELEventSubscriber* subscriber) const;
 
 private:
+  static constexpr std::uint32_t None = 0xFFFFFFFFU;
+
+  // Links of one chain through the records.
+  struct Links {
+    std::uint32_t Previous = None;
+    std::uint32_t Next = None;
+  };
+  struct Record {
+    ZELSubscription Subscription;
+    Links OfSender;
+    Links OfSubscriber; // a free record's Next is the next free one
+  };
+  // One chain: its ends and length.
+  struct Chain {
+    std::uint32_t First = None;
+    std::uint32_t Last = None;
+    std::uint32_t Count = 0;
+  };
+  using ChainMap = ZELFlatHashMap<const void*, Chain>;
+
+  // Appends record `at` to the chain of `owner`; its links are `links`.
+  void Append(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
+  void Unlink(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
+  // The ids of the chain of `owner`, in order.
+  [[nodiscard]] std::vector<int> IdsOf(const ChainMap& chains, const void* owner,
+                                       Links Record::*links) const;
+
   int LastId = 0; // ids only grow, so none is ever handed out twice
-  std::unordered_map<int, ZELSubscription> ById;
-  // Ordered by id, which is the subscription order dispatch follows.
-  std::unordered_map<const ZELCommand*, std::set<int>> BySender;
-  std::unordered_map<const ZELEventSubscriber*, std::unordered_set<int>> BySubscriber;
+  std::vector<Record> Records;
+  std::uint32_t FirstFree = None;
+  ZELFlatHashMap<int, std::uint32_t> SlotOfId;
+  ChainMap BySender;
+  ChainMap BySubscriber;
 };
