@@ -1,7 +1,9 @@
 #include "Command/ZELNotification.h"
 
+#include <utility>
+
 ZEL_DEFINE_CLASS(ZELNotification, ZELBaseUnknown, "ZELCommand")
 
-ZELNotification::ZELNotification(const ZELString& name) : Name(name) {}
+ZELNotification::ZELNotification(ZELString name) : Name(std::move(name)) {}
 
 ZELNotification::~ZELNotification() = default;

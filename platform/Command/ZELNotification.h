@@ -16,7 +16,7 @@ class ZEL_PLATFORM_EXPORT ZELNotification : public ZELBaseUnknown {
 
 public:
   ZELNotification() = default;
-  explicit ZELNotification(const ZELString& name);
+  explicit ZELNotification(ZELString name);
   ZELNotification(const ZELNotification&) = delete;
   ZELNotification& operator=(const ZELNotification&) = delete;
   ~ZELNotification() override;

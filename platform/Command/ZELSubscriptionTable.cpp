@@ -10,19 +10,18 @@ ZELSubscriptionTable& ZELSubscriptionTable::Get() {
 int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
                               ZELEventSubscriber* subscriber,
                               ZELEventSubscriber::ZELCallbackMethod method, void* data) {
+  if (Records.size() >= None) {
+    return 0;
+  }
   try {
     // 1. Room first, so that nothing changes when memory runs out: a record,
     //    an id and both chains.
-    if (FirstFree == None) {
-      if (Records.size() >= None) {
-        return 0;
-      }
-      Records.emplace_back();
-      Records.back().OfSubscriber.Next = None;
-      FirstFree = static_cast<std::uint32_t>(Records.size() - 1);
+    if (Records.size() == Records.capacity()) {
+      Records.reserve(Records.empty() ? 64 : Records.size() * 2);
     }
+    const auto at = static_cast<std::uint32_t>(Records.size());
     const int id = LastId + 1;
-    SlotOfId.FindOrInsert(id) = FirstFree;
+    SlotOfId.FindOrInsert(id) = at;
     try {
       (void)BySender.FindOrInsert(sender);
       (void)BySubscriber.FindOrInsert(subscriber);
@@ -33,11 +32,9 @@ int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
       }
       throw;
     }
-    // 2. Take the free record and thread it on both chains, at their ends.
-    const std::uint32_t at = FirstFree;
-    Record& record = Records[at];
-    FirstFree = record.OfSubscriber.Next;
-    record.Subscription = ZELSubscription{id, sender, notification, subscriber, method, data};
+    // 2. The record, threaded on both chains at their ends.
+    Records.push_back(Record{ZELSubscription{id, sender, notification, subscriber, method, data},
+                             Links{}, Links{}});
     Append(BySender, sender, &Record::OfSender, at);
     Append(BySubscriber, subscriber, &Record::OfSubscriber, at);
     LastId = id;
@@ -88,6 +85,25 @@ const ZELSubscription* ZELSubscriptionTable::Find(int id) const {
   return at == nullptr ? nullptr : &Records[*at].Subscription;
 }
 
+void ZELSubscriptionTable::Relink(ChainMap& chains, const void* owner, Links Record::*links,
+                                  std::uint32_t from, std::uint32_t to) {
+  const Links moved = Records[from].*links;
+  Chain* chain = nullptr;
+  if (moved.Previous == None || moved.Next == None) {
+    chain = chains.Find(owner); // an end of its chain
+  }
+  if (moved.Previous != None) {
+    (Records[moved.Previous].*links).Next = to;
+  } else if (chain != nullptr) {
+    chain->First = to;
+  }
+  if (moved.Next != None) {
+    (Records[moved.Next].*links).Previous = to;
+  } else if (chain != nullptr) {
+    chain->Last = to;
+  }
+}
+
 void ZELSubscriptionTable::Remove(int id) {
   const std::uint32_t* found = SlotOfId.Find(id);
   if (found == nullptr) {
@@ -95,14 +111,22 @@ void ZELSubscriptionTable::Remove(int id) {
   }
   const std::uint32_t at = *found;
   SlotOfId.Erase(id);
-  Record& record = Records[at];
-  Unlink(BySender, record.Subscription.Sender, &Record::OfSender, at);
-  Unlink(BySubscriber, record.Subscription.Subscriber, &Record::OfSubscriber, at);
-  // The record goes back to the free list.
-  record.Subscription = ZELSubscription{};
-  record.OfSender = Links{};
-  record.OfSubscriber = Links{None, FirstFree};
-  FirstFree = at;
+  Unlink(BySender, Records[at].Subscription.Sender, &Record::OfSender, at);
+  Unlink(BySubscriber, Records[at].Subscription.Subscriber, &Record::OfSubscriber, at);
+  // 1. The last record moves into the gap; its chains and its id follow it.
+  const auto last = static_cast<std::uint32_t>(Records.size() - 1);
+  if (at != last) {
+    const ZELSubscription& moving = Records[last].Subscription;
+    Relink(BySender, moving.Sender, &Record::OfSender, last, at);
+    Relink(BySubscriber, moving.Subscriber, &Record::OfSubscriber, last, at);
+    *SlotOfId.Find(moving.Id) = at;
+    Records[at] = Records[last];
+  }
+  Records.pop_back();
+  // 2. A mostly empty array gives its room back.
+  if (Records.capacity() > 64 && Records.size() * 4 < Records.capacity()) {
+    Records.shrink_to_fit(); // keeps the room if that cannot be had
+  }
 }
 
 std::vector<int> ZELSubscriptionTable::IdsOf(const ChainMap& chains, const void* owner,

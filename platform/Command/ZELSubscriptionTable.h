@@ -5,11 +5,12 @@
 // have. The table holds no reference on the objects it names: the commands
 // and subscribers withdraw their entries in their destructors.
 //
-// Storage: the subscriptions sit in one array of records, reused through a
-// free list, each threaded on two chains in subscription order, its sender's
-// and its subscriber's; flat hash maps find a record by id and a chain by
-// sender or subscriber. Adding or withdrawing a subscription allocates
-// nothing, except when an array grows.
+// Storage: the subscriptions sit in one dense array of records, each
+// threaded on two chains in subscription order, its sender's and its
+// subscriber's; flat hash maps find a record by id and a chain by sender or
+// subscriber. Adding or withdrawing a subscription allocates nothing, except
+// when an array grows or, once mostly empty, shrinks: a withdrawn record's
+// place is taken by the last one, so the array never holds holes.
 
 #include "Command/ZELEventSubscriber.h"
 #include "System/ZELFlatHashMap.h"
@@ -63,7 +64,7 @@ private:
   struct Record {
     ZELSubscription Subscription;
     Links OfSender;
-    Links OfSubscriber; // a free record's Next is the next free one
+    Links OfSubscriber;
   };
   // One chain: its ends and length.
   struct Chain {
@@ -76,13 +77,16 @@ private:
   // Appends record `at` to the chain of `owner`; its links are `links`.
   void Append(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
   void Unlink(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
+  // Points the chain of `owner` at record `to` instead of record `from`,
+  // which is moving there.
+  void Relink(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t from,
+              std::uint32_t to);
   // The ids of the chain of `owner`, in order.
   [[nodiscard]] std::vector<int> IdsOf(const ChainMap& chains, const void* owner,
                                        Links Record::*links) const;
 
   int LastId = 0; // ids only grow, so none is ever handed out twice
   std::vector<Record> Records;
-  std::uint32_t FirstFree = None;
   ZELFlatHashMap<int, std::uint32_t> SlotOfId;
   ChainMap BySender;
   ChainMap BySubscriber;

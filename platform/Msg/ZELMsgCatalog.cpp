@@ -3,6 +3,7 @@
 #include "Msg/ZELMsgCatalogTable.h"
 #include "System/ZELResourceLocator.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,13 @@
 namespace {
 
 // The loaded catalogs, keyed by file path so that a change of resource
-// folder loads the catalogs of the new folder. Made on first use.
+// folder loads the catalogs of the new folder, and found again by catalog
+// name while the folder stays the one they were resolved in, without
+// building the path. Made on first use.
 struct CatalogCache {
   std::map<std::string, ZELMsgCatalogTable, std::less<>> Tables;
+  std::map<std::string, const ZELMsgCatalogTable*, std::less<>> ByName;
+  std::uint64_t ByNameVersion = 0; // ZELResourceLocator::GetDirectoryVersion of ByName
   std::vector<ZELMsgDiagnostic> Diagnostics;
   ZELMsgCatalog::DiagnosticEcho Echo = ZELMsgCatalog::DiagnosticEcho::Off;
 };
@@ -95,6 +100,31 @@ const ZELMsgCatalogTable& LoadTable(const std::string& path) {
   return cache.Tables.emplace(path, std::move(table)).first->second;
 }
 
+// The table of the catalog named `catalog` (a plain name) in the current
+// resource folder, or null when its path cannot be had.
+const ZELMsgCatalogTable* FindTable(std::string_view catalog) {
+  CatalogCache& cache = Cache();
+  // 1. Found by name, unless the folder was chosen again since.
+  const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
+  if (cache.ByNameVersion != version) {
+    cache.ByName.clear();
+    cache.ByNameVersion = version;
+  }
+  if (const auto found = cache.ByName.find(catalog); found != cache.ByName.end()) {
+    return found->second;
+  }
+  // 2. Otherwise by its file, loaded on first use.
+  std::string fileName(catalog);
+  fileName += ".msgcat";
+  std::string path;
+  if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
+    return nullptr;
+  }
+  const ZELMsgCatalogTable& table = LoadTable(path);
+  cache.ByName.emplace(catalog, &table);
+  return &table;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `text` with every "/Pn" for n in 1..count replaced by parameters[n - 1].
@@ -137,15 +167,13 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
   if (!IsCatalogName(catalog)) {
     return defaultText;
   }
-  std::string fileName(catalog.View());
-  fileName += ".msgcat";
-  std::string path;
-  if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
+  const ZELMsgCatalogTable* table = FindTable(catalog.View());
+  if (table == nullptr) {
     return defaultText;
   }
 
   // 2. Look the key up in the (cached) catalog.
-  const std::string* text = LoadTable(path).Find(key.View());
+  const std::string* text = table->Find(key.View());
   if (text == nullptr) {
     return defaultText;
   }
@@ -175,6 +203,7 @@ std::vector<ZELMsgDiagnostic> ZELMsgCatalog::GetDiagnostics() { return Cache().D
 
 void ZELMsgCatalog::ClearCache() {
   CatalogCache& cache = Cache();
+  cache.ByName.clear();
   cache.Tables.clear();
   cache.Diagnostics.clear();
 }

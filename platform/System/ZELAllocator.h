@@ -8,6 +8,11 @@
 //
 // The allocator never throws; a failed allocation yields null and the
 // new-expression then runs no constructor.
+//
+// Statistics: blocks and the bytes asked for, as they are allocated and
+// freed. Each block carries its size in a small header before it, so that
+// Free knows what goes; blocks keep malloc's alignment. Like the object
+// model, the allocator belongs to the user-interface thread.
 
 #include "System/ZELPlatformExport.h"
 
@@ -26,7 +31,9 @@ public:
   // True once the failure set up by FailNthAllocation has happened.
   [[nodiscard]] static bool HasFailed() noexcept;
 
-  // Allocations made and blocks not yet freed, since the process started.
+  // Allocations made, blocks not yet freed and the bytes asked for by those
+  // blocks (headers not counted), since the process started.
   [[nodiscard]] static std::uint64_t GetAllocationCount() noexcept;
   [[nodiscard]] static std::uint64_t GetLiveBlockCount() noexcept;
+  [[nodiscard]] static std::uint64_t GetLiveByteCount() noexcept;
 };

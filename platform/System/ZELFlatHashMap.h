@@ -6,8 +6,9 @@
 //
 // The key Key{} (0, null) marks an empty slot and cannot be stored. Values
 // must be default-constructible and movable. Pointers to values stay valid
-// until the next insertion or erasure. Growing may throw std::bad_alloc; the
-// map is then unchanged.
+// until the next insertion or erasure. The array grows when half full and
+// shrinks when an eighth full; growing may throw std::bad_alloc (the map is
+// then unchanged), shrinking keeps the room when it cannot be had.
 //
 //   ZELFlatHashMap<int, Entry> byId;
 //   byId.FindOrInsert(id).Count += 1;
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,7 +51,7 @@ public:
     }
     // Half full at most, so probes stay short.
     if ((Count + 1) * 2 > Slots.size()) {
-      Grow();
+      Rehash(Slots.empty() ? 16 : Slots.size() * 2);
     }
     std::size_t at = Home(key);
     while (Slots[at].SlotKey != Key{}) {
@@ -86,6 +88,15 @@ public:
     }
     Slots[hole] = Slot{};
     --Count;
+    if (Count == 0) {
+      Clear();
+    } else if (Slots.size() > 16 && Count * 8 < Slots.size()) {
+      try {
+        Rehash(Slots.size() / 2);
+      } catch (const std::bad_alloc&) {
+        // Stays as large as it is.
+      }
+    }
     return true;
   }
 
@@ -115,8 +126,8 @@ private:
   }
   [[nodiscard]] std::size_t Next(std::size_t at) const { return (at + 1) & (Slots.size() - 1); }
 
-  void Grow() {
-    const std::size_t size = Slots.empty() ? 16 : Slots.size() * 2;
+  // Moves every entry into a new array of `size` slots, a power of two.
+  void Rehash(std::size_t size) {
     std::vector<Slot> old(size); // may throw; nothing has changed yet
     old.swap(Slots);
     Shift = 64;

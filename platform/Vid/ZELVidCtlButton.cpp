@@ -6,6 +6,8 @@
 #include "Vid/ZELVidPaint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELVidCtlButton, ZELVidCtlRect, "ZELVid")
 
@@ -14,10 +16,12 @@ namespace {
 // "<button name>.<what>", so an inspector can tell the objects apart; null
 // when the allocation fails.
 ZELRefPtr<ZELNotification> MakeNotification(const ZELString& buttonName, const char* what) {
-  ZELString name(buttonName);
+  ZELString name;
+  name.Reserve(buttonName.GetLengthInBytes() + 1 + std::strlen(what)); // one block for the name
+  name.Append(buttonName);
   name.Append(".");
   name.Append(what);
-  return ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(name));
+  return ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(std::move(name)));
 }
 
 } // namespace

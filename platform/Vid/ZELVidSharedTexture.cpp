@@ -7,9 +7,10 @@
 #include <utility>
 
 ZELVidSharedTexture::ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation,
-                                         std::string key) noexcept
+                                         ZELString name, std::string key) noexcept
     : Image(ZELRefPtr<ZELPixelImage>::Adopt(image)),
-      Animation(ZELRefPtr<ZELPixelAnimation>::Adopt(animation)), Key(std::move(key)) {}
+      Animation(ZELRefPtr<ZELPixelAnimation>::Adopt(animation)), Name(std::move(name)),
+      Key(std::move(key)) {}
 
 ZELVidSharedTexture::~ZELVidSharedTexture() {
   // No load may find this holder once it is going; the texture goes after,

@@ -296,7 +296,7 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
     if (ZELFailed(resolved)) {
       return resolved;
     }
-    const HRESULT status = LoadShared(kind, path, texture);
+    const HRESULT status = LoadShared(kind, name, path, texture);
     // 3. Remembered by name only when the cache vouches for it, as for a path.
     if (ZELSucceeded(status) && !texture->GetKey().empty()) {
       if (known != named.end()) {
@@ -312,7 +312,7 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
   }
 }
 
-HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
+HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const std::string& path,
                                        ZELVidSharedTexturePtr& texture) {
   texture.reset();
   ZELRefPtr<ZELPixelImage> image;
@@ -346,7 +346,8 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
     //    file that changed while it was read is read again next time.
     std::string holderKey = current ? key : std::string();
     texture = std::allocate_shared<ZELVidSharedTexture>(
-        BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(), std::move(holderKey));
+        BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(),
+        ZELString(name.data(), name.size()), std::move(holderKey));
     (void)image.Detach();
     (void)animation.Detach();
     if (current) {

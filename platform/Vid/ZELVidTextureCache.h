@@ -145,7 +145,7 @@ private:
                                       bool& current);
   [[nodiscard]] HRESULT LoadNamed(Kind kind, std::string_view name,
                                   ZELVidSharedTexturePtr& texture);
-  [[nodiscard]] HRESULT LoadShared(Kind kind, const std::string& path,
+  [[nodiscard]] HRESULT LoadShared(Kind kind, std::string_view name, const std::string& path,
                                    ZELVidSharedTexturePtr& texture);
   [[nodiscard]] static std::string KeyOf(Kind kind, const std::string& path);
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,35 @@ TEST_F(ZELAllocatorTest, FailureHappensOnceAndIsForgottenWhenANewOneIsSetUp) {
   EXPECT_FALSE(ZELAllocator::HasFailed()) << "setting up a new failure clears the old one";
   ZELAllocator::CancelFailure();
   EXPECT_FALSE(ZELAllocator::HasFailed());
+}
+
+// Live bytes are the sizes asked for, whatever the block's header, and each
+// block keeps malloc's alignment; freeing gives back exactly its own size.
+TEST_F(ZELAllocatorTest, LiveBytesCountWhatWasAskedForUntilItIsFreed) {
+  const std::uint64_t bytesBefore = ZELAllocator::GetLiveByteCount();
+  const std::size_t sizes[] = {0, 1, 15, 16, 17, 4096, 57600};
+  std::vector<void*> blocks;
+  std::uint64_t asked = 0;
+  for (const std::size_t size : sizes) {
+    void* block = ZELAllocator::Allocate(size);
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0U) << size;
+    std::memset(block, 0xAB, size); // all of it is the caller's
+    blocks.push_back(block);
+    asked += size;
+    EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore + asked) << size;
+  }
+  ZELAllocator::Free(blocks[5]);
+  EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore + asked - sizes[5]);
+  blocks.erase(blocks.begin() + 5);
+  for (void* block : blocks) {
+    ZELAllocator::Free(block);
+  }
+  EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore);
+  // A failed allocation counts nothing.
+  ZELAllocator::FailNthAllocation(1);
+  EXPECT_EQ(ZELAllocator::Allocate(100), nullptr);
+  EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore);
 }
 
 TEST_F(ZELAllocatorTest, DirectAllocationsFollowTheSameCountdown) {
