@@ -7,12 +7,15 @@
 //
 // Storage: the subscriptions sit in one dense array of records, each
 // threaded on two chains in subscription order, its sender's and its
-// subscriber's; flat hash maps find a record by id and a chain by sender or
-// subscriber. Adding or withdrawing a subscription allocates nothing, except
-// when an array grows or, once mostly empty, shrinks: a withdrawn record's
-// place is taken by the last one, so the array never holds holes.
+// subscriber's, whose ends the objects themselves carry
+// (ZELSubscriptionChain); a flat hash map finds a record by id. Adding or
+// withdrawing a subscription allocates nothing, except when an array grows
+// or, once mostly empty, shrinks: a withdrawn record's place is taken by the
+// last one, so the array never holds holes.
 
+#include "Command/ZELCommand.h"
 #include "Command/ZELEventSubscriber.h"
+#include "Command/ZELSubscriptionChain.h"
 #include "System/ZELFlatHashMap.h"
 
 #include <cstddef>
@@ -40,8 +43,8 @@ public:
   // Valid until the next Add or Remove.
   [[nodiscard]] const ZELSubscription* Find(int id) const;
   void Remove(int id);
-  void RemoveAllOfSender(const ZELCommand* sender);
-  void RemoveAllOfSubscriber(const ZELEventSubscriber* subscriber);
+  void RemoveAllOfSender(ZELCommand* sender);
+  void RemoveAllOfSubscriber(ZELEventSubscriber* subscriber);
 
   // The ids, in subscription order, of what `subscriber` subscribed for
   // (`sender`, `notification`).
@@ -49,12 +52,16 @@ public:
                                        const ZELNotification* notification,
                                        const ZELEventSubscriber* subscriber) const;
 
-  [[nodiscard]] std::size_t GetCount() const { return SlotOfId.GetCount(); }
-  [[nodiscard]] std::size_t GetCountOfSender(const ZELCommand* sender) const;
-  [[nodiscard]] std::size_t GetCountOfSubscriber(const ZELEventSubscriber* subscriber) const;
+  [[nodiscard]] std::size_t GetCount() const { return Records.size(); }
+  [[nodiscard]] static std::size_t GetCountOfSender(const ZELCommand* sender) {
+    return sender->SentSubscriptions.Count;
+  }
+  [[nodiscard]] static std::size_t GetCountOfSubscriber(const ZELEventSubscriber* subscriber) {
+    return subscriber->HeldSubscriptions.Count;
+  }
 
 private:
-  static constexpr std::uint32_t None = 0xFFFFFFFFU;
+  static constexpr std::uint32_t None = ZELSubscriptionChain::None;
 
   // Links of one chain through the records.
   struct Links {
@@ -66,28 +73,19 @@ private:
     Links OfSender;
     Links OfSubscriber;
   };
-  // One chain: its ends and length.
-  struct Chain {
-    std::uint32_t First = None;
-    std::uint32_t Last = None;
-    std::uint32_t Count = 0;
-  };
-  using ChainMap = ZELFlatHashMap<const void*, Chain>;
 
-  // Appends record `at` to the chain of `owner`; its links are `links`.
-  void Append(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
-  void Unlink(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t at);
-  // Points the chain of `owner` at record `to` instead of record `from`,
-  // which is moving there.
-  void Relink(ChainMap& chains, const void* owner, Links Record::*links, std::uint32_t from,
+  // Appends record `at` to `chain`, through the links `links` of the records.
+  void Append(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
+  void Unlink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
+  // Points `chain` and the neighbours of record `from` at record `to`, where
+  // it is moving.
+  void Relink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t from,
               std::uint32_t to);
-  // The ids of the chain of `owner`, in order.
-  [[nodiscard]] std::vector<int> IdsOf(const ChainMap& chains, const void* owner,
+  // The ids of `chain`, in order.
+  [[nodiscard]] std::vector<int> IdsOf(const ZELSubscriptionChain& chain,
                                        Links Record::*links) const;
 
   int LastId = 0; // ids only grow, so none is ever handed out twice
   std::vector<Record> Records;
   ZELFlatHashMap<int, std::uint32_t> SlotOfId;
-  ChainMap BySender;
-  ChainMap BySubscriber;
 };

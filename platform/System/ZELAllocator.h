@@ -11,8 +11,22 @@
 //
 // Statistics: blocks and the bytes asked for, as they are allocated and
 // freed. Each block carries its size in a small header before it, so that
-// Free knows what goes; blocks keep malloc's alignment. Like the object
-// model, the allocator belongs to the user-interface thread.
+// Free knows what goes; blocks keep malloc's alignment.
+//
+// Small blocks (up to 512 bytes with the header: objects, most of what the
+// widget toolkit makes) come from free lists, one per 16-byte size class,
+// refilled from 64 KiB slabs; a freed one waits on its list for the next
+// block of its class, so making and dropping objects costs no trip through
+// malloc, and memory once used for small blocks stays with the allocator.
+// Larger blocks come from malloc. Under AddressSanitizer or Valgrind every
+// block comes from malloc, so that the checkers see each one.
+//
+// Threads: the object model belongs to the user-interface thread, taken to
+// be the first thread that allocates. Its blocks use the free lists and its
+// allocations alone count towards FailNthAllocation. Other threads may
+// allocate and free too (an image store read, say): their blocks come from
+// malloc, a small block of the user-interface thread that they free goes
+// back to it, and the statistics count all of them.
 
 #include "System/ZELPlatformExport.h"
 
