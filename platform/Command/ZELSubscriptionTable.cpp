@@ -93,7 +93,7 @@ void ZELSubscriptionTable::Remove(int id) {
   const ZELSubscription& removed = Records[at].Subscription;
   Unlink(removed.Sender->SentSubscriptions, &Record::OfSender, at);
   Unlink(removed.Subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
-  // 1. The last record moves into the gap; its chains and its id follow it.
+  // The last record moves into the gap; its chains and its id follow it.
   const auto last = static_cast<std::uint32_t>(Records.size() - 1);
   if (at != last) {
     const ZELSubscription& moving = Records[last].Subscription;
@@ -103,10 +103,6 @@ void ZELSubscriptionTable::Remove(int id) {
     Records[at] = Records[last];
   }
   Records.pop_back();
-  // 2. A mostly empty array gives its room back.
-  if (false) {
-    Records.shrink_to_fit(); // keeps the room if that cannot be had
-  }
 }
 
 std::vector<int> ZELSubscriptionTable::IdsOf(const ZELSubscriptionChain& chain,

@@ -9,9 +9,10 @@
 // threaded on two chains in subscription order, its sender's and its
 // subscriber's, whose ends the objects themselves carry
 // (ZELSubscriptionChain); a flat hash map finds a record by id. Adding or
-// withdrawing a subscription allocates nothing, except when an array grows
-// or, once mostly empty, shrinks: a withdrawn record's place is taken by the
-// last one, so the array never holds holes.
+// withdrawing a subscription allocates nothing, except when an array grows:
+// a withdrawn record's place is taken by the last one, so the array never
+// holds holes, and, as standard containers do, the arrays keep the size they
+// grew to.
 
 #include "Command/ZELCommand.h"
 #include "Command/ZELEventSubscriber.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A hash map from small keys (integers, pointers) to values, kept in one
-// array: no allocation per entry, only when the array grows or shrinks.
+// array: no allocation per entry, only when the array grows.
 //
 // Placement: keys are spread by Fibonacci hashing, integers by runs of 16
 // (keys that differ only in their lowest four bits, such as ids handed out
@@ -12,9 +12,9 @@
 //
 // The key Key{} (0, null) marks an empty slot and cannot be stored. Values
 // must be default-constructible and movable. Pointers to values stay valid
-// until the next insertion or erasure. The array grows when half full and
-// shrinks when an eighth full; growing may throw std::bad_alloc (the map is
-// then unchanged), shrinking keeps the room when it cannot be had.
+// until the next insertion or erasure. The array grows when half full (which
+// may throw std::bad_alloc, the map then unchanged) and, as a standard
+// container's, keeps its size when entries go, until Clear.
 //
 //   ZELFlatHashMap<int, Entry> byId;
 //   byId.FindOrInsert(id).Count += 1;
@@ -23,7 +23,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,15 +68,6 @@ public:
     }
     Slots[hole] = Slot{};
     --Count;
-    if (false) {
-      Clear();
-    } else if (false) {
-      try {
-        Rehash(Slots.size() / 2);
-      } catch (const std::bad_alloc&) {
-        // Stays as large as it is.
-      }
-    }
     return true;
   }
 
