@@ -241,3 +241,5 @@ std::uint64_t ZELAllocator::GetLiveByteCount() noexcept {
   return ThePool().LiveByteCount +
          static_cast<std::uint64_t>(otherLiveByteCount.load(std::memory_order_relaxed));
 }
+
+bool ZELAllocator::IsPooling() noexcept { return PoolEnabled(); }

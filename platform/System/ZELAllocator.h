@@ -50,4 +50,6 @@ public:
   [[nodiscard]] static std::uint64_t GetAllocationCount() noexcept;
   [[nodiscard]] static std::uint64_t GetLiveBlockCount() noexcept;
   [[nodiscard]] static std::uint64_t GetLiveByteCount() noexcept;
+  // False under a memory checker, when every block comes from malloc.
+  [[nodiscard]] static bool IsPooling() noexcept;
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +134,76 @@ TEST_F(ZELAllocatorTest, LiveBytesCountWhatWasAskedForUntilItIsFreed) {
   // A failed allocation counts nothing.
   ZELAllocator::FailNthAllocation(1);
   EXPECT_EQ(ZELAllocator::Allocate(100), nullptr);
+  EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore);
+}
+
+// A freed small block serves the next allocation of its size class, so
+// making and dropping objects reuses the same memory; large blocks come and
+// go one by one.
+TEST_F(ZELAllocatorTest, AFreedSmallBlockServesTheNextOfItsClass) {
+  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+  void* first = ZELAllocator::Allocate(100);
+  ASSERT_NE(first, nullptr);
+  ZELAllocator::Free(first);
+  void* again = ZELAllocator::Allocate(97); // 97 and 100 share a 16-byte class
+  ASSERT_NE(again, nullptr);
+  if (ZELAllocator::IsPooling()) {
+    EXPECT_EQ(again, first) << "the block went back to its class's list";
+  }
+  // Neighbouring blocks of one class never overlap.
+  void* other = ZELAllocator::Allocate(100);
+  ASSERT_NE(other, nullptr);
+  std::memset(again, 0x11, 97);
+  std::memset(other, 0x22, 100);
+  EXPECT_EQ(static_cast<unsigned char*>(again)[96], 0x11);
+  ZELAllocator::Free(again);
+  ZELAllocator::Free(other);
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
+}
+
+// Other threads may allocate and free too: they count, take no part in the
+// failure injection, and a block of this thread that they free comes back.
+TEST_F(ZELAllocatorTest, OtherThreadsAllocateAndFreeBesideTheUserInterfaceThread) {
+  const std::uint64_t blocksBefore = ZELAllocator::GetLiveBlockCount();
+  const std::uint64_t bytesBefore = ZELAllocator::GetLiveByteCount();
+  std::vector<void*> ours;
+  for (int i = 0; i < 64; ++i) {
+    ours.push_back(ZELAllocator::Allocate(48));
+    ASSERT_NE(ours.back(), nullptr);
+  }
+  ZELAllocator::FailNthAllocation(1); // armed for this thread's next allocation only
+  std::vector<void*> theirs;
+  std::thread worker([&] {
+    for (void* block : ours) {
+      ZELAllocator::Free(block); // this thread's blocks, freed over there
+    }
+    for (const std::size_t size : {std::size_t{48}, std::size_t{4096}}) {
+      theirs.push_back(ZELAllocator::Allocate(size));
+    }
+  });
+  worker.join();
+  EXPECT_FALSE(ZELAllocator::HasFailed()) << "the other thread's allocations do not count";
+  ZELAllocator::CancelFailure();
+  ASSERT_EQ(theirs.size(), 2U);
+  EXPECT_NE(theirs[0], nullptr);
+  EXPECT_NE(theirs[1], nullptr);
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore + 2);
+  EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore + 48 + 4096);
+  // The blocks freed over there serve this thread again; those made over
+  // there are freed here.
+  std::vector<void*> reused;
+  for (int i = 0; i < 64; ++i) {
+    reused.push_back(ZELAllocator::Allocate(48));
+    ASSERT_NE(reused.back(), nullptr);
+    std::memset(reused.back(), 0x5A, 48);
+  }
+  for (void* block : theirs) {
+    ZELAllocator::Free(block);
+  }
+  for (void* block : reused) {
+    ZELAllocator::Free(block);
+  }
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocksBefore);
   EXPECT_EQ(ZELAllocator::GetLiveByteCount(), bytesBefore);
 }
 
