@@ -7,6 +7,7 @@
 // the dialog first opens.
 
 #include "ZELBenchRatio.h"
+#include "ZELBenchRender.h"
 
 #include "Cam/ZELCamAnimationSnapShot.h"
 #include "Cam/ZELCamCamera.h"
@@ -123,17 +124,7 @@ void BM_Render1280x720(benchmark::State& state) {
     state.SkipWithError("no viewer");
     return;
   }
-  for (auto _ : state) {
-    ZELVisPrintSupport printSupport;
-    printSupport.ShowOnlyMainViewpoint(1);
-    auto picture = ZELRefPtr<ZELPixelImage>::Adopt(
-        printSupport.GeneratePicture(viewer->GetSupport(), 1280, 720));
-    if (!picture) {
-      state.SkipWithError("no picture");
-      return;
-    }
-    benchmark::DoNotOptimize(picture->GetPixels());
-  }
+  ZELBenchRenderPictures(state, *viewer, 1280, 720);
 }
 BENCHMARK(BM_Render1280x720)->Unit(benchmark::kMillisecond);
 
