@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_map>
 
 #if defined(ZEL_HAVE_VALGRIND_H)
 #include <valgrind/valgrind.h>
@@ -76,6 +78,27 @@ bool OnPoolThread() {
   return std::this_thread::get_id() == poolThread;
 }
 
+// Under Valgrind a block is malloc's own, without a header, so that its
+// leak check finds every block by its start; sizes are kept to the side.
+bool ExactBlocks() {
+#if defined(ZEL_HAVE_VALGRIND_H)
+  static const bool underValgrind = RUNNING_ON_VALGRIND != 0;
+  return underValgrind;
+#else
+  return false;
+#endif
+}
+
+struct ExactSizes {
+  std::mutex Mutex;
+  std::unordered_map<const void*, std::size_t> SizeOf;
+};
+
+ExactSizes& TheExactSizes() {
+  static auto* sizes = new ExactSizes; // deliberately never destroyed, as the pool
+  return *sizes;
+}
+
 // Memory checkers see every block as malloc's when the pool stands aside.
 bool PoolEnabled() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -85,12 +108,7 @@ bool PoolEnabled() {
   return false;
 #endif
 #endif
-#if defined(ZEL_HAVE_VALGRIND_H)
-  static const bool enabled = RUNNING_ON_VALGRIND == 0;
-  return enabled;
-#else
-  return true;
-#endif
+  return !ExactBlocks();
 }
 
 std::uint32_t ClassOf(std::size_t size) {
@@ -149,6 +167,64 @@ unsigned char* Start(void* block) { return static_cast<unsigned char*>(block) - 
 
 } // namespace
 
+namespace {
+
+void CountAllocation(Pool& pool, bool poolThread, std::size_t size) {
+  if (poolThread) {
+    ++pool.AllocationCount;
+    ++pool.LiveBlockCount;
+    pool.LiveByteCount += size;
+  } else {
+    otherAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    otherLiveBlockCount.fetch_add(1, std::memory_order_relaxed);
+    otherLiveByteCount.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+  }
+}
+
+void CountFree(Pool& pool, bool poolThread, std::size_t size) {
+  if (poolThread) {
+    --pool.LiveBlockCount;
+    pool.LiveByteCount -= size;
+  } else {
+    otherLiveBlockCount.fetch_sub(1, std::memory_order_relaxed);
+    otherLiveByteCount.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+  }
+}
+
+void* AllocateExact(Pool& pool, bool poolThread, std::size_t size) noexcept {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) {
+    return nullptr;
+  }
+  ExactSizes& sizes = TheExactSizes();
+  try {
+    const std::lock_guard<std::mutex> lock(sizes.Mutex);
+    sizes.SizeOf[block] = size;
+  } catch (const std::exception&) {
+    std::free(block);
+    return nullptr;
+  }
+  CountAllocation(pool, poolThread, size);
+  return block;
+}
+
+void FreeExact(Pool& pool, bool poolThread, void* block) noexcept {
+  ExactSizes& sizes = TheExactSizes();
+  std::size_t size = 0;
+  {
+    const std::lock_guard<std::mutex> lock(sizes.Mutex);
+    const auto found = sizes.SizeOf.find(block);
+    if (found != sizes.SizeOf.end()) {
+      size = found->second;
+      sizes.SizeOf.erase(found);
+    }
+  }
+  CountFree(pool, poolThread, size);
+  std::free(block);
+}
+
+} // namespace
+
 void* ZELAllocator::Allocate(std::size_t size) noexcept {
   if (size > std::numeric_limits<std::size_t>::max() - HeaderBytes) {
     return nullptr;
@@ -159,6 +235,9 @@ void* ZELAllocator::Allocate(std::size_t size) noexcept {
   if (poolThread && pool.FailCountdown != 0 && --pool.FailCountdown == 0) {
     pool.FailureHappened = true;
     return nullptr;
+  }
+  if (ExactBlocks()) {
+    return AllocateExact(pool, poolThread, size);
   }
   // 2. Small blocks of that thread from the pool, the others from malloc.
   const std::uint32_t blockClass = poolThread ? ClassOf(size) : 0;
@@ -171,15 +250,7 @@ void* ZELAllocator::Allocate(std::size_t size) noexcept {
   const Header header{size, blockClass};
   std::memcpy(block, &header, sizeof header);
   // 3. Counted.
-  if (poolThread) {
-    ++pool.AllocationCount;
-    ++pool.LiveBlockCount;
-    pool.LiveByteCount += size;
-  } else {
-    otherAllocationCount.fetch_add(1, std::memory_order_relaxed);
-    otherLiveBlockCount.fetch_add(1, std::memory_order_relaxed);
-    otherLiveByteCount.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-  }
+  CountAllocation(pool, poolThread, size);
   return block + HeaderBytes;
 }
 
@@ -187,18 +258,16 @@ void ZELAllocator::Free(void* block) noexcept {
   if (block == nullptr) {
     return;
   }
+  Pool& pool = ThePool();
+  const bool poolThread = OnPoolThread();
+  if (ExactBlocks()) {
+    FreeExact(pool, poolThread, block);
+    return;
+  }
   unsigned char* start = Start(block);
   Header header{};
   std::memcpy(&header, start, sizeof header);
-  Pool& pool = ThePool();
-  const bool poolThread = OnPoolThread();
-  if (poolThread) {
-    --pool.LiveBlockCount;
-    pool.LiveByteCount -= header.Size;
-  } else {
-    otherLiveBlockCount.fetch_sub(1, std::memory_order_relaxed);
-    otherLiveByteCount.fetch_sub(static_cast<std::int64_t>(header.Size), std::memory_order_relaxed);
-  }
+  CountFree(pool, poolThread, header.Size);
   if (header.Class == 0) {
     std::free(start);
     return;

@@ -19,7 +19,8 @@
 // block of its class, so making and dropping objects costs no trip through
 // malloc, and memory once used for small blocks stays with the allocator.
 // Larger blocks come from malloc. Under AddressSanitizer or Valgrind every
-// block comes from malloc, so that the checkers see each one.
+// block comes from malloc, so that the checkers see each one (under Valgrind
+// without the header, its size kept to the side).
 //
 // Threads: the object model belongs to the user-interface thread, taken to
 // be the first thread that allocates. Its blocks use the free lists and its

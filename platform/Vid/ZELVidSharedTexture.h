@@ -26,7 +26,7 @@ class ZELVidSharedTexture;
 
 using ZELVidSharedTexturePtr = std::shared_ptr<const ZELVidSharedTexture>;
 
-class ZELVidSharedTexture {
+class ZELVidSharedTexture : public std::enable_shared_from_this<ZELVidSharedTexture> {
 public:
   // Takes over the caller's reference on `image` or on `animation` (one of
   // them non-null). `name` is the plain resource name it was loaded by; `key`

@@ -280,13 +280,10 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
     NamedVersion = version;
   }
   NamedTextures& named = Named[kind == Kind::Image ? 0 : 1];
-  const auto known = named.find(name);
-  if (known != named.end()) {
-    if (ZELVidSharedTexturePtr held = known->second.lock()) {
-      ++SharedHits;
-      texture = std::move(held);
-      return S_OK;
-    }
+  if (const auto known = named.find(name); known != named.end()) {
+    ++SharedHits;
+    texture = known->second->shared_from_this();
+    return S_OK;
   }
   // 2. Otherwise by its path, as the file is now.
   try {
@@ -299,11 +296,7 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
     const HRESULT status = LoadShared(kind, name, path, texture);
     // 3. Remembered by name only when the cache vouches for it, as for a path.
     if (ZELSucceeded(status) && !texture->GetKey().empty()) {
-      if (known != named.end()) {
-        known->second = texture;
-      } else {
-        named.emplace(nameText, texture);
-      }
+      named.insert_or_assign(nameText, texture.get());
     }
     return status;
   } catch (const std::bad_alloc&) {
@@ -369,5 +362,10 @@ void ZELVidTextureCache::Forget(const ZELVidSharedTexture& texture) noexcept {
   const auto live = LiveEntries.find(texture.GetKey());
   if (live != LiveEntries.end() && live->second.Holder == &texture) {
     LiveEntries.erase(live);
+  }
+  NamedTextures& named = Named[texture.GetAnimation() != nullptr ? 1 : 0];
+  const auto known = named.find(texture.GetName().View());
+  if (known != named.end() && known->second == &texture) {
+    named.erase(known);
   }
 }

@@ -117,8 +117,9 @@ private:
       return std::hash<std::string_view>{}(name);
     }
   };
-  using NamedTextures = std::unordered_map<std::string, std::weak_ptr<const ZELVidSharedTexture>,
-                                           NameHash, std::equal_to<>>;
+  // Holders alive now: each takes its entry out as it goes (Forget).
+  using NamedTextures =
+      std::unordered_map<std::string, const ZELVidSharedTexture*, NameHash, std::equal_to<>>;
 
   // A file that controls hold now.
   struct LiveEntry {
@@ -159,8 +160,8 @@ private:
   std::uint64_t FileChecks = 0;
   ZELByteBudgetLRU<Entry> Kept{DefaultByteLimit};
   std::unordered_map<std::string, LiveEntry> LiveEntries;
-  // By kind (image, animation): the holders last handed out per name, valid
-  // while the folder's version is NamedVersion.
+  // By kind (image, animation): the holder handed out per name, valid while
+  // the folder's version is NamedVersion.
   NamedTextures Named[2];
   std::uint64_t NamedVersion = 0;
 };
