@@ -3,12 +3,12 @@
 // preview drawn and shown) and one 1280 x 720 picture of the same view.
 
 #include "ZELBenchRatio.h"
+#include "ZELBenchRender.h"
 
 #include "Cam/ZELCamAnimationSnapShot.h"
 #include "Command/ZELCommand.h"
 #include "Frm/ZELFrmLayout.h"
 #include "Frm/ZELFrmWindow.h"
-#include "Image/ZELPixelImage.h"
 #include "Math/ZELMathDirection.h"
 #include "Math/ZELMathPoint.h"
 #include "Math/ZELMathTransformation.h"
@@ -16,7 +16,6 @@
 #include "System/ZELString.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
-#include "Vis/ZELVisPrintSupport.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
 namespace {
@@ -101,17 +100,7 @@ void BM_Render1280x720(benchmark::State& state) {
     state.SkipWithError("no viewer");
     return;
   }
-  for (auto _ : state) {
-    ZELVisPrintSupport printSupport;
-    printSupport.ShowOnlyMainViewpoint(1);
-    auto picture = ZELRefPtr<ZELPixelImage>::Adopt(
-        printSupport.GeneratePicture(current.Viewer->GetSupport(), 1280, 720));
-    if (!picture) {
-      state.SkipWithError("no picture");
-      return;
-    }
-    benchmark::DoNotOptimize(picture->GetPixels());
-  }
+  ZELBenchRenderPictures(state, *current.Viewer, 1280, 720);
 }
 
 } // namespace

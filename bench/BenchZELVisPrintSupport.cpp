@@ -1,10 +1,10 @@
 // Off-screen pictures of the default viewer: the cost of one picture at the
 // viewer's size and at thumbnail size, drawing included.
 
-#include "Image/ZELPixelImage.h"
+#include "ZELBenchRender.h"
+
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELViewer.h"
-#include "Vis/ZELVisPrintSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,17 +18,7 @@ void BenchGeneratePicture(benchmark::State& state) {
     state.SkipWithError("no viewer");
     return;
   }
-  for (auto _ : state) {
-    ZELVisPrintSupport printSupport;
-    printSupport.ShowOnlyMainViewpoint(1);
-    ZELPixelImage* picture = printSupport.GeneratePicture(viewer->GetSupport(), width, height);
-    if (picture == nullptr) {
-      state.SkipWithError("no picture");
-      return;
-    }
-    benchmark::DoNotOptimize(picture->GetPixels());
-    picture->Release();
-  }
+  ZELBenchRenderPictures(state, *viewer, width, height);
   state.SetItemsProcessed(state.iterations() * width * height);
 }
 

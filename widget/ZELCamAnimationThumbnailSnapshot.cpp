@@ -43,11 +43,10 @@ ZELVidRGB LabelColor() {
 }
 
 // The stand-in thumbnail: 160 x 90 in format 2, recoloured between black and
-// white, which leaves a fresh image plain opaque black. Null when the image
-// or its pixels cannot be had: an image without pixels is no placeholder.
+// white, which leaves a fresh image plain opaque black. It keeps that one
+// colour without a pixel buffer until somebody needs its pixels.
 ZELRefPtr<ZELPixelImage> MakePlaceholderImage() {
-  auto image =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, ZELPixelImage_RGBA32));
   if (image) {
     image->ModifyColor(0, 0, 0, 255, 255, 255);
   }

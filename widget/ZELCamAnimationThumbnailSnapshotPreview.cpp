@@ -105,10 +105,9 @@ void ZELCamAnimationThumbnailSnapshot::SetSnapshot(ZELCamAnimationSnapShot* snap
   if (snapshot != nullptr) {
     PlaceAtKeyframe(*viewer, viewer->GetMain3DViewpoint(), *snapshot);
   }
-  // 5-7. The preview, drawn when it gets a drawing support; null, like no
-  //      image at all, when its pixels cannot be had.
+  // 5-7. The preview, drawn when it gets a drawing support.
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(
-      ZELPixelImage::Create(PreviewWidth, PreviewHeight, ZELPixelImage_RGBA32));
+      new ZELPixelImage(PreviewWidth, PreviewHeight, ZELPixelImage_RGBA32));
   if (image) {
     DrawPreview(*viewer, *image);
   }

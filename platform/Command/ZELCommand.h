@@ -68,7 +68,9 @@ private:
   // reference the father held (null when `child` is not one of its children).
   [[nodiscard]] ZELRefPtr<ZELCommand> DetachChild(ZELCommand* child);
 
-  ZELCommand* Father = nullptr; // weak: the father outlives its attached children
+  friend class ZELSubscriptionTable;
+  ZELSubscriptionChain SentSubscriptions; // as the sender
+  ZELCommand* Father = nullptr;           // weak: the father outlives its attached children
   ZELString Name;
   std::vector<ZELRefPtr<ZELCommand>> Children; // each the reference made at its creation
   bool OwnerReferenceDropped = false;

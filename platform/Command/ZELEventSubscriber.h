@@ -13,6 +13,7 @@
 //   RemoveAnalyseNotificationCB(id);
 
 #include "Command/Forward.h"
+#include "Command/ZELSubscriptionChain.h"
 #include "System/ZELBaseUnknown.h"
 
 #include <cstddef>
@@ -55,4 +56,8 @@ public:
   [[nodiscard]] std::size_t GetSubscriptionCount() const;
   [[nodiscard]] static std::size_t GetProcessSubscriptionCount();
   [[nodiscard]] static bool IsSubscribed(int id);
+
+private:
+  friend class ZELSubscriptionTable;
+  ZELSubscriptionChain HeldSubscriptions; // as the subscriber
 };

@@ -1,5 +1,7 @@
 #include "Command/ZELSubscriptionTable.h"
 
+#include <new>
+
 ZELSubscriptionTable& ZELSubscriptionTable::Get() {
   static auto* table = new ZELSubscriptionTable; // deliberately never destroyed
   return *table;
@@ -8,58 +10,125 @@ ZELSubscriptionTable& ZELSubscriptionTable::Get() {
 int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
                               ZELEventSubscriber* subscriber,
                               ZELEventSubscriber::ZELCallbackMethod method, void* data) {
-  const int id = ++LastId;
-  ById.emplace(id, ZELSubscription{id, sender, notification, subscriber, method, data});
-  BySender[sender].insert(id);
-  BySubscriber[subscriber].insert(id);
-  return id;
+  if (Records.size() >= None) {
+    return 0;
+  }
+  try {
+    // 1. Room first, so that nothing changes when memory runs out: a record
+    //    and an id.
+    if (Records.size() == Records.capacity()) {
+      Records.reserve(Records.empty() ? 64 : Records.size() * 2);
+    }
+    const auto at = static_cast<std::uint32_t>(Records.size());
+    const int id = LastId + 1;
+    SlotOfId.FindOrInsert(id) = at;
+    // 2. The record, threaded on both chains at their ends.
+    Records.push_back(Record{ZELSubscription{id, sender, notification, subscriber, method, data},
+                             Links{}, Links{}});
+    Append(sender->SentSubscriptions, &Record::OfSender, at);
+    Append(subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
+    LastId = id;
+    return id;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void ZELSubscriptionTable::Append(ZELSubscriptionChain& chain, Links Record::*links,
+                                  std::uint32_t at) {
+  (Records[at].*links).Previous = chain.Last;
+  (Records[at].*links).Next = None;
+  if (chain.Last != None) {
+    (Records[chain.Last].*links).Next = at;
+  } else {
+    chain.First = at;
+  }
+  chain.Last = at;
+  ++chain.Count;
+}
+
+void ZELSubscriptionTable::Unlink(ZELSubscriptionChain& chain, Links Record::*links,
+                                  std::uint32_t at) {
+  const Links removed = Records[at].*links;
+  if (removed.Previous != None) {
+    (Records[removed.Previous].*links).Next = removed.Next;
+  } else {
+    chain.First = removed.Next;
+  }
+  if (removed.Next != None) {
+    (Records[removed.Next].*links).Previous = removed.Previous;
+  } else {
+    chain.Last = removed.Previous;
+  }
+  --chain.Count;
+}
+
+void ZELSubscriptionTable::Relink(ZELSubscriptionChain& chain, Links Record::*links,
+                                  std::uint32_t from, std::uint32_t to) {
+  const Links moved = Records[from].*links;
+  if (moved.Previous != None) {
+    (Records[moved.Previous].*links).Next = to;
+  } else {
+    chain.First = to;
+  }
+  if (moved.Next != None) {
+    (Records[moved.Next].*links).Previous = to;
+  } else {
+    chain.Last = to;
+  }
 }
 
 const ZELSubscription* ZELSubscriptionTable::Find(int id) const {
-  const auto found = ById.find(id);
-  return found == ById.end() ? nullptr : &found->second;
+  const std::uint32_t* at = SlotOfId.Find(id);
+  return at == nullptr ? nullptr : &Records[*at].Subscription;
 }
 
 void ZELSubscriptionTable::Remove(int id) {
-  const auto found = ById.find(id);
-  if (found == ById.end()) {
+  const std::uint32_t* found = SlotOfId.Find(id);
+  if (found == nullptr) {
     return;
   }
-  const ZELSubscription subscription = found->second;
-  ById.erase(found);
-  if (auto senderIds = BySender.find(subscription.Sender); senderIds != BySender.end()) {
-    senderIds->second.erase(id);
-    if (senderIds->second.empty()) {
-      BySender.erase(senderIds);
-    }
+  const std::uint32_t at = *found;
+  SlotOfId.Erase(id);
+  const ZELSubscription& removed = Records[at].Subscription;
+  Unlink(removed.Sender->SentSubscriptions, &Record::OfSender, at);
+  Unlink(removed.Subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
+  // The last record moves into the gap; its chains and its id follow it.
+  const auto last = static_cast<std::uint32_t>(Records.size() - 1);
+  if (at != last) {
+    const ZELSubscription& moving = Records[last].Subscription;
+    Relink(moving.Sender->SentSubscriptions, &Record::OfSender, last, at);
+    Relink(moving.Subscriber->HeldSubscriptions, &Record::OfSubscriber, last, at);
+    *SlotOfId.Find(moving.Id) = at;
+    Records[at] = Records[last];
   }
-  if (auto subscriberIds = BySubscriber.find(subscription.Subscriber);
-      subscriberIds != BySubscriber.end()) {
-    subscriberIds->second.erase(id);
-    if (subscriberIds->second.empty()) {
-      BySubscriber.erase(subscriberIds);
-    }
-  }
+  Records.pop_back();
 }
 
-void ZELSubscriptionTable::RemoveAllOfSender(const ZELCommand* sender) {
-  const auto found = BySender.find(sender);
-  if (found == BySender.end()) {
+std::vector<int> ZELSubscriptionTable::IdsOf(const ZELSubscriptionChain& chain,
+                                             Links Record::*links) const {
+  std::vector<int> ids;
+  ids.reserve(chain.Count);
+  for (std::uint32_t at = chain.First; at != None; at = (Records[at].*links).Next) {
+    ids.push_back(Records[at].Subscription.Id);
+  }
+  return ids;
+}
+
+void ZELSubscriptionTable::RemoveAllOfSender(ZELCommand* sender) {
+  if (sender->SentSubscriptions.Count == 0) {
     return;
   }
-  const std::vector<int> ids(found->second.begin(), found->second.end()); // Remove edits the set
-  for (const int id : ids) {
+  for (const int id : IdsOf(sender->SentSubscriptions, &Record::OfSender)) { // Remove edits it
     Remove(id);
   }
 }
 
-void ZELSubscriptionTable::RemoveAllOfSubscriber(const ZELEventSubscriber* subscriber) {
-  const auto found = BySubscriber.find(subscriber);
-  if (found == BySubscriber.end()) {
+void ZELSubscriptionTable::RemoveAllOfSubscriber(ZELEventSubscriber* subscriber) {
+  if (subscriber->HeldSubscriptions.Count == 0) {
     return;
   }
-  const std::vector<int> ids(found->second.begin(), found->second.end());
-  for (const int id : ids) {
+  for (const int id : IdsOf(subscriber->HeldSubscriptions, &Record::OfSubscriber)) {
     Remove(id);
   }
 }
@@ -68,25 +137,12 @@ std::vector<int> ZELSubscriptionTable::Match(const ZELCommand* sender,
                                              const ZELNotification* notification,
                                              const ZELEventSubscriber* subscriber) const {
   std::vector<int> matching;
-  const auto found = BySender.find(sender);
-  if (found == BySender.end()) {
-    return matching;
-  }
-  for (const int id : found->second) {
-    const ZELSubscription& subscription = ById.at(id);
+  for (std::uint32_t at = sender->SentSubscriptions.First; at != None;
+       at = Records[at].OfSender.Next) {
+    const ZELSubscription& subscription = Records[at].Subscription;
     if (subscription.Notification == notification && subscription.Subscriber == subscriber) {
-      matching.push_back(id);
+      matching.push_back(subscription.Id);
     }
   }
   return matching;
-}
-
-std::size_t ZELSubscriptionTable::GetCountOfSender(const ZELCommand* sender) const {
-  const auto found = BySender.find(sender);
-  return found == BySender.end() ? 0 : found->second.size();
-}
-
-std::size_t ZELSubscriptionTable::GetCountOfSubscriber(const ZELEventSubscriber* subscriber) const {
-  const auto found = BySubscriber.find(subscriber);
-  return found == BySubscriber.end() ? 0 : found->second.size();
 }

@@ -4,13 +4,23 @@
 // sender, so sending costs the same however many subscriptions other senders
 // have. The table holds no reference on the objects it names: the commands
 // and subscribers withdraw their entries in their destructors.
+//
+// Storage: the subscriptions sit in one dense array of records, each
+// threaded on two chains in subscription order, its sender's and its
+// subscriber's, whose ends the objects themselves carry
+// (ZELSubscriptionChain); a flat hash map finds a record by id. Adding or
+// withdrawing a subscription allocates nothing, except when an array grows:
+// a withdrawn record's place is taken by the last one, so the array never
+// holds holes, and, as standard containers do, the arrays keep the size they
+// grew to.
 
+#include "Command/ZELCommand.h"
 #include "Command/ZELEventSubscriber.h"
+#include "Command/ZELSubscriptionChain.h"
+#include "System/ZELFlatHashMap.h"
 
 #include <cstddef>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 struct ZELSubscription {
@@ -28,12 +38,14 @@ public:
   // outlive static destruction can still withdraw their entries.
   static ZELSubscriptionTable& Get();
 
+  // The new subscription's id, or 0 when there is no memory for it.
   int Add(ZELCommand* sender, ZELNotification* notification, ZELEventSubscriber* subscriber,
           ZELEventSubscriber::ZELCallbackMethod method, void* data);
+  // Valid until the next Add or Remove.
   [[nodiscard]] const ZELSubscription* Find(int id) const;
   void Remove(int id);
-  void RemoveAllOfSender(const ZELCommand* sender);
-  void RemoveAllOfSubscriber(const ZELEventSubscriber* subscriber);
+  void RemoveAllOfSender(ZELCommand* sender);
+  void RemoveAllOfSubscriber(ZELEventSubscriber* subscriber);
 
   // The ids, in subscription order, of what `subscriber` subscribed for
   // (`sender`, `notification`).
@@ -41,14 +53,40 @@ public:
                                        const ZELNotification* notification,
                                        const ZELEventSubscriber* subscriber) const;
 
-  [[nodiscard]] std::size_t GetCount() const { return ById.size(); }
-  [[nodiscard]] std::size_t GetCountOfSender(const ZELCommand* sender) const;
-  [[nodiscard]] std::size_t GetCountOfSubscriber(const ZELEventSubscriber* subscriber) const;
+  [[nodiscard]] std::size_t GetCount() const { return Records.size(); }
+  [[nodiscard]] static std::size_t GetCountOfSender(const ZELCommand* sender) {
+    return sender->SentSubscriptions.Count;
+  }
+  [[nodiscard]] static std::size_t GetCountOfSubscriber(const ZELEventSubscriber* subscriber) {
+    return subscriber->HeldSubscriptions.Count;
+  }
 
 private:
+  static constexpr std::uint32_t None = ZELSubscriptionChain::None;
+
+  // Links of one chain through the records.
+  struct Links {
+    std::uint32_t Previous = None;
+    std::uint32_t Next = None;
+  };
+  struct Record {
+    ZELSubscription Subscription;
+    Links OfSender;
+    Links OfSubscriber;
+  };
+
+  // Appends record `at` to `chain`, through the links `links` of the records.
+  void Append(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
+  void Unlink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
+  // Points `chain` and the neighbours of record `from` at record `to`, where
+  // it is moving.
+  void Relink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t from,
+              std::uint32_t to);
+  // The ids of `chain`, in order.
+  [[nodiscard]] std::vector<int> IdsOf(const ZELSubscriptionChain& chain,
+                                       Links Record::*links) const;
+
   int LastId = 0; // ids only grow, so none is ever handed out twice
-  std::unordered_map<int, ZELSubscription> ById;
-  // Ordered by id, which is the subscription order dispatch follows.
-  std::unordered_map<const ZELCommand*, std::set<int>> BySender;
-  std::unordered_map<const ZELEventSubscriber*, std::unordered_set<int>> BySubscriber;
+  std::vector<Record> Records;
+  ZELFlatHashMap<int, std::uint32_t> SlotOfId;
 };

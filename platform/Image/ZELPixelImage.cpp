@@ -3,6 +3,7 @@
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -50,17 +51,10 @@ bool ZELPixelImage::IsPossibleSize(unsigned int width, unsigned int height,
 
 ZELPixelImage::ZELPixelImage(unsigned int width, unsigned int height, ZELPixelImageFormat format)
     : Format(format) {
-  if (!IsPossibleSize(width, height, format)) {
-    return;
+  if (IsPossibleSize(width, height, format)) {
+    Width = width;
+    Height = height;
   }
-  const std::size_t byteSize = static_cast<std::size_t>(width) * height * BytesPerPixelOf(format);
-  Pixels = static_cast<std::uint8_t*>(ZELAllocator::Allocate(byteSize));
-  if (Pixels == nullptr) {
-    return;
-  }
-  std::memset(Pixels, 0, byteSize);
-  Width = width;
-  Height = height;
 }
 
 ZELPixelImage::~ZELPixelImage() { ZELAllocator::Free(Pixels); }
@@ -71,10 +65,64 @@ ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
     return nullptr;
   }
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, format));
-  if (image && image->IsEmpty()) {
-    return nullptr; // the pixels could not be had
+  if (!image || image->MakePixels() == nullptr) {
+    return nullptr; // the object or its pixels could not be had
   }
   return image.Detach();
+}
+
+std::uint8_t* ZELPixelImage::MakePixels() const {
+  if (IsEmpty()) {
+    return nullptr;
+  }
+  auto* pixels = static_cast<std::uint8_t*>(ZELAllocator::Allocate(GetByteSize()));
+  if (pixels == nullptr) {
+    return nullptr; // stays uniform
+  }
+  FillBuffer(pixels, Uniform);
+  Pixels = pixels;
+  return Pixels;
+}
+
+void ZELPixelImage::FillBuffer(std::uint8_t* pixels, const std::uint8_t stored[4]) const {
+  const std::size_t pixelCount = std::size_t{Width} * Height;
+  const unsigned int bytesPerPixel = GetBytesPerPixel();
+  if (bytesPerPixel == 1 ||
+      std::all_of(stored, stored + bytesPerPixel,
+                  [stored](std::uint8_t byte) { return byte == stored[0]; })) {
+    std::memset(pixels, stored[0], pixelCount * bytesPerPixel); // one byte value throughout
+    return;
+  }
+  if (bytesPerPixel == 4) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, stored, 4); // the bytes in memory order, whatever the endianness
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      std::memcpy(pixels + i * 4, &word, 4);
+    }
+    return;
+  }
+  // 1. One row by pixels, 2. every further row copied from the first.
+  const std::size_t stride = GetRowStride();
+  for (std::size_t x = 0; x < Width; ++x) {
+    std::memcpy(pixels + x * bytesPerPixel, stored, bytesPerPixel);
+  }
+  for (std::size_t y = 1; y < Height; ++y) {
+    std::memcpy(pixels + y * stride, pixels, stride);
+  }
+}
+
+void ZELPixelImage::ToStored(const std::uint8_t rgba[4], std::uint8_t stored[4]) const {
+  switch (Format) {
+  case ZELPixelImage_L8:
+    stored[0] = LuminanceOf(rgba[0], rgba[1], rgba[2]);
+    break;
+  case ZELPixelImage_RGB24:
+    std::memcpy(stored, rgba, 3);
+    break;
+  case ZELPixelImage_RGBA32:
+    std::memcpy(stored, rgba, 4);
+    break;
+  }
 }
 
 unsigned int ZELPixelImage::GetBytesPerPixel() const { return BytesPerPixelOf(Format); }
@@ -90,19 +138,19 @@ void ZELPixelImage::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
     return;
   }
+  const std::uint8_t* pixel =
+      Pixels != nullptr ? Pixels + (std::size_t{y} * Width + x) * GetBytesPerPixel() : Uniform;
   switch (Format) {
-  case ZELPixelImage_L8: {
-    const std::uint8_t* pixel = Pixels + std::size_t{y} * Width + x;
+  case ZELPixelImage_L8:
     rgba[0] = rgba[1] = rgba[2] = pixel[0];
     rgba[3] = 255;
     break;
-  }
   case ZELPixelImage_RGB24:
-    std::memcpy(rgba, Pixels + (std::size_t{y} * Width + x) * 3, 3);
+    std::memcpy(rgba, pixel, 3);
     rgba[3] = 255;
     break;
   case ZELPixelImage_RGBA32:
-    std::memcpy(rgba, Pixels + (std::size_t{y} * Width + x) * 4, 4);
+    std::memcpy(rgba, pixel, 4);
     break;
   }
 }
@@ -111,46 +159,31 @@ void ZELPixelImage::SetPixel(unsigned int x, unsigned int y, const std::uint8_t 
   if (x >= Width || y >= Height) {
     return;
   }
-  switch (Format) {
-  case ZELPixelImage_L8:
-    Pixels[std::size_t{y} * Width + x] = LuminanceOf(rgba[0], rgba[1], rgba[2]);
-    break;
-  case ZELPixelImage_RGB24:
-    std::memcpy(Pixels + (std::size_t{y} * Width + x) * 3, rgba, 3);
-    break;
-  case ZELPixelImage_RGBA32:
-    std::memcpy(Pixels + (std::size_t{y} * Width + x) * 4, rgba, 4);
-    break;
+  const unsigned int bytesPerPixel = GetBytesPerPixel();
+  std::uint8_t stored[4] = {0, 0, 0, 0};
+  ToStored(rgba, stored);
+  // The uniform colour written again changes nothing: no buffer for it.
+  if (Pixels == nullptr && std::memcmp(stored, Uniform, bytesPerPixel) == 0) {
+    return;
   }
+  std::uint8_t* pixels = GetPixels();
+  if (pixels == nullptr) {
+    return; // no memory for the buffer: the image keeps its colour
+  }
+  std::memcpy(pixels + (std::size_t{y} * Width + x) * bytesPerPixel, stored, bytesPerPixel);
 }
 
 void ZELPixelImage::Fill(const std::uint8_t rgba[4]) {
   if (IsEmpty()) {
     return;
   }
-  const std::size_t pixelCount = std::size_t{Width} * Height;
-  switch (Format) {
-  case ZELPixelImage_L8:
-    std::memset(Pixels, LuminanceOf(rgba[0], rgba[1], rgba[2]), pixelCount);
-    break;
-  case ZELPixelImage_RGB24:
-    // 1. One row by pixels, 2. every further row copied from the first.
-    for (std::size_t x = 0; x < Width; ++x) {
-      std::memcpy(Pixels + x * 3, rgba, 3);
-    }
-    for (std::size_t y = 1; y < Height; ++y) {
-      std::memcpy(Pixels + y * Width * 3, Pixels, std::size_t{Width} * 3);
-    }
-    break;
-  case ZELPixelImage_RGBA32: {
-    std::uint32_t word = 0;
-    std::memcpy(&word, rgba, 4); // the bytes in memory order, whatever the endianness
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-      std::memcpy(Pixels + i * 4, &word, 4);
-    }
-    break;
+  if (Pixels == nullptr) {
+    ToStored(rgba, Uniform);
+    return;
   }
-  }
+  std::uint8_t stored[4] = {0, 0, 0, 0};
+  ToStored(rgba, stored);
+  FillBuffer(Pixels, stored);
 }
 
 void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, std::uint8_t darkBlue,
@@ -159,7 +192,18 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
   if (IsEmpty()) {
     return;
   }
-  // 1. Every pixel's new colour depends only on its luminance: tabulate the
+  // 1. A uniform image maps its one colour and keeps no buffer.
+  if (Pixels == nullptr) {
+    std::uint8_t rgba[4];
+    GetPixel(0, 0, rgba);
+    const std::uint8_t level = LuminanceOf(rgba[0], rgba[1], rgba[2]); // grey: its own level
+    const std::uint8_t colour[4] = {Blend(darkRed, lightRed, level),
+                                    Blend(darkGreen, lightGreen, level),
+                                    Blend(darkBlue, lightBlue, level), 255};
+    ToStored(colour, Uniform);
+    return;
+  }
+  // 2. Every pixel's new colour depends only on its luminance: tabulate the
   //    256 colours once, as they are stored in this format.
   std::uint8_t table[256][4];
   for (unsigned int level = 0; level < 256; ++level) {
@@ -169,7 +213,7 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
     table[level][2] = Blend(darkBlue, lightBlue, l);
     table[level][3] = 255;
   }
-  // 2. Map the pixels through the table, straight over the bytes.
+  // 3. Map the pixels through the table, straight over the bytes.
   const std::size_t pixelCount = std::size_t{Width} * Height;
   std::uint8_t* pixel = Pixels;
   switch (Format) {

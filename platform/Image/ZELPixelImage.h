@@ -4,15 +4,28 @@
 // receives one with a reference, releases it once; a holder that keeps an
 // image takes its own reference.
 //
-// `new ZELPixelImage(w, h, format)` may yield null (allocation failure), and an
-// image whose pixel buffer cannot be had (a zero side, a side beyond MaxSide,
-// an unknown format, too little memory) is empty: IsEmpty() is true, it has no
-// pixels and reports 0 x 0. Refused sizes never reach the allocator. Create()
-// refuses such sizes outright and gives null instead.
+// Uniform images. `new ZELPixelImage(w, h, format)` gives an image that holds
+// one colour for all its pixels (transparent black at first) and no pixel
+// buffer: Fill and ModifyColor change that colour, GetPixel reads it, and it
+// costs the object alone. The buffer is made, holding the colour in every
+// pixel, the first time the pixels are needed one by one: SetPixel, or
+// GetPixels for writing into them or for reading them in bulk (PNG writing,
+// copies). Once made, the buffer stays for the image's life. Making it can
+// fail for want of memory: GetPixels then gives null, SetPixel changes
+// nothing, and the image stays uniform and usable. Like every allocation of
+// the object model, making the buffer belongs to the user-interface thread:
+// an image handed to another thread for reading has its pixels made first.
+//
+// `new ZELPixelImage(...)` may yield null (allocation failure). A size that
+// cannot be had (a zero side, a side beyond MaxSide, an unknown format) gives
+// an empty image: IsEmpty() is true, it has no pixels and reports 0 x 0.
+// Create() makes the buffer at once (for decoders and renderers that write
+// every pixel) and gives null for such sizes or when the buffer cannot be
+// had.
 //
 // The pixel buffer, like the object, comes from ZELAllocator, so a failure
-// injected with ZELAllocator::FailNthAllocation reaches it too: making an
-// image is two allocations, the object first, then its zeroed pixels.
+// injected with ZELAllocator::FailNthAllocation reaches it too: Create is two
+// allocations, the object first, then its zeroed pixels.
 //
 //   auto image =
 //       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
@@ -38,7 +51,8 @@ public:
   ZELPixelImage& operator=(const ZELPixelImage&) = delete;
   ~ZELPixelImage() override;
 
-  // A new image with one reference, or null for a size that cannot be had.
+  // A new image with one reference and its zeroed pixel buffer, or null for a
+  // size or a buffer that cannot be had.
   [[nodiscard]] static ZELPixelImage* Create(unsigned int width, unsigned int height,
                                              ZELPixelImageFormat format);
 
@@ -47,16 +61,23 @@ public:
   [[nodiscard]] ZELPixelImageFormat GetFormat() const { return Format; }
   [[nodiscard]] unsigned int GetBytesPerPixel() const;
   [[nodiscard]] std::size_t GetRowStride() const;
-  [[nodiscard]] bool IsEmpty() const { return Pixels == nullptr; }
-  [[nodiscard]] std::uint8_t* GetPixels() { return Pixels; }
-  [[nodiscard]] const std::uint8_t* GetPixels() const { return Pixels; }
+  [[nodiscard]] bool IsEmpty() const { return Width == 0; }
+  // True while every pixel is one colour kept without a buffer.
+  [[nodiscard]] bool IsUniform() const { return Width != 0 && Pixels == nullptr; }
+  // The buffer, GetRowStride() bytes per row, made from the uniform colour if
+  // there is none yet; null for an empty image or when it cannot be made.
+  [[nodiscard]] std::uint8_t* GetPixels() { return Pixels != nullptr ? Pixels : MakePixels(); }
+  [[nodiscard]] const std::uint8_t* GetPixels() const {
+    return Pixels != nullptr ? Pixels : MakePixels();
+  }
+  // Bytes of all pixels (GetRowStride() * GetHeight()), buffer made or not.
   [[nodiscard]] std::size_t GetByteSize() const;
 
   // Pixel access as RGBA, whatever the format (grey reads as r = g = b and
   // stores the luminance (77 r + 150 g + 29 b) / 256 on write; formats without
   // alpha read alpha 255 and ignore it on write). Out-of-range coordinates
   // read as transparent black and are not written. Fill sets every pixel as
-  // SetPixel would.
+  // SetPixel would; on a uniform image it only changes the colour.
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
   void SetPixel(unsigned int x, unsigned int y, const std::uint8_t rgba[4]);
   void Fill(const std::uint8_t rgba[4]);
@@ -64,8 +85,8 @@ public:
   // Duotone recolouring: each pixel's luminance L (0-255, as above, alpha
   // ignored) selects the colour dark + (light - dark) * L / 255, rounded to
   // nearest, and the pixel becomes opaque. A fresh image is all zero, so it
-  // becomes plain `dark`, fully opaque. A grey image keeps the luminance of
-  // the chosen colour.
+  // becomes plain `dark`, fully opaque (and stays uniform, without a buffer).
+  // A grey image keeps the luminance of the chosen colour.
   void ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, std::uint8_t darkBlue,
                    std::uint8_t lightRed, std::uint8_t lightGreen, std::uint8_t lightBlue);
 
@@ -99,8 +120,9 @@ public:
   // one IDAT chunk, for rows of up to 65534 bytes (wider ones are stored
   // through libpng, over several blocks); level 1 skips row filtering, 2 and 3
   // use the cheap Sub filter, and higher levels let libpng choose a filter per
-  // row. An empty image or a level outside -1..9 gives E_INVALIDARG; a failed
-  // write E_FAIL.
+  // row. An empty image or a level outside -1..9 gives E_INVALIDARG, a
+  // uniform image whose buffer cannot be made E_OUTOFMEMORY, a failed write
+  // E_FAIL.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;
@@ -108,9 +130,20 @@ public:
 private:
   [[nodiscard]] static bool IsPossibleSize(unsigned int width, unsigned int height,
                                            ZELPixelImageFormat format);
+  // Makes the buffer of a uniform image, every pixel its colour; null when
+  // the image is empty or the memory cannot be had.
+  std::uint8_t* MakePixels() const;
+  // Every pixel of `pixels`, a buffer of this image's size, set to `stored`.
+  void FillBuffer(std::uint8_t* pixels, const std::uint8_t stored[4]) const;
+  // `rgba` as this format stores it (see SetPixel).
+  void ToStored(const std::uint8_t rgba[4], std::uint8_t stored[4]) const;
 
   unsigned int Width = 0;
   unsigned int Height = 0;
   ZELPixelImageFormat Format;
-  std::uint8_t* Pixels = nullptr; // owned; null for an empty image
+  // Owned; null for an empty or a uniform image. Making it from the uniform
+  // colour changes no pixel, so const readers may make it too.
+  mutable std::uint8_t* Pixels = nullptr;
+  // While there is no buffer: every pixel's bytes as the format stores them.
+  std::uint8_t Uniform[4] = {0, 0, 0, 0};
 };

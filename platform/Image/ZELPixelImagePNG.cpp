@@ -549,6 +549,9 @@ HRESULT ZELPixelImage::EncodePNG(std::vector<std::uint8_t>& bytes, int compressi
   if (IsEmpty() || compressionLevel < -1 || compressionLevel > 9) {
     return E_INVALIDARG;
   }
+  if (GetPixels() == nullptr) {
+    return E_OUTOFMEMORY; // a uniform image whose rows cannot be made
+  }
 
   if (compressionLevel == 0) {
     if (const auto layout = StoredLayoutOf(Width, Height, Format)) {

@@ -4,6 +4,7 @@
 #include "System/ZELAllocator.h"
 #include "System/ZELResourceLocator.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,13 @@
 namespace {
 
 // The loaded catalogs, keyed by file path so that a change of resource
-// folder loads the catalogs of the new folder. Made on first use.
+// folder loads the catalogs of the new folder, and found again by catalog
+// name while the folder stays the one they were resolved in, without
+// building the path. Made on first use.
 struct CatalogCache {
   std::map<std::string, ZELMsgCatalogTable, std::less<>> Tables;
+  std::map<std::string, const ZELMsgCatalogTable*, std::less<>> ByName;
+  std::uint64_t ByNameVersion = 0; // ZELResourceLocator::GetDirectoryVersion of ByName
   std::vector<ZELMsgDiagnostic> Diagnostics;
   ZELMsgCatalog::DiagnosticEcho Echo = ZELMsgCatalog::DiagnosticEcho::Off;
 };
@@ -123,6 +128,36 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
   return &cache.Tables.emplace(path, std::move(table)).first->second;
 }
 
+// The table of the catalog named `catalog` (a plain name) in the current
+// resource folder, or null when its path cannot be had or its file cannot be
+// read for lack of memory.
+const ZELMsgCatalogTable* FindTable(std::string_view catalog) {
+  CatalogCache& cache = Cache();
+  // 1. Found by name, unless the folder was chosen again since.
+  const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
+  if (cache.ByNameVersion != version) {
+    cache.ByName.clear();
+    cache.ByNameVersion = version;
+  }
+  if (const auto found = cache.ByName.find(catalog); found != cache.ByName.end()) {
+    return found->second;
+  }
+  // 2. Otherwise by its file, loaded on first use.
+  std::string fileName(catalog);
+  fileName += ".msgcat";
+  std::string path;
+  if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
+    return nullptr;
+  }
+  // A table that could not be had (no memory) is not remembered: the next
+  // lookup tries again.
+  const ZELMsgCatalogTable* table = LoadTable(path);
+  if (table != nullptr) {
+    cache.ByName.emplace(catalog, table);
+  }
+  return table;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `text` with every "/Pn" for n in 1..count replaced by parameters[n - 1].
@@ -165,16 +200,13 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
   if (!IsCatalogName(catalog)) {
     return defaultText;
   }
-  std::string fileName(catalog.View());
-  fileName += ".msgcat";
-  std::string path;
-  if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
+  const ZELMsgCatalogTable* table = FindTable(catalog.View());
+  if (table == nullptr) {
     return defaultText;
   }
 
   // 2. Look the key up in the (cached) catalog.
-  const ZELMsgCatalogTable* table = LoadTable(path);
-  const std::string* text = table != nullptr ? table->Find(key.View()) : nullptr;
+  const std::string* text = table->Find(key.View());
   if (text == nullptr) {
     return defaultText;
   }
@@ -204,6 +236,7 @@ std::vector<ZELMsgDiagnostic> ZELMsgCatalog::GetDiagnostics() { return Cache().D
 
 void ZELMsgCatalog::ClearCache() {
   CatalogCache& cache = Cache();
+  cache.ByName.clear();
   cache.Tables.clear();
   cache.Diagnostics.clear();
 }

@@ -299,7 +299,9 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
       ++Counters.DiskRefusals;
       return S_OK;
     }
-    if (image->IsEmpty()) {
+    // The writer thread only reads pixels: a uniform image gets its buffer
+    // here, in the caller's thread.
+    if (image->IsEmpty() || image->GetPixels() == nullptr) {
       ++Counters.DiskWriteFailures; // no pixels, no file
       return S_OK;
     }

@@ -8,6 +8,26 @@
 //
 // The allocator never throws; a failed allocation yields null and the
 // new-expression then runs no constructor.
+//
+// Statistics: blocks and the bytes asked for, as they are allocated and
+// freed. Each block carries its size in a small header before it, so that
+// Free knows what goes; blocks keep malloc's alignment.
+//
+// Small blocks (up to 512 bytes with the header: objects, most of what the
+// widget toolkit makes) come from free lists, one per 16-byte size class,
+// refilled from 64 KiB slabs; a freed one waits on its list for the next
+// block of its class, so making and dropping objects costs no trip through
+// malloc, and memory once used for small blocks stays with the allocator.
+// Larger blocks come from malloc. Under AddressSanitizer or Valgrind every
+// block comes from malloc, so that the checkers see each one (under Valgrind
+// without the header, its size kept to the side).
+//
+// Threads: the object model belongs to the user-interface thread, taken to
+// be the first thread that allocates. Its blocks use the free lists and its
+// allocations alone count towards FailNthAllocation. Other threads may
+// allocate and free too (an image store read, say): their blocks come from
+// malloc, a small block of the user-interface thread that they free goes
+// back to it, and the statistics count all of them.
 
 #include "System/ZELPlatformExport.h"
 
@@ -26,7 +46,11 @@ public:
   // True once the failure set up by FailNthAllocation has happened.
   [[nodiscard]] static bool HasFailed() noexcept;
 
-  // Allocations made and blocks not yet freed, since the process started.
+  // Allocations made, blocks not yet freed and the bytes asked for by those
+  // blocks (headers not counted), since the process started.
   [[nodiscard]] static std::uint64_t GetAllocationCount() noexcept;
   [[nodiscard]] static std::uint64_t GetLiveBlockCount() noexcept;
+  [[nodiscard]] static std::uint64_t GetLiveByteCount() noexcept;
+  // False under a memory checker, when every block comes from malloc.
+  [[nodiscard]] static bool IsPooling() noexcept;
 };

@@ -19,9 +19,38 @@
 
 namespace {
 
-std::string& OverrideDirectory() {
-  static std::string directory;
-  return directory;
+// The folder in use and what it was chosen from.
+struct ChosenFolder {
+  std::string Override; // set with SetResourceDirectory, or empty
+  std::string Directory;
+  std::uint64_t Version = 0; // 0: not chosen yet
+};
+
+ChosenFolder& Folder() {
+  static ChosenFolder folder;
+  return folder;
+}
+
+// Chooses the folder again from the setting, the environment and the
+// installation.
+void Choose(ChosenFolder& folder) {
+  if (!folder.Override.empty()) {
+    folder.Directory = folder.Override;
+  } else if (const char* fromEnvironment = std::getenv("ZEL_RESOURCE_DIR");
+             fromEnvironment != nullptr && *fromEnvironment != '\0') {
+    folder.Directory = fromEnvironment;
+  } else {
+    folder.Directory = ZELResourceLocator::GetInstalledResourceDirectory();
+  }
+  ++folder.Version;
+}
+
+const ChosenFolder& CurrentFolder() {
+  ChosenFolder& folder = Folder();
+  if (folder.Version == 0) {
+    Choose(folder);
+  }
+  return folder;
 }
 
 // An object inside the platform library: its address tells the loader which
@@ -82,22 +111,19 @@ HRESULT ZELResourceLocator::Resolve(const char* name, std::string& path) {
   if (!IsPlainName(name)) {
     return E_INVALIDARG;
   }
-  path = GetResourceDirectory();
+  const std::string& directory = CurrentFolder().Directory;
+  const std::size_t nameLength = std::strlen(name);
+  path.clear();
+  path.reserve(directory.size() + 1 + nameLength);
+  path += directory;
   path += '/';
-  path += name;
+  path.append(name, nameLength);
   return S_OK;
 }
 
-std::string ZELResourceLocator::GetResourceDirectory() {
-  if (!OverrideDirectory().empty()) {
-    return OverrideDirectory();
-  }
-  if (const char* fromEnvironment = std::getenv("ZEL_RESOURCE_DIR");
-      fromEnvironment != nullptr && *fromEnvironment != '\0') {
-    return fromEnvironment;
-  }
-  return GetInstalledResourceDirectory();
-}
+std::string ZELResourceLocator::GetResourceDirectory() { return CurrentFolder().Directory; }
+
+std::uint64_t ZELResourceLocator::GetDirectoryVersion() { return CurrentFolder().Version; }
 
 std::string ZELResourceLocator::GetInstalledResourceDirectory() {
   // The library does not move while it is loaded: the folder is found once,
@@ -108,5 +134,7 @@ std::string ZELResourceLocator::GetInstalledResourceDirectory() {
 }
 
 void ZELResourceLocator::SetResourceDirectory(const std::string& directory) {
-  OverrideDirectory() = directory;
+  ChosenFolder& folder = Folder();
+  folder.Override = directory;
+  Choose(folder);
 }

@@ -9,10 +9,17 @@
 // puts beside the platform library (<prefix>/lib/../share/...). The build tree
 // has the same layout, so a program run from it finds the resources as an
 // installed one does; no source or install path is compiled in.
+//
+// The folder is chosen once, at the first lookup, and again at every
+// SetResourceDirectory (which is also how a changed environment is taken);
+// lookups in between cost no environment search. GetDirectoryVersion changes
+// whenever the folder is chosen again, so that callers can keep what they
+// found by plain name for as long as it stays the same.
 
 #include "System/ZELPlatformExport.h"
 #include "System/ZELTypes.h"
 
+#include <cstdint>
 #include <string>
 
 class ZEL_PLATFORM_EXPORT ZELResourceLocator {
@@ -23,8 +30,11 @@ public:
   [[nodiscard]] static bool IsPlainName(const char* name);
 
   [[nodiscard]] static std::string GetResourceDirectory();
-  // An empty folder goes back to the environment's or the installed one.
+  // An empty folder goes back to the environment's, read now, or the
+  // installed one.
   static void SetResourceDirectory(const std::string& directory);
+  // Grows each time the folder is chosen again (never 0).
+  [[nodiscard]] static std::uint64_t GetDirectoryVersion();
   // The folder beside the platform library, whatever is set: where the
   // installation (or the build tree) keeps the resources.
   [[nodiscard]] static std::string GetInstalledResourceDirectory();

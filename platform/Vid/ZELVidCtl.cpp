@@ -8,6 +8,18 @@ ZELVidCtl::ZELVidCtl(ZELCommand* father, const ZELString& name) : ZELVidWidget(f
 
 ZELVidCtl::~ZELVidCtl() = default;
 
+void ZELVidCtl::SetTooltipShortHelp(const ZELUnicodeString& text) {
+  TooltipShortHelp = ZELVidSharedText(text);
+}
+
+const ZELUnicodeString& ZELVidCtl::GetTooltipShortHelp() const { return TooltipShortHelp.Get(); }
+
+void ZELVidCtl::SetTooltipLongHelp(const ZELUnicodeString& text) {
+  TooltipLongHelp = ZELVidSharedText(text);
+}
+
+const ZELUnicodeString& ZELVidCtl::GetTooltipLongHelp() const { return TooltipLongHelp.Get(); }
+
 ZELVidCtlButton* ZELVidCtl::HitTest(float x, float y, bool& caught) {
   caught = GetVisibleFlag() != 0 && GetRectangle().Contains(x, y);
   return nullptr; // a control that is not a button takes the pointer and reports nothing
@@ -15,6 +27,6 @@ ZELVidCtlButton* ZELVidCtl::HitTest(float x, float y, bool& caught) {
 
 void ZELVidCtl::Describe(std::string& text) const {
   ZELVidWidget::Describe(text);
-  ZELVidDescribe::AppendQuoted(text, "tooltip", TooltipShortHelp.CastToCharPtr());
-  ZELVidDescribe::AppendQuoted(text, "tooltipLong", TooltipLongHelp.CastToCharPtr());
+  ZELVidDescribe::AppendQuoted(text, "tooltip", GetTooltipShortHelp().CastToCharPtr());
+  ZELVidDescribe::AppendQuoted(text, "tooltipLong", GetTooltipLongHelp().CastToCharPtr());
 }

@@ -4,6 +4,7 @@
 // the short and long help shown in its tooltip.
 
 #include "System/ZELUnicodeString.h"
+#include "Vid/ZELVidSharedText.h"
 #include "Vid/ZELVidWidget.h"
 
 class ZEL_PLATFORM_EXPORT ZELVidCtl : public ZELVidWidget {
@@ -13,15 +14,16 @@ public:
   ZELVidCtl(ZELCommand* father, const ZELString& name);
   ~ZELVidCtl() override;
 
-  void SetTooltipShortHelp(const ZELUnicodeString& text) { TooltipShortHelp = text; }
-  [[nodiscard]] const ZELUnicodeString& GetTooltipShortHelp() const { return TooltipShortHelp; }
-  void SetTooltipLongHelp(const ZELUnicodeString& text) { TooltipLongHelp = text; }
-  [[nodiscard]] const ZELUnicodeString& GetTooltipLongHelp() const { return TooltipLongHelp; }
+  // The texts are shared with every control that shows the same (ZELVidSharedText).
+  void SetTooltipShortHelp(const ZELUnicodeString& text);
+  [[nodiscard]] const ZELUnicodeString& GetTooltipShortHelp() const;
+  void SetTooltipLongHelp(const ZELUnicodeString& text);
+  [[nodiscard]] const ZELUnicodeString& GetTooltipLongHelp() const;
 
   ZELVidCtlButton* HitTest(float x, float y, bool& caught) override;
   void Describe(std::string& text) const override;
 
 private:
-  ZELUnicodeString TooltipShortHelp;
-  ZELUnicodeString TooltipLongHelp;
+  ZELVidSharedText TooltipShortHelp;
+  ZELVidSharedText TooltipLongHelp;
 };

@@ -11,23 +11,29 @@ ZEL_DEFINE_CLASS(ZELVidCtlButton, ZELVidCtlRect, "ZELVid")
 
 namespace {
 
-// "<button name>.<what>", so an inspector can tell the objects apart; null
-// when the allocation fails.
+// Named "<button name>.<what>" when asked, so an inspector can tell the
+// objects apart; null when the allocation fails.
 ZELRefPtr<ZELNotification> MakeNotification(const ZELString& buttonName, const char* what) {
-  ZELString name(buttonName);
-  name.Append(".");
-  name.Append(what);
-  return ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(name));
+  return ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(buttonName, what));
 }
 
 } // namespace
 
 ZELVidCtlButton::ZELVidCtlButton(ZELCommand* father, const ZELString& name)
-    : ZELVidCtlRect(father, name), ClickNotification(MakeNotification(name, "Click")),
-      MouseEntryNotification(MakeNotification(name, "MouseEntry")),
-      MouseLeaveNotification(MakeNotification(name, "MouseLeave")) {}
+    : ZELVidCtlRect(father, name), ClickNotification(MakeNotification(GetName(), "Click")),
+      MouseEntryNotification(MakeNotification(GetName(), "MouseEntry")),
+      MouseLeaveNotification(MakeNotification(GetName(), "MouseLeave")) {}
 
-ZELVidCtlButton::~ZELVidCtlButton() = default;
+ZELVidCtlButton::~ZELVidCtlButton() {
+  // The notifications borrow the button's name; one that a receiver still
+  // holds keeps a name of its own.
+  for (const ZELRefPtr<ZELNotification>* notification :
+       {&ClickNotification, &MouseEntryNotification, &MouseLeaveNotification}) {
+    if (*notification) {
+      (*notification)->ForgetOwner();
+    }
+  }
+}
 
 ZELVidCtlButton* ZELVidCtlButton::HitTest(float x, float y, bool& caught) {
   caught = GetVisibleFlag() != 0 && GetRectangle().Contains(x, y);

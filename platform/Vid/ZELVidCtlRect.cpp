@@ -24,10 +24,14 @@ ZELVidCtlRect::ZELVidCtlRect(ZELCommand* father, const ZELString& name) : ZELVid
 
 ZELVidCtlRect::~ZELVidCtlRect() = default;
 
-void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& name,
+const ZELString& ZELVidCtlRect::Texture::GetName() const {
+  return Shared != nullptr ? Shared->GetName() : MissingName;
+}
+
+void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& missingName,
                                    ZELRefPtr<ZELPixelImage> image, ZELVidSharedTexturePtr shared) {
   Texture& texture = Textures[Slot(state)];
-  texture.Name = name;
+  texture.MissingName = missingName;
   // The new image is held before the old one goes (it may be the very same
   // object); the old holder goes last, with `shared`.
   texture.Image = std::move(image);
@@ -49,16 +53,18 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
   //    asking the cache.
   const Texture& other = Textures[Slot(Other(state))];
   ZELVidSharedTexturePtr shared;
-  if (other.Shared != nullptr && other.Name == fileName) {
+  if (other.Shared != nullptr && other.Shared->GetName() == fileName) {
     shared = other.Shared;
   } else if (ZELFailed(ZELVidSharedTexture::LoadImage(fileName, shared))) {
     // 2. Otherwise the file's shared texture; a failure leaves the name
     //    without an image.
     shared.reset();
   }
-  // 3. The state holds the texture and its own reference on the image.
+  // 3. The state holds the texture and its own reference on the image; the
+  //    name stays with the holder, or here when the file could not be loaded.
   auto image = ZELRefPtr<ZELPixelImage>::Retain(shared != nullptr ? shared->GetImage() : nullptr);
-  ReplaceTexture(state, fileName, std::move(image), std::move(shared));
+  ReplaceTexture(state, shared != nullptr ? ZELString() : fileName, std::move(image),
+                 std::move(shared));
 }
 
 ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {
@@ -67,11 +73,11 @@ ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {
 
 const ZELString& ZELVidCtlRect::GetTextureName(ZELVidState state) const {
   static const ZELString none;
-  return ZELVidIsValidState(state) ? Textures[Slot(state)].Name : none;
+  return ZELVidIsValidState(state) ? Textures[Slot(state)].GetName() : none;
 }
 
 bool ZELVidCtlRect::IsTextureMissing(ZELVidState state) const {
-  return ZELVidIsValidState(state) && !Textures[Slot(state)].Name.IsEmpty() &&
+  return ZELVidIsValidState(state) && !Textures[Slot(state)].GetName().IsEmpty() &&
          !Textures[Slot(state)].Image;
 }
 
@@ -110,14 +116,14 @@ void ZELVidCtlRect::Describe(std::string& text) const {
     const Texture& texture = Textures[static_cast<std::size_t>(i)];
     ZELVidDescribe::AppendKey(text, textureKeys[i]);
     if (texture.Image) {
-      text += texture.Name.IsEmpty() ? "<image>" : texture.Name.CastToCharPtr();
+      text += texture.GetName().IsEmpty() ? "<image>" : texture.GetName().CastToCharPtr();
       text += '(';
       ZELVidDescribe::AppendNumber(text, static_cast<int>(texture.Image->GetWidth()));
       text += 'x';
       ZELVidDescribe::AppendNumber(text, static_cast<int>(texture.Image->GetHeight()));
       text += ')';
-    } else if (!texture.Name.IsEmpty()) {
-      text += texture.Name.CastToCharPtr();
+    } else if (!texture.GetName().IsEmpty()) {
+      text += texture.GetName().CastToCharPtr();
       text += "(missing)";
     } else {
       text += "none";

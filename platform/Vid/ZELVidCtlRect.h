@@ -62,13 +62,19 @@ public:
 
 private:
   struct Texture {
-    ZELString Name;
+    // The name of a file that could not be loaded; a loaded one's is its
+    // holder's, and an image given directly has none.
+    ZELString MissingName;
     ZELRefPtr<ZELPixelImage> Image; // or null
     // The holder of a texture set by name (Image is its image), else null.
     std::shared_ptr<const ZELVidSharedTexture> Shared;
+
+    [[nodiscard]] const ZELString& GetName() const;
   };
-  // Takes over the reference `image` and the holder `shared`.
-  void ReplaceTexture(ZELVidState state, const ZELString& name, ZELRefPtr<ZELPixelImage> image,
+  // Takes over the reference `image` and the holder `shared`; `missingName`
+  // is the name of a file that could not be loaded, else empty.
+  void ReplaceTexture(ZELVidState state, const ZELString& missingName,
+                      ZELRefPtr<ZELPixelImage> image,
                       std::shared_ptr<const ZELVidSharedTexture> shared);
 
   Texture Textures[ZELVidStateCount];

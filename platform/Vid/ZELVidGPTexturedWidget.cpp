@@ -39,12 +39,18 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   // 2. Swap; a file that could not be read leaves the name alone. The frame
   //    starts again from the first.
   ReleaseTexture();
-  TextureName = fileName;
   Texture = std::move(texture);
   if (Texture != nullptr) {
+    MissingName = ZELString();
     Image = Texture->GetImage();
     Animation = Texture->GetAnimation();
+  } else {
+    MissingName = fileName;
   }
+}
+
+const ZELString& ZELVidGPTexturedWidget::GetTextureName() const {
+  return Texture != nullptr ? Texture->GetName() : MissingName;
 }
 
 ZELPixelImage* ZELVidGPTexturedWidget::GetTextureImage() const {
@@ -77,10 +83,11 @@ void ZELVidGPTexturedWidget::Draw(ZELPixelImage& target) const {
 void ZELVidGPTexturedWidget::Describe(std::string& text) const {
   ZELVidGP::Describe(text);
   ZELVidDescribe::AppendKey(text, "texture");
-  if (TextureName.IsEmpty()) {
+  const ZELString& textureName = GetTextureName();
+  if (textureName.IsEmpty()) {
     text += "none";
   } else {
-    text += TextureName.CastToCharPtr();
+    text += textureName.CastToCharPtr();
     if (IsTextureLoaded()) {
       text += '(';
       ZELVidDescribe::AppendNumber(text, static_cast<int>(GetFrameCount()));

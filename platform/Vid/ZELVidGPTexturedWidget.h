@@ -35,7 +35,7 @@ public:
   ~ZELVidGPTexturedWidget() override;
 
   void SetTexture(const ZELString& fileName);
-  [[nodiscard]] const ZELString& GetTextureName() const { return TextureName; }
+  [[nodiscard]] const ZELString& GetTextureName() const;
   [[nodiscard]] bool IsTextureLoaded() const { return Image != nullptr || Animation != nullptr; }
   // The image shown now (the current frame of an animation), borrowed, or null.
   [[nodiscard]] ZELPixelImage* GetTextureImage() const;
@@ -59,7 +59,7 @@ public:
 private:
   void ReleaseTexture();
 
-  ZELString TextureName;
+  ZELString MissingName; // a name whose file could not be loaded; else Texture's
   std::shared_ptr<const ZELVidSharedTexture> Texture; // what was loaded, or null
   ZELPixelImage* Image = nullptr;                     // Texture's image, borrowed, or null
   ZELPixelAnimation* Animation = nullptr;             // Texture's animation, borrowed, or null

@@ -2,15 +2,15 @@
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
-#include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidTextureCache.h"
 
 #include <utility>
 
 ZELVidSharedTexture::ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation,
-                                         std::string key) noexcept
+                                         ZELString name, std::string key) noexcept
     : Image(ZELRefPtr<ZELPixelImage>::Adopt(image)),
-      Animation(ZELRefPtr<ZELPixelAnimation>::Adopt(animation)), Key(std::move(key)) {}
+      Animation(ZELRefPtr<ZELPixelAnimation>::Adopt(animation)), Name(std::move(name)),
+      Key(std::move(key)) {}
 
 ZELVidSharedTexture::~ZELVidSharedTexture() {
   // No load may find this holder once it is going; the texture goes after,
@@ -21,21 +21,9 @@ ZELVidSharedTexture::~ZELVidSharedTexture() {
 }
 
 HRESULT ZELVidSharedTexture::LoadImage(const ZELString& name, ZELVidSharedTexturePtr& texture) {
-  texture.reset();
-  std::string path;
-  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
-  if (ZELFailed(resolved)) {
-    return resolved;
-  }
-  return ZELVidTextureCache::Instance().LoadSharedImage(path, texture);
+  return ZELVidTextureCache::Instance().LoadSharedImage(name.View(), texture);
 }
 
 HRESULT ZELVidSharedTexture::LoadAnimation(const ZELString& name, ZELVidSharedTexturePtr& texture) {
-  texture.reset();
-  std::string path;
-  const HRESULT resolved = ZELResourceLocator::Resolve(name.CastToCharPtr(), path);
-  if (ZELFailed(resolved)) {
-    return resolved;
-  }
-  return ZELVidTextureCache::Instance().LoadSharedAnimation(path, texture);
+  return ZELVidTextureCache::Instance().LoadSharedAnimation(name.View(), texture);
 }

@@ -26,12 +26,14 @@ class ZELVidSharedTexture;
 
 using ZELVidSharedTexturePtr = std::shared_ptr<const ZELVidSharedTexture>;
 
-class ZELVidSharedTexture {
+class ZELVidSharedTexture : public std::enable_shared_from_this<ZELVidSharedTexture> {
 public:
   // Takes over the caller's reference on `image` or on `animation` (one of
-  // them non-null). `key` names the cache entry that points here; empty for a
-  // holder the cache does not know.
-  ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation, std::string key) noexcept;
+  // them non-null). `name` is the plain resource name it was loaded by; `key`
+  // names the cache entry that points here, empty for a holder the cache
+  // does not know.
+  ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation, ZELString name,
+                      std::string key) noexcept;
   ZELVidSharedTexture(const ZELVidSharedTexture&) = delete;
   ZELVidSharedTexture& operator=(const ZELVidSharedTexture&) = delete;
   // Tells the cache to forget this holder, then releases the reference.
@@ -48,10 +50,13 @@ public:
   // Borrowed; null for the kind not held.
   [[nodiscard]] ZELPixelImage* GetImage() const { return Image.Get(); }
   [[nodiscard]] ZELPixelAnimation* GetAnimation() const { return Animation.Get(); }
+  // The resource name, kept here once for every control that shows it.
+  [[nodiscard]] const ZELString& GetName() const { return Name; }
   [[nodiscard]] const std::string& GetKey() const { return Key; }
 
 private:
   ZELRefPtr<ZELPixelImage> Image;         // or null
   ZELRefPtr<ZELPixelAnimation> Animation; // or null
+  ZELString Name;
   std::string Key;
 };

@@ -4,6 +4,7 @@
 #include "Image/ZELPixelImage.h"
 #include "System/ZELAllocator.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELResourceLocator.h"
 
 #include <sys/stat.h>
 
@@ -57,6 +58,7 @@ ZELVidTextureCache& ZELVidTextureCache::Instance() {
 }
 
 bool ZELVidTextureCache::ReadStamp(const std::string& path, Stamp& stamp) {
+  ++FileChecks;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     return false;
@@ -91,6 +93,9 @@ const ZELVidTextureCache::Entry* ZELVidTextureCache::Find(const std::string& key
 
 void ZELVidTextureCache::Clear() {
   LiveEntries.clear();
+  for (NamedTextures& named : Named) {
+    named.clear();
+  }
   Kept.Clear();
 }
 
@@ -99,6 +104,7 @@ ZELVidTextureFile::CacheStatistics ZELVidTextureCache::GetStatistics() const {
   statistics.Decodes = Decodes;
   statistics.Hits = Hits;
   statistics.SharedHits = SharedHits;
+  statistics.FileChecks = FileChecks;
   statistics.SharedTextures = LiveEntries.size();
   statistics.Entries = Kept.GetCount();
   statistics.Bytes = Kept.GetBytes();
@@ -251,17 +257,55 @@ HRESULT ZELVidTextureCache::LoadAnimation(const std::string& path, ZELPixelAnima
   }
 }
 
-HRESULT ZELVidTextureCache::LoadSharedImage(const std::string& path,
+HRESULT ZELVidTextureCache::LoadSharedImage(std::string_view name,
                                             ZELVidSharedTexturePtr& texture) {
-  return LoadShared(Kind::Image, path, texture);
+  return LoadNamed(Kind::Image, name, texture);
 }
 
-HRESULT ZELVidTextureCache::LoadSharedAnimation(const std::string& path,
+HRESULT ZELVidTextureCache::LoadSharedAnimation(std::string_view name,
                                                 ZELVidSharedTexturePtr& texture) {
-  return LoadShared(Kind::Animation, path, texture);
+  return LoadNamed(Kind::Animation, name, texture);
 }
 
-HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
+HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
+                                      ZELVidSharedTexturePtr& texture) {
+  texture.reset();
+  // 1. The texture held now under this name, while the folder is the same:
+  //    neither a path nor a look at the file.
+  const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
+  if (version != NamedVersion) {
+    for (NamedTextures& named : Named) {
+      named.clear();
+    }
+    NamedVersion = version;
+  }
+  NamedTextures& named = Named[kind == Kind::Image ? 0 : 1];
+  if (const auto known = named.find(name); known != named.end()) {
+    ++SharedHits;
+    texture = known->second->shared_from_this();
+    return S_OK;
+  }
+  // 2. Otherwise by its path, as the file is now.
+  try {
+    std::string path;
+    const std::string nameText(name); // NUL-terminated for the locator
+    const HRESULT resolved = ZELResourceLocator::Resolve(nameText.c_str(), path);
+    if (ZELFailed(resolved)) {
+      return resolved;
+    }
+    const HRESULT status = LoadShared(kind, name, path, texture);
+    // 3. Remembered by name only when the cache vouches for it, as for a path.
+    if (ZELSucceeded(status) && !texture->GetKey().empty()) {
+      named.insert_or_assign(nameText, texture.get());
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    // No memory for the name or the path: whatever was loaded is still handed out.
+    return texture != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+}
+
+HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const std::string& path,
                                        ZELVidSharedTexturePtr& texture) {
   texture.reset();
   ZELRefPtr<ZELPixelImage> image;
@@ -295,7 +339,8 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, const std::string& path,
     //    file that changed while it was read is read again next time.
     std::string holderKey = current ? key : std::string();
     texture = std::allocate_shared<ZELVidSharedTexture>(
-        BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(), std::move(holderKey));
+        BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(),
+        ZELString(name.data(), name.size()), std::move(holderKey));
     (void)image.Detach();
     (void)animation.Detach();
     if (current) {
@@ -317,5 +362,10 @@ void ZELVidTextureCache::Forget(const ZELVidSharedTexture& texture) noexcept {
   const auto live = LiveEntries.find(texture.GetKey());
   if (live != LiveEntries.end() && live->second.Holder == &texture) {
     LiveEntries.erase(live);
+  }
+  NamedTextures& named = Named[texture.GetAnimation() != nullptr ? 1 : 0];
+  const auto known = named.find(texture.GetName().View());
+  if (known != named.end() && known->second == &texture) {
+    named.erase(known);
   }
 }

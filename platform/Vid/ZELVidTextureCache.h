@@ -18,12 +18,19 @@
 //
 // Both levels are kept by resolved path and by kind (a PNG image or an MNG
 // animation) and are checked against the file's size, modification and
-// status-change times, inode and device on every load: a file that changed
-// is read again (holders of the old contents keep theirs). Failed reads are
-// not kept. The kept pixel bytes are bounded by a byte limit, in the same
-// ZELByteBudgetLRU as the image store's: the least recently used entries go
-// first, and an entry larger than the whole limit is not kept at all. Live textures are not counted against it: their controls
-// own them.
+// status-change times, inode and device when a load needs a new object: a
+// file that changed is read again (holders of the old contents keep theirs).
+// Failed reads are not kept.
+//
+// Shared loads come by plain resource name. While some control holds the
+// texture of that name, and the resource folder has not been chosen again
+// (ZELResourceLocator::GetDirectoryVersion), the load is answered from the
+// name alone: no path is built and the file is not looked at, so such a
+// lookup costs no system call. A file rewritten meanwhile is seen by the
+// first load after the last holder let go (or after Clear). The kept pixel bytes are bounded by a
+// byte limit, in the same ZELByteBudgetLRU as the image store's: the least recently used entries go
+// first, and an entry larger than the whole limit is not kept at all. Live textures are not counted
+// against it: their controls own them.
 //
 // Like the rest of the widget toolkit, the cache belongs to the user-interface
 // thread: it takes no lock.
@@ -35,8 +42,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,12 +69,13 @@ public:
   // unchanged.
   [[nodiscard]] HRESULT LoadImage(const std::string& path, ZELPixelImage** image);
   [[nodiscard]] HRESULT LoadAnimation(const std::string& path, ZELPixelAnimation** animation);
-  // The live holder of the unchanged file, else a new one around an object
-  // loaded as above (null and its status, or E_OUTOFMEMORY when the holder
-  // cannot be had). The holder's block comes from ZELAllocator.
-  [[nodiscard]] HRESULT LoadSharedImage(const std::string& path, ZELVidSharedTexturePtr& texture);
-  [[nodiscard]] HRESULT LoadSharedAnimation(const std::string& path,
-                                            ZELVidSharedTexturePtr& texture);
+  // The holder that controls share for the plain resource name: the one held
+  // now, else a new one around an object loaded as above from the resolved
+  // path (null and its status: those of ZELResourceLocator::Resolve, of the
+  // load, or E_OUTOFMEMORY when the holder cannot be had). The holder's
+  // block comes from ZELAllocator.
+  [[nodiscard]] HRESULT LoadSharedImage(std::string_view name, ZELVidSharedTexturePtr& texture);
+  [[nodiscard]] HRESULT LoadSharedAnimation(std::string_view name, ZELVidSharedTexturePtr& texture);
   // Called by a holder as it goes: its entry, if still its own, is dropped.
   void Forget(const ZELVidSharedTexture& texture) noexcept;
 
@@ -100,6 +110,17 @@ private:
     std::vector<std::uint8_t> Pixels;
   };
 
+  // Names of textures held now, looked up by a view of the name.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  // Holders alive now: each takes its entry out as it goes (Forget).
+  using NamedTextures =
+      std::unordered_map<std::string, const ZELVidSharedTexture*, NameHash, std::equal_to<>>;
+
   // A file that controls hold now.
   struct LiveEntry {
     Stamp FileStamp;
@@ -114,7 +135,7 @@ private:
     std::vector<Frame> Frames;       // one for an image
   };
 
-  [[nodiscard]] static bool ReadStamp(const std::string& path, Stamp& stamp);
+  [[nodiscard]] bool ReadStamp(const std::string& path, Stamp& stamp);
   // Loads as LoadImage (LoadAnimation) with the stamp read just before, or
   // null when the file could not be looked at. `current` tells whether what
   // was loaded is the file as `before` describes it.
@@ -123,7 +144,9 @@ private:
   [[nodiscard]] HRESULT ReadAnimation(const std::string& path, const std::string& key,
                                       const Stamp* before, ZELPixelAnimation** animation,
                                       bool& current);
-  [[nodiscard]] HRESULT LoadShared(Kind kind, const std::string& path,
+  [[nodiscard]] HRESULT LoadNamed(Kind kind, std::string_view name,
+                                  ZELVidSharedTexturePtr& texture);
+  [[nodiscard]] HRESULT LoadShared(Kind kind, std::string_view name, const std::string& path,
                                    ZELVidSharedTexturePtr& texture);
   [[nodiscard]] static std::string KeyOf(Kind kind, const std::string& path);
 
@@ -134,6 +157,11 @@ private:
   std::uint64_t Decodes = 0;
   std::uint64_t Hits = 0;
   std::uint64_t SharedHits = 0;
+  std::uint64_t FileChecks = 0;
   ZELByteBudgetLRU<Entry> Kept{DefaultByteLimit};
   std::unordered_map<std::string, LiveEntry> LiveEntries;
+  // By kind (image, animation): the holder handed out per name, valid while
+  // the folder's version is NamedVersion.
+  NamedTextures Named[2];
+  std::uint64_t NamedVersion = 0;
 };

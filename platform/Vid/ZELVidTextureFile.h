@@ -13,7 +13,8 @@
 // The loads here always give the caller an object of its own. Controls that
 // set a texture by name (ZELVidCtlRect, ZELVidGPTexturedWidget) instead share
 // one object per file among all of them while any holds it; those objects
-// are read-only.
+// are read-only, and while one is held the name alone finds it, without a
+// look at the file (see ZELVidTextureCache).
 
 #include "System/ZELPlatformExport.h"
 #include "System/ZELString.h"
@@ -43,6 +44,7 @@ struct CacheStatistics {
   std::uint64_t Decodes = 0;      // files read and decoded, whatever the outcome, since start
   std::uint64_t Hits = 0;         // loads answered from the kept pixels, since start
   std::uint64_t SharedHits = 0;   // control loads answered with a texture held now, since start
+  std::uint64_t FileChecks = 0;   // looks at a file's size, times and inode on disk, since start
   std::size_t SharedTextures = 0; // files whose texture controls share now
   std::size_t Entries = 0;        // files kept now
   std::size_t Bytes = 0;          // pixel bytes kept now

@@ -48,8 +48,7 @@ HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsi
   if ((options & ZELSupportOption_Antialias) != 0U) {
     rasterizer.SmoothEdges();
   }
-  rasterizer.CopyTo(image, x, y, 1);
-  return S_OK;
+  return ZELFailed(rasterizer.CopyTo(image, x, y, 1)) ? E_OUTOFMEMORY : S_OK;
 }
 
 } // namespace

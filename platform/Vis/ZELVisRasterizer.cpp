@@ -612,13 +612,18 @@ void ZELVisRasterizer::SmoothEdges() {
   }
 }
 
-void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
-                              unsigned int scale) const {
+HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
+                                 unsigned int scale) const {
   scale = scale == 0 ? 1 : scale;
   const unsigned int width = Width / scale;
   const unsigned int height = Height / scale;
   if (image.IsEmpty() || x >= image.GetWidth() || y >= image.GetHeight()) {
-    return;
+    return S_FALSE;
+  }
+  // A uniform image gets its buffer now; without memory for it nothing is drawn.
+  std::uint8_t* pixels = image.GetPixels();
+  if (pixels == nullptr) {
+    return E_OUTOFMEMORY;
   }
   const unsigned int columns = std::min(width, image.GetWidth() - x);
   const unsigned int rows = std::min(height, image.GetHeight() - y);
@@ -626,17 +631,16 @@ void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int
   if (direct && scale == 1) {
     // The colour buffer holds RGBA bytes in memory order: rows copy as they are.
     for (unsigned int row = 0; row < rows; ++row) {
-      std::memcpy(image.GetPixels() + std::size_t{y + row} * image.GetRowStride() +
-                      std::size_t{x} * 4,
+      std::memcpy(pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4,
                   Color.data() + std::size_t{row} * Width, std::size_t{columns} * 4);
     }
-    return;
+    return S_OK;
   }
   const unsigned int samples = scale * scale;
   for (unsigned int row = 0; row < rows; ++row) {
-    std::uint8_t* out = direct ? image.GetPixels() + std::size_t{y + row} * image.GetRowStride() +
-                                     std::size_t{x} * 4
-                               : nullptr;
+    std::uint8_t* out =
+        direct ? pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4
+               : nullptr;
     for (unsigned int column = 0; column < columns; ++column) {
       std::uint8_t rgba[4];
       if (scale == 1) {
@@ -664,4 +668,5 @@ void ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int
       }
     }
   }
+  return S_OK;
 }

@@ -77,8 +77,11 @@ public:
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
   // Writes the colour buffer into `image` with its top left at (x, y), each
   // image pixel the average of a scale x scale block (scale 1 or more);
-  // what falls outside the image is cut.
-  void CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y, unsigned int scale) const;
+  // what falls outside the image is cut. S_OK; S_FALSE when nothing falls
+  // inside; E_OUTOFMEMORY when a uniform image's buffer cannot be made (the
+  // image is left as it was).
+  [[nodiscard]] HRESULT CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
+                               unsigned int scale) const;
 
   // Triangles that reached the rasterization step, and those of them that the
   // clipping step had to cut, since the last Resize.

@@ -362,25 +362,34 @@ TEST_F(PreviewTest, PreviewDropsEveryOtherViewpointUpToTheFirstEmptySlot) {
   EXPECT_TRUE(SamePixels(*Thumbnail(), *expected)) << "the fourth is not drawn";
 }
 
-TEST_F(PreviewTest, WithoutADrawingSupportTheUndrawnImageIsShown) {
+TEST_F(PreviewTest, WithoutADrawingSupportOrItsPixelsTheUndrawnImageIsShown) {
   ZELViewer& viewer = ShowViewer();
   auto keyframe = MakeKeyframe(LookingAlongY);
   ASSERT_TRUE(keyframe);
-  // The preview image and its pixels are the operation's first two
-  // allocations; the drawing support is the third.
-  ZELAllocator::FailNthAllocation(3);
-  Widget->SetSnapshot(keyframe.Get());
-  EXPECT_TRUE(ZELAllocator::HasFailed());
-  ZELAllocator::CancelFailure();
+  // The preview image is the operation's first allocation, the drawing
+  // support the second; the image's pixels come third, when it is drawn into.
+  struct Row {
+    const char* Case;
+    std::uint64_t Failing;
+  };
+  const Row rows[] = {{"no drawing support", 2}, {"no memory for the pixels", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    ZELAllocator::FailNthAllocation(row.Failing);
+    Widget->SetSnapshot(keyframe.Get());
+    EXPECT_TRUE(ZELAllocator::HasFailed());
+    ZELAllocator::CancelFailure();
 
-  ExpectPlacedAt(viewer.GetMain3DViewpoint(), ZELMathPoint(0, -8, 1), ZELMathDirection(0, 1, 0),
-                 ZELMathDirection(0, 0, 1));
-  ZELPixelImage* shown = Thumbnail();
-  ASSERT_NE(shown, nullptr);
-  ASSERT_FALSE(shown->IsEmpty());
-  EXPECT_EQ(shown->GetWidth(), 160U);
-  EXPECT_TRUE(AllZero(*shown));
-  EXPECT_FALSE(ShowsLoading());
+    ExpectPlacedAt(viewer.GetMain3DViewpoint(), ZELMathPoint(0, -8, 1), ZELMathDirection(0, 1, 0),
+                   ZELMathDirection(0, 0, 1));
+    ZELPixelImage* shown = Thumbnail();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->IsEmpty());
+    EXPECT_EQ(shown->GetWidth(), 160U);
+    EXPECT_TRUE(shown->IsUniform()) << "nothing was drawn into it";
+    EXPECT_TRUE(AllZero(*shown));
+    EXPECT_FALSE(ShowsLoading());
+  }
 }
 
 TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
@@ -396,12 +405,13 @@ TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
                                    .Run([&] { Widget->SetSnapshot(keyframe.Get()); })
                                    .Check([&](const ZELAllocationStep& step) {
                                      EXPECT_EQ(steady.GetExtraObjects(), 0);
-                                     // The preview image or its pixels missing: no thumbnail is
-                                     // handed on, the old one stays and so does the loading square.
-                                     // Any other failure still shows a whole 160 x 90 preview.
+                                     // The preview image missing (the first allocation): no
+                                     // thumbnail is handed on, the old one stays and so does the
+                                     // loading square. Any other failure (the drawing support, the
+                                     // pixels when drawn into) still shows a 160 x 90 preview.
                                      ZELPixelImage* shown = Thumbnail();
                                      ASSERT_NE(shown, nullptr);
-                                     if (step.Failed && step.FailingAllocation <= 2) {
+                                     if (step.Failed && step.FailingAllocation == 1) {
                                        EXPECT_EQ(shown, before);
                                        EXPECT_TRUE(ShowsLoading());
                                      } else {
@@ -419,7 +429,7 @@ TEST_F(PreviewTest, AnyFailedAllocationLeavesNoLeakAndAUsableWidget) {
                                      EXPECT_TRUE(SamePixels(*Thumbnail(), *expected));
                                    })
                                    .Sweep();
-  EXPECT_GE(points, 3U); // the preview image, its pixels, the drawing support
+  EXPECT_GE(points, 3U); // the preview image, the drawing support, the pixels
 }
 
 } // namespace

@@ -156,6 +156,67 @@ TEST(ZELEventSubscriber, IdsArePositiveUniqueAndNeverReused) {
   EXPECT_EQ(seen.size(), 150U);
 }
 
+// Withdrawn subscriptions leave room that later ones take over; whatever
+// room a subscription gets, each sender's callbacks run in subscription order
+// and the counts per sender, per subscriber and in the process stay right.
+TEST(ZELEventSubscriber, OrderAndCountsSurviveWithdrawalsAndReusedRoom) {
+  ZELLiveObjectGuard guard;
+  Strings log;
+  auto note = ZELRefPtr<ZELNotification>::Adopt(new ZELNotification(ZELString("N")));
+  auto receiver = ZELRefPtr<Listener>::Adopt(new Listener(nullptr, "R", log));
+  auto* first = new ZELCommand(nullptr, ZELString("S1")); // goes with Destroy below
+  auto second = ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("S2")));
+  ASSERT_NE(first, nullptr);
+  const std::size_t processBefore = ZELEventSubscriber::GetProcessSubscriptionCount();
+  using Method = void (Listener::*)(ZELCommand*, ZELNotification*, void*);
+  const Method methods[] = {&Listener::FirstCB, &Listener::SecondCB, &Listener::ThirdCB};
+  const char* const tags[] = {"first", "second", "third"};
+  // Each sender's subscriptions in order, with the tag each one logs.
+  std::vector<std::pair<int, std::string>> expected[2];
+  ZELCommand* senders[] = {first, second.Get()};
+  for (int round = 0; round < 4; ++round) {
+    // 1. Nine more per round, alternating senders and methods.
+    for (int i = 0; i < 9; ++i) {
+      const int which = (round + i) % 2;
+      const int id =
+          receiver->AddAnalyseNotificationCB(senders[which], note.Get(), methods[i % 3], nullptr);
+      ASSERT_GT(id, 0);
+      expected[which].emplace_back(id, tags[i % 3]);
+    }
+    // 2. Withdraw every other one of the first sender's and the oldest of the
+    //    second's: their room goes to the next round.
+    for (std::size_t i = 0; i < expected[0].size(); ++i) {
+      receiver->RemoveAnalyseNotificationCB(expected[0][i].first);
+      expected[0].erase(expected[0].begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    receiver->RemoveAnalyseNotificationCB(expected[1].front().first);
+    expected[1].erase(expected[1].begin());
+    // 3. Dispatch follows the survivors' order.
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", sender " << which + 1);
+      log.clear();
+      senders[which]->SendNotification(receiver.Get(), note.Get());
+      Strings wanted;
+      for (const auto& [id, tag] : expected[which]) {
+        wanted.push_back(tag + ":S" + std::to_string(which + 1) + ":N:null");
+      }
+      EXPECT_EQ(log, wanted);
+      EXPECT_EQ(senders[which]->GetSentSubscriptionCount(), expected[which].size());
+    }
+    EXPECT_EQ(receiver->GetSubscriptionCount(), expected[0].size() + expected[1].size());
+    EXPECT_EQ(ZELEventSubscriber::GetProcessSubscriptionCount(),
+              processBefore + expected[0].size() + expected[1].size());
+  }
+  // A sender going takes its own subscriptions and no other.
+  const std::size_t ofSecond = expected[1].size();
+  first->Destroy();
+  EXPECT_EQ(receiver->GetSubscriptionCount(), ofSecond);
+  EXPECT_EQ(second->GetSentSubscriptionCount(), ofSecond);
+  second.Reset();
+  receiver.Reset();
+  EXPECT_EQ(ZELEventSubscriber::GetProcessSubscriptionCount(), processBefore);
+}
+
 TEST(ZELEventSubscriber, RefusedSubscriptionsAndUnknownIds) {
   ZELLiveObjectGuard guard;
   Strings log;

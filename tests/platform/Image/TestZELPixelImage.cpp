@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,23 +75,32 @@ const SizeCase SizeCases[] = {
 
 class ZELPixelImageSize : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(ZELPixelImageSize, ConstructorAllocatesOnlyPossibleSizes) {
+TEST_P(ZELPixelImageSize, ConstructorAllocatesOnlyTheObjectAndKeepsPossibleSizesUniform) {
   ZELLiveObjectGuard guard;
   const SizeCase& row = GetParam();
   const std::uint64_t allocationsBefore = ZELAllocator::GetAllocationCount();
   auto image =
       ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(row.Width, row.Height, row.Format));
   ASSERT_TRUE(image);
-  // The object is one allocation; its pixels a second one, only when possible.
-  EXPECT_EQ(ZELAllocator::GetAllocationCount() - allocationsBefore, row.Possible ? 2U : 1U);
+  // The object is the one allocation: the pixels wait until they are needed.
+  EXPECT_EQ(ZELAllocator::GetAllocationCount() - allocationsBefore, 1U);
   EXPECT_EQ(image->IsEmpty(), !row.Possible);
+  EXPECT_EQ(image->IsUniform(), row.Possible);
   if (row.Possible) {
     EXPECT_EQ(image->GetWidth(), row.Width);
     EXPECT_EQ(image->GetHeight(), row.Height);
     EXPECT_EQ(image->GetBytesPerPixel(), row.BytesPerPixel);
     EXPECT_EQ(image->GetRowStride(), std::size_t{row.Width} * row.BytesPerPixel);
     EXPECT_EQ(image->GetByteSize(), std::size_t{row.Width} * row.Height * row.BytesPerPixel);
-    const std::uint8_t* pixels = image->GetPixels();
+    EXPECT_EQ(PixelAt(*image, row.Width - 1, row.Height - 1),
+              (row.Format == ZELPixelImage_RGBA32 ? Rgba{0, 0, 0, 0} : Rgba{0, 0, 0, 255}));
+    // Asking for the bytes makes the buffer, zeroed, once.
+    const std::uint8_t* pixels = std::as_const(*image).GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(ZELAllocator::GetAllocationCount() - allocationsBefore, 2U);
+    EXPECT_FALSE(image->IsUniform());
+    EXPECT_EQ(image->GetPixels(), pixels);
+    EXPECT_EQ(ZELAllocator::GetAllocationCount() - allocationsBefore, 2U);
     for (std::size_t i = 0; i < image->GetByteSize(); ++i) {
       ASSERT_EQ(pixels[i], 0) << "byte " << i << " of a new image";
     }
@@ -99,6 +109,11 @@ TEST_P(ZELPixelImageSize, ConstructorAllocatesOnlyPossibleSizes) {
     EXPECT_EQ(image->GetWidth(), 0U);
     EXPECT_EQ(image->GetHeight(), 0U);
     EXPECT_EQ(image->GetByteSize(), 0U);
+    const Rgba colour = {1, 2, 3, 4};
+    image->SetPixel(0, 0, colour.data()); // ignored, no crash
+    image->Fill(colour.data());
+    image->ModifyColor(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(ZELAllocator::GetAllocationCount() - allocationsBefore, 1U);
   }
 }
 
@@ -134,20 +149,140 @@ TEST(ZELPixelImage, CreateGivesNullWhenTheObjectOrItsPixelsCannotBeAllocated) {
   EXPECT_EQ(points, 2U); // the object, then its pixels
 }
 
-TEST(ZELPixelImage, ConstructorGivesAnEmptyImageWhenItsPixelsCannotBeAllocated) {
+// ---- uniform images ----------------------------------------------------------
+
+// What is done to an image, in order; a uniform image and one with a buffer
+// must read alike after every step.
+struct UniformStep {
+  enum class Kind { Fill, ModifyColor, SetPixel } What;
+  Rgba Colour; // Fill and SetPixel: the colour; ModifyColor: dark rgb, then light red
+  unsigned int X = 0;
+  unsigned int Y = 0;
+};
+
+struct UniformCase {
+  const char* Name;
+  ZELPixelImageFormat Format;
+  std::vector<UniformStep> Steps;
+  bool StaysUniform;
+};
+
+using Step = UniformStep::Kind;
+
+const UniformCase UniformCases[] = {
+    {"FreshRgbaReadsTransparentBlack", ZELPixelImage_RGBA32, {}, true},
+    {"FillChangesTheColour", ZELPixelImage_RGB24, {{Step::Fill, {10, 20, 30, 40}}}, true},
+    {"ModifyColorOfAFreshImageGivesOpaqueDark",
+     ZELPixelImage_RGBA32,
+     {{Step::ModifyColor, {0, 0, 0, 255}}},
+     true},
+    {"ModifyColorOfAGreyFill",
+     ZELPixelImage_L8,
+     {{Step::Fill, {128, 128, 128, 255}}, {Step::ModifyColor, {0, 50, 100, 255}}},
+     true},
+    {"ModifyColorUsesTheLuminance",
+     ZELPixelImage_RGB24,
+     {{Step::Fill, {255, 0, 0, 255}}, {Step::ModifyColor, {0, 50, 100, 255}}},
+     true},
+    {"SetPixelOfTheSameColourKeepsNoBuffer",
+     ZELPixelImage_RGBA32,
+     {{Step::Fill, {9, 8, 7, 6}}, {Step::SetPixel, {9, 8, 7, 6}, 3, 2}},
+     true},
+    {"GreySetPixelOfTheSameLuminanceKeepsNoBuffer",
+     ZELPixelImage_L8,
+     {{Step::Fill, {200, 100, 50, 255}}, {Step::SetPixel, {124, 124, 124, 0}, 1, 1}},
+     true},
+    {"SetPixelOfAnotherColourMakesTheBufferFromTheColour",
+     ZELPixelImage_RGBA32,
+     {{Step::Fill, {9, 8, 7, 6}}, {Step::SetPixel, {1, 2, 3, 4}, 3, 2}},
+     false},
+    {"RgbSetPixelThenFillAndModifyColorWorkOnTheBuffer",
+     ZELPixelImage_RGB24,
+     {{Step::SetPixel, {1, 2, 3, 4}, 0, 0},
+      {Step::Fill, {60, 120, 180, 255}},
+      {Step::ModifyColor, {10, 20, 30, 250}}},
+     false},
+    {"GreySetPixelMakesTheBuffer",
+     ZELPixelImage_L8,
+     {{Step::Fill, {30, 30, 30, 255}}, {Step::SetPixel, {255, 255, 255, 255}, 4, 0}},
+     false},
+};
+
+void Apply(ZELPixelImage& image, const UniformStep& step) {
+  switch (step.What) {
+  case Step::Fill:
+    image.Fill(step.Colour.data());
+    break;
+  case Step::ModifyColor:
+    image.ModifyColor(step.Colour[0], step.Colour[1], step.Colour[2], step.Colour[3], 128, 64);
+    break;
+  case Step::SetPixel:
+    image.SetPixel(step.X, step.Y, step.Colour.data());
+    break;
+  }
+}
+
+class ZELPixelImageUniform : public testing::TestWithParam<UniformCase> {};
+
+TEST_P(ZELPixelImageUniform, ReadsAndEncodesAsAnImageWithItsBuffer) {
   ZELLiveObjectGuard guard;
-  ZELAllocator::FailNthAllocation(2);
+  const UniformCase& row = GetParam();
+  auto uniform = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(5, 3, row.Format));
+  auto buffered = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(5, 3, row.Format));
+  ASSERT_TRUE(uniform && buffered);
+  const std::uint64_t blocks = ZELAllocator::GetLiveBlockCount();
+  for (const UniformStep& step : row.Steps) {
+    Apply(*uniform, step);
+    Apply(*buffered, step);
+  }
+  EXPECT_EQ(uniform->IsUniform(), row.StaysUniform);
+  EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocks + (row.StaysUniform ? 0U : 1U));
+  ExpectSamePixels(*buffered, *uniform);
+  // A reader of the bytes, the PNG writer, sees the same image.
+  EXPECT_EQ(EncodeOrFail(*uniform, 6), EncodeOrFail(*buffered, 6));
+  EXPECT_FALSE(uniform->IsUniform());
+  EXPECT_EQ(Bytes(uniform->GetPixels(), uniform->GetPixels() + uniform->GetByteSize()),
+            Bytes(buffered->GetPixels(), buffered->GetPixels() + buffered->GetByteSize()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZELPixelImageUniform, testing::ValuesIn(UniformCases), RowName{});
+
+// The buffer is made when the pixels are first needed; when that allocation
+// fails, the write is dropped and the image stays whole, uniform and usable.
+TEST(ZELPixelImage, AUniformImageWhoseBufferCannotBeMadeKeepsItsColour) {
+  ZELLiveObjectGuard guard;
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(16, 8, ZELPixelImage_RGB24));
-  ZELAllocator::CancelFailure();
   ASSERT_TRUE(image);
-  EXPECT_TRUE(image->IsEmpty());
-  EXPECT_EQ(image->GetWidth(), 0U);
-  EXPECT_EQ(image->GetByteSize(), 0U);
-  const Rgba colour = {1, 2, 3, 4};
-  image->SetPixel(0, 0, colour.data()); // ignored, no crash
-  image->Fill(colour.data());
-  image->ModifyColor(1, 2, 3, 4, 5, 6);
-  EXPECT_EQ(PixelAt(*image, 0, 0), (Rgba{0, 0, 0, 0}));
+  const Rgba grey = {90, 90, 90, 255};
+  const Rgba red = {255, 0, 0, 255};
+  image->Fill(grey.data());
+  const std::uint64_t blocks = ZELAllocator::GetLiveBlockCount();
+  const std::function<void()> needsTheBuffer[] = {
+      [&] { image->SetPixel(3, 4, red.data()); },
+      [&] { EXPECT_EQ(image->GetPixels(), nullptr); },
+      [&] { EXPECT_EQ(std::as_const(*image).GetPixels(), nullptr); },
+      [&] {
+        Bytes bytes;
+        EXPECT_EQ(image->EncodePNG(bytes), E_OUTOFMEMORY);
+        EXPECT_TRUE(bytes.empty());
+      },
+  };
+  for (std::size_t i = 0; i < std::size(needsTheBuffer); ++i) {
+    SCOPED_TRACE(i);
+    ZELAllocator::FailNthAllocation(1);
+    needsTheBuffer[i]();
+    EXPECT_TRUE(ZELAllocator::HasFailed());
+    ZELAllocator::CancelFailure();
+    EXPECT_TRUE(image->IsUniform());
+    EXPECT_EQ(ZELAllocator::GetLiveBlockCount(), blocks);
+    EXPECT_EQ(PixelAt(*image, 3, 4), grey);
+    EXPECT_EQ(image->GetWidth(), 16U);
+  }
+  // With memory again, the same write takes.
+  image->SetPixel(3, 4, red.data());
+  EXPECT_FALSE(image->IsUniform());
+  EXPECT_EQ(PixelAt(*image, 3, 4), red);
+  EXPECT_EQ(PixelAt(*image, 4, 4), grey);
 }
 
 TEST(ZELPixelImage, IsAnImageClassOfTheImageComponent) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -29,12 +30,12 @@ protected:
     }
   }
   void TearDown() override {
-    ZELResourceLocator::SetResourceDirectory("");
     if (SavedEnvironment) {
       setenv("ZEL_RESOURCE_DIR", SavedEnvironment->c_str(), 1);
     } else {
       unsetenv("ZEL_RESOURCE_DIR");
     }
+    ZELResourceLocator::SetResourceDirectory(""); // chosen again from the environment
   }
 
   std::optional<std::string> SavedEnvironment;
@@ -89,6 +90,7 @@ TEST_F(ZELResourceLocatorTest, SetDirectoryOverridesAndEmptyGoesBack) {
 // found from where the library was loaded rather than from a path built in.
 TEST_F(ZELResourceLocatorTest, WithoutSettingOrEnvironmentTheFolderBesideTheLibraryIsUsed) {
   unsetenv("ZEL_RESOURCE_DIR");
+  ZELResourceLocator::SetResourceDirectory("");
   const std::string directory = ZELResourceLocator::GetResourceDirectory();
   EXPECT_EQ(directory, ZELResourceLocator::GetInstalledResourceDirectory());
   EXPECT_TRUE(std::filesystem::path(directory).is_absolute()) << directory;
@@ -100,13 +102,37 @@ TEST_F(ZELResourceLocatorTest, WithoutSettingOrEnvironmentTheFolderBesideTheLibr
 
 TEST_F(ZELResourceLocatorTest, EnvironmentAndSettingOverrideTheFolderBesideTheLibrary) {
   setenv("ZEL_RESOURCE_DIR", "/tmp/zel-from-environment", 1);
+  ZELResourceLocator::SetResourceDirectory("");
   EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(), "/tmp/zel-from-environment");
   ZELResourceLocator::SetResourceDirectory("/tmp/zel-set");
   EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(), "/tmp/zel-set");
-  ZELResourceLocator::SetResourceDirectory("");
   setenv("ZEL_RESOURCE_DIR", "", 1);
+  ZELResourceLocator::SetResourceDirectory("");
   EXPECT_EQ(ZELResourceLocator::GetResourceDirectory(),
             ZELResourceLocator::GetInstalledResourceDirectory());
+}
+
+// Lookups do not search the environment: a change there is taken when the
+// folder is chosen again, and each choice gives a new version.
+TEST_F(ZELResourceLocatorTest, TheEnvironmentIsReadWhenTheFolderIsChosen) {
+  setenv("ZEL_RESOURCE_DIR", "/tmp/zel-first", 1);
+  ZELResourceLocator::SetResourceDirectory("");
+  const std::uint64_t first = ZELResourceLocator::GetDirectoryVersion();
+  EXPECT_NE(first, 0U);
+
+  setenv("ZEL_RESOURCE_DIR", "/tmp/zel-second", 1);
+  std::string path;
+  EXPECT_EQ(ZELResourceLocator::Resolve("icon.png", path), S_OK);
+  EXPECT_EQ(path, "/tmp/zel-first/icon.png");
+  EXPECT_EQ(ZELResourceLocator::GetDirectoryVersion(), first);
+
+  ZELResourceLocator::SetResourceDirectory("");
+  EXPECT_EQ(ZELResourceLocator::Resolve("icon.png", path), S_OK);
+  EXPECT_EQ(path, "/tmp/zel-second/icon.png");
+  const std::uint64_t second = ZELResourceLocator::GetDirectoryVersion();
+  EXPECT_GT(second, first);
+  ZELResourceLocator::SetResourceDirectory("/tmp/zel-set");
+  EXPECT_GT(ZELResourceLocator::GetDirectoryVersion(), second);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "System/ZELRefPtr.h"
 #include "Vid/ZELVidCtlPushButton.h"
 #include "Vid/ZELVidRGB.h"
+#include "Vid/ZELVidSharedText.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,67 @@ TEST(ZELVidCtlButton, EachButtonOwnsThreeDistinctStableNotifications) {
   EXPECT_STREQ(a->GetClickNotification()->GetName().CastToCharPtr(), "A.Click");
   a->Destroy();
   b->Destroy();
+}
+
+// A button's notifications are named after it when asked; one that a
+// receiver still holds keeps its name after the button has gone, one asked
+// for the first time only then included.
+TEST(ZELVidCtlButton, NotificationNamesOutliveTheButton) {
+  ZELLiveObjectGuard guard;
+  struct Row {
+    const char* Case;
+    bool AskedBefore;
+  };
+  const Row rows[] = {{"named while the button lived", true}, {"first named after it went", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    ZELVidCtlPushButton* button = MakeButton("SwapRightButton");
+    auto entry = ZELRefPtr<ZELNotification>::Retain(button->GetMouseEntryNotification());
+    ASSERT_TRUE(entry);
+    if (row.AskedBefore) {
+      EXPECT_STREQ(entry->GetName().CastToCharPtr(), "SwapRightButton.MouseEntry");
+    }
+    button->Destroy();
+    EXPECT_EQ(entry->GetRefCount(), 1U) << "the button let go of its reference";
+    EXPECT_STREQ(entry->GetName().CastToCharPtr(), "SwapRightButton.MouseEntry");
+  }
+  auto plain = ZELRefPtr<ZELNotification>::Adopt(new ZELNotification());
+  ASSERT_TRUE(plain);
+  EXPECT_STREQ(plain->GetName().CastToCharPtr(), "");
+}
+
+// Controls that show equal tooltips hold one copy of each text between them,
+// and the copy goes with the last of them.
+TEST(ZELVidCtl, EqualTooltipsAreHeldOnceAndGoWithTheirLastControl) {
+  ZELLiveObjectGuard guard;
+  const std::size_t before = ZELVidSharedText::GetSharedCount();
+  const ZELUnicodeString shortHelp("Swap with next keyframe");
+  const ZELUnicodeString longHelp("Exchanges this keyframe with the one on its right.");
+  ZELVidCtlPushButton* first = MakeButton("First");
+  ZELVidCtlPushButton* second = MakeButton("Second");
+  for (ZELVidCtlPushButton* button : {first, second}) {
+    button->SetTooltipShortHelp(shortHelp);
+    button->SetTooltipLongHelp(longHelp);
+  }
+  EXPECT_EQ(ZELVidSharedText::GetSharedCount(), before + 2);
+  EXPECT_EQ(&first->GetTooltipShortHelp(), &second->GetTooltipShortHelp()) << "one copy";
+  EXPECT_EQ(first->GetTooltipLongHelp(), longHelp);
+
+  // A control given another text lets go of the old one only.
+  second->SetTooltipShortHelp(ZELUnicodeString("Delete keyframe"));
+  EXPECT_EQ(ZELVidSharedText::GetSharedCount(), before + 3);
+  EXPECT_EQ(first->GetTooltipShortHelp(), shortHelp);
+  EXPECT_EQ(second->GetTooltipShortHelp(), "Delete keyframe");
+  second->SetTooltipShortHelp(ZELUnicodeString());
+  EXPECT_EQ(second->GetTooltipShortHelp(), "");
+  EXPECT_EQ(ZELVidSharedText::GetSharedCount(), before + 2);
+
+  first->Destroy();
+  EXPECT_EQ(ZELVidSharedText::GetSharedCount(), before + 1)
+      << "the second still shows the long help";
+  EXPECT_EQ(second->GetTooltipLongHelp(), longHelp);
+  second->Destroy();
+  EXPECT_EQ(ZELVidSharedText::GetSharedCount(), before);
 }
 
 } // namespace

@@ -106,6 +106,9 @@ protected:
   [[nodiscard]] std::uint64_t SharedHits() const {
     return ZELVidTextureFile::GetCacheStatistics().SharedHits - Before.SharedHits;
   }
+  [[nodiscard]] std::uint64_t FileChecks() const {
+    return ZELVidTextureFile::GetCacheStatistics().FileChecks - Before.FileChecks;
+  }
   [[nodiscard]] static std::size_t SharedTextures() {
     return ZELVidTextureFile::GetCacheStatistics().SharedTextures;
   }
@@ -358,11 +361,13 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Decodes(), decodes + 1);
     EXPECT_EQ(SharedTextures(), 1U);
+    const std::uint64_t checks = FileChecks();
     ZELAllocator::FailNthAllocation(1);
     second->SetTexture(ZELString("red.png"), ZELVidState_Normal);
     square->SetTexture(ZELString("red.png"));
     EXPECT_FALSE(ZELAllocator::HasFailed()) << "a shared load makes no object";
     ZELAllocator::CancelFailure();
+    EXPECT_EQ(FileChecks(), checks) << "nor looks at the file";
     EXPECT_EQ(second->GetTextureImage(ZELVidState_Normal), image);
     EXPECT_EQ(square->GetTextureImage(), image);
     EXPECT_EQ(Decodes(), decodes + 1);
@@ -417,16 +422,20 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
   }
 }
 
-// Whenever the cache can no longer vouch for a shared image (the file was
-// rewritten, or the cache cleared), the next load makes a new one; controls
-// holding the old one keep it, and letting it go leaves the new one shared.
-TEST_F(ZELVidTextureFileTest, ARewrittenFileGivesANewImageWhileOldHoldersKeepTheirs) {
+// A shared texture stands for its file while controls hold it: a load by
+// name then looks at no file, so a file rewritten meanwhile is seen once the
+// last holder has let go, or at once after the cache is cleared or the
+// resource folder chosen again. Controls holding the old image keep it, and
+// letting it go leaves the new one shared.
+TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCacheForgetsIt) {
+  enum class Then { OldHolderLetsGo, CacheCleared, FolderChosenAgain };
   struct Row {
     const char* Case;
-    bool Rewrite;
-    std::uint8_t NewRed;
+    Then What;
   };
-  const Row rows[] = {{"file rewritten", true, 100}, {"cache cleared", false, 255}};
+  const Row rows[] = {{"old holder lets go", Then::OldHolderLetsGo},
+                      {"cache cleared", Then::CacheCleared},
+                      {"folder chosen again", Then::FolderChosenAgain}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Case);
     WritePlain("red.png", 4, 2, 255, 0, 0);
@@ -439,24 +448,43 @@ TEST_F(ZELVidTextureFileTest, ARewrittenFileGivesANewImageWhileOldHoldersKeepThe
     ASSERT_NE(oldImage, nullptr);
     const std::uint64_t decodes = Decodes();
 
-    if (row.Rewrite) {
-      WritePlain("red.png", 4, 2, row.NewRed, 0, 0);
-      SetModificationTime("red.png", 1'000'000'001);
-    } else {
+    // 1. Rewritten while held: the name alone answers, with the old image.
+    WritePlain("red.png", 4, 2, 100, 0, 0);
+    SetModificationTime("red.png", 1'000'000'001);
+    const std::uint64_t checks = FileChecks();
+    ZELVidGPSquare* probe = MakeSquare("Probe");
+    probe->SetTexture(ZELString("red.png"));
+    EXPECT_EQ(probe->GetTextureImage(), oldImage);
+    EXPECT_EQ(FileChecks(), checks) << "a held texture's file is not looked at";
+    probe->Destroy();
+
+    // 2. Then the cache can no longer vouch for it, and the file is read.
+    switch (row.What) {
+    case Then::OldHolderLetsGo:
+      old->Destroy();
+      old = nullptr;
+      break;
+    case Then::CacheCleared:
       ZELVidTextureFile::ClearCache();
+      break;
+    case Then::FolderChosenAgain:
+      ZELResourceLocator::SetResourceDirectory(ZELResourceLocator::GetResourceDirectory());
+      break;
     }
     ZELVidGPSquare* fresh = MakeSquare("Fresh");
     fresh->SetTexture(ZELString("red.png"));
     ZELPixelImage* newImage = fresh->GetTextureImage();
     ASSERT_NE(newImage, nullptr);
-    EXPECT_NE(newImage, oldImage);
+    EXPECT_GT(FileChecks(), checks);
     EXPECT_EQ(Decodes(), decodes + 1);
-    EXPECT_EQ(RedOf(*newImage), row.NewRed);
-    EXPECT_EQ(RedOf(*oldImage), 255) << "the old holder keeps what it had";
-    EXPECT_EQ(old->GetTextureImage(ZELVidState_Normal), oldImage);
-
-    // The old holder going must not take the new image's place in the cache.
-    old->Destroy();
+    EXPECT_EQ(RedOf(*newImage), 100);
+    if (old != nullptr) {
+      EXPECT_NE(newImage, oldImage);
+      EXPECT_EQ(RedOf(*oldImage), 255) << "the old holder keeps what it had";
+      EXPECT_EQ(old->GetTextureImage(ZELVidState_Normal), oldImage);
+      // The old holder going must not take the new image's place in the cache.
+      old->Destroy();
+    }
     EXPECT_EQ(SharedTextures(), 1U);
     ZELVidCtlPushButton* later = MakeButton("Later");
     later->SetTexture(ZELString("red.png"), ZELVidState_Active);
