@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #if defined(ZEL_HAVE_VALGRIND_H)
 #include <valgrind/valgrind.h>
@@ -89,13 +91,38 @@ bool ExactBlocks() {
 #endif
 }
 
+// Storage of the side table straight from malloc: a program may route
+// operator new itself through this allocator.
+template <class T> struct MallocAllocator {
+  using value_type = T;
+  MallocAllocator() = default;
+  template <class U> MallocAllocator(const MallocAllocator<U>& /*other*/) noexcept {}
+  [[nodiscard]] T* allocate(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+      throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(count * sizeof(T))) {
+      return static_cast<T*>(block);
+    }
+    throw std::bad_alloc();
+  }
+  void deallocate(T* block, std::size_t /*count*/) noexcept { std::free(block); }
+  template <class U> bool operator==(const MallocAllocator<U>& /*other*/) const noexcept {
+    return true;
+  }
+};
+
 struct ExactSizes {
   std::mutex Mutex;
-  std::unordered_map<const void*, std::size_t> SizeOf;
+  std::unordered_map<const void*, std::size_t, std::hash<const void*>, std::equal_to<const void*>,
+                     MallocAllocator<std::pair<const void* const, std::size_t>>>
+      SizeOf;
 };
 
 ExactSizes& TheExactSizes() {
-  static auto* sizes = new ExactSizes; // deliberately never destroyed, as the pool
+  // Built in place and never destroyed, as the pool.
+  alignas(ExactSizes) static unsigned char storage[sizeof(ExactSizes)];
+  static ExactSizes* const sizes = new (storage) ExactSizes();
   return *sizes;
 }
 
@@ -164,10 +191,6 @@ unsigned char* TakeFromPool(Pool& pool, std::uint32_t blockClass) {
 }
 
 unsigned char* Start(void* block) { return static_cast<unsigned char*>(block) - HeaderBytes; }
-
-} // namespace
-
-namespace {
 
 void CountAllocation(Pool& pool, bool poolThread, std::size_t size) {
   if (poolThread) {

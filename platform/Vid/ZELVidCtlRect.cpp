@@ -61,10 +61,11 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
     shared.reset();
   }
   // 3. The state holds the texture and its own reference on the image; the
-  //    name stays with the holder, or here when the file could not be loaded.
-  auto image = ZELRefPtr<ZELPixelImage>::Retain(shared != nullptr ? shared->GetImage() : nullptr);
-  ReplaceTexture(state, shared != nullptr ? ZELString() : fileName, std::move(image),
-                 std::move(shared));
+  //    name stays with the holder, or here when the file could not be loaded
+  //    (decided before the holder moves into the call).
+  const bool loaded = shared != nullptr;
+  auto image = ZELRefPtr<ZELPixelImage>::Retain(loaded ? shared->GetImage() : nullptr);
+  ReplaceTexture(state, loaded ? ZELString() : fileName, std::move(image), std::move(shared));
 }
 
 ZELPixelImage* ZELVidCtlRect::GetTextureImage(ZELVidState state) const {
