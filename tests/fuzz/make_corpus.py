@@ -176,7 +176,7 @@ def generator_seeds():
     return {
         "focal-then-matrix": call(1, keyframe({1: [35.0]})) + call(1, keyframe({0: IDENTITY})),
         "every-property": call(3, keyframe(every_property(2.5))),
-        "special-values": call(1, keyframe({1: [NAN], 2: [INF], 3: [-INF], 4: [DENORMAL],
+        "unusual-values": call(1, keyframe({1: [NAN], 2: [INF], 3: [-INF], 4: [DENORMAL],
                                             5: [-0.0], 6: [1e308], 15: [-1e-300]})),
         "null-keyframe-no-render": call(4) + call(0, keyframe({10: [2.2]})) + call(5),
         "nan-matrix": call(3, keyframe({0: [NAN] * 12, 12: [INF, -INF, 0, DENORMAL]})),
@@ -191,7 +191,7 @@ def preview_seeds():
         "null-keyframe": call(1),
         "view-angles": call(0, keyframe({15: [0.0]})) + call(0, keyframe({15: [179.9]}))
         + call(0, keyframe({15: [1e300]})),
-        "special-matrices": call(0, keyframe({0: [NAN] * 12})) + call(0, keyframe({0: [INF] * 12}))
+        "unusual-matrices": call(0, keyframe({0: [NAN] * 12})) + call(0, keyframe({0: [INF] * 12}))
         + call(0, keyframe({0: [0.0] * 12})) + call(0, keyframe({0: [DENORMAL] * 12})),
         "waiting": call(0, keyframe({0: ORBIT})) + call(2, keyframe({0: IDENTITY})),
     }
