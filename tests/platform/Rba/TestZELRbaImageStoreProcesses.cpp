@@ -107,11 +107,17 @@ int WaitFor(pid_t child) {
                            : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-TEST(ZELRbaImageStoreProcesses, WritersAndReadersOfTheSameEntriesSeeWholePicturesOrMisses) {
-  ZELLiveObjectGuard guard;
-  ZELRbaTemporaryFolder root;
-  ASSERT_FALSE(root.Get().empty());
-  const std::string folder = root / "cache";
+// A folder of its own for each case, and proof that the parent leaked nothing.
+class ZELRbaImageStoreProcesses : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_FALSE(Root.Get().empty()); }
+
+  ZELLiveObjectGuard Guard;
+  ZELRbaTemporaryFolder Root;
+  const std::string folder = Root / "cache"; // made by the first store that writes
+};
+
+TEST_F(ZELRbaImageStoreProcesses, WritersAndReadersOfTheSameEntriesSeeWholePicturesOrMisses) {
   constexpr unsigned int side = 64;
   std::vector<pid_t> children;
   for (int writer = 0; writer < Writers; ++writer) {
@@ -128,11 +134,7 @@ TEST(ZELRbaImageStoreProcesses, WritersAndReadersOfTheSameEntriesSeeWholePicture
   ExpectOnlyWholeEntries(folder, side, true, false);
 }
 
-TEST(ZELRbaImageStoreProcesses, WriterKilledWhileWritingLeavesWholeEntriesAndStaleTemporaries) {
-  ZELLiveObjectGuard guard;
-  ZELRbaTemporaryFolder root;
-  ASSERT_FALSE(root.Get().empty());
-  const std::string folder = root / "cache";
+TEST_F(ZELRbaImageStoreProcesses, WriterKilledWhileWritingLeavesWholeEntriesAndStaleTemporaries) {
   // Large pictures written in the caller's thread, round after round, so
   // that the kill lands in the middle of a file most of the time.
   constexpr unsigned int side = 1024;
