@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostObjScene.h"
 
 #include "ZELCamAnimationHostNumbers.h"
+#include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
 
 #include "Vis/ZELVisMesh.h"
@@ -374,18 +375,23 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
     // 2. The material libraries; one that cannot be read only loses colours.
     Loaded loaded;
     std::string materials;
+    ZELCamAnimationHostSceneDigest digest;
+    digest.AddBytes(text);
     for (const Checker::Library& library : checker.GetLibraries()) {
       const std::string path = (std::filesystem::path(folder) / library.Name).string();
       const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
       if (bytes.IsOk()) {
+        digest.AddBytes(bytes.GetValue());
         materials += ZELCamAnimationHostTextFile::WithoutByteOrderMark(bytes.GetValue());
         materials += '\n';
       } else {
+        digest.AddMissing();
         loaded.Warnings.push_back(std::to_string(library.Line) + ": the material library " +
                                   library.Name + " " + bytes.GetProblem().Reason +
                                   "; its faces take the colours of their objects");
       }
     }
+    loaded.Digest = digest.GetText();
     // 3. tinyobjloader reads the geometry, triangulated, from the very text
     //    that was checked: it would take a byte order mark for part of the
     //    first statement.

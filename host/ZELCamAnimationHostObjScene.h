@@ -38,6 +38,9 @@ public:
     ZELRefPtr<ZELVisScene> Scene;
     ZELCamAnimationHostSubject Subject;
     std::size_t TriangleCount = 0;
+    // ZELCamAnimationHostSceneDigest of the OBJ text and of each material
+    // library it names, as read.
+    std::string Digest;
     // Things a person should know that did not stop the reading, each
     // "LINE: text" or plain text.
     std::vector<std::string> Warnings;
