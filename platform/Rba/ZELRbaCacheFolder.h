@@ -27,6 +27,7 @@
 // leave a shared folder leaves it within the bound.
 //
 // Sweep. Temporary files older than StaleTemporaryAge found by a listing
+// (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
 #include "Image/ZELPixelImage.h"
@@ -102,6 +103,9 @@ public:
   // files), counted into `counts`; true when more turns are due.
   bool Upkeep(UpkeepCounts& counts);
   [[nodiscard]] bool IsUpkeepDue() const;
+  // True the first time only: the store's first look at the folder, which
+  // asks for its first upkeep.
+  [[nodiscard]] bool TakeFirstUse() { return !Used.exchange(true); }
   // Lists the folder and removes least recently used files until it is
   // within the bound, in as many turns as it takes.
   void KeepBound(UpkeepCounts& counts);
@@ -129,6 +133,7 @@ private:
   const Limits Bounds;
   std::atomic<Access> State{Access::Unknown};
   std::atomic<std::uint64_t> ByteBound{0};
+  std::atomic<bool> Used{false};
 
   mutable std::mutex UpkeepMutex; // the writer thread's view of the folder
   bool Listed = false;

@@ -49,9 +49,12 @@ public:
 
 private:
   using ImageRef = ZELRefPtr<ZELPixelImage>;
-  // Held elsewhere: a reference besides the entry's own.
+  // Held elsewhere: a reference besides the entry's own and, while it is
+  // being stored, besides the storer's, taken to let go.
   struct HeldElsewhere {
-    bool operator()(const ImageRef& image) const { return image && image->GetRefCount() > 1; }
+    bool operator()(const ImageRef& image, bool justStored) const {
+      return image && image->GetRefCount() > (justStored ? 2U : 1U);
+    }
   };
 
   ZELByteBudgetLRU<ImageRef, HeldElsewhere> Entries;

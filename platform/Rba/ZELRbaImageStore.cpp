@@ -110,6 +110,9 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
   if (BadFiles.contains(digits) || CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
     return nullptr;
   }
+  if (CacheFolder->TakeFirstUse()) {
+    Writer.RequestUpkeep(CacheFolder); // the sweep of killed writers' temporaries, the bound
+  }
   ImageRef image;
   const ZELRbaCacheFolder::FileRead outcome = CacheFolder->ReadFile(digits, image);
   if (outcome == ZELRbaCacheFolder::FileRead::Decoded) {
@@ -118,6 +121,11 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
     return image.Detach();
   }
   CountFailedRead(outcome);
+  // Refused, foreign or corrupt: a miss until a write makes the file again.
+  using FileRead = ZELRbaCacheFolder::FileRead;
+  if (outcome != FileRead::Missing && outcome != FileRead::ShortOfMemory) {
+    BadFiles.insert(digits);
+  }
   return nullptr;
 }
 

@@ -96,8 +96,22 @@ std::size_t ZELRbaImageWriter::GetPendingCount() const {
   return Queue.size() + (Busy ? 1U : 0U);
 }
 
+void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
+  if (!Thread.joinable()) {
+    try {
+      StartThread();
+    } catch (const std::system_error&) {
+      return; // no upkeep this time
+    }
+  }
+  UpkeepDue = folder;
+  WorkReady.notify_one();
+}
+
 void ZELRbaImageWriter::WaitIdle(Lock& lock) {
-  JobDone.wait(lock, [this] { return ServedTurn == NextTurn && Queue.empty() && !Busy; });
+  JobDone.wait(lock, [this] {
+    return ServedTurn == NextTurn && Queue.empty() && !Busy && (!UpkeepDue || !Thread.joinable());
+  });
 }
 
 void ZELRbaImageWriter::SetMode(Mode mode, Lock& lock) {
@@ -190,4 +204,5 @@ void ZELRbaImageWriter::UpkeepTurn(Lock& lock) {
   if (!more && UpkeepDue == folder) {
     UpkeepDue.reset();
   }
+  JobDone.notify_all();
 }

@@ -65,7 +65,10 @@ public:
   void Write(Job job, Lock& lock);
   // The newest pending image of the key for `folder`, borrowed, or null.
   [[nodiscard]] ZELPixelImage* FindPending(std::string_view key, const Folder& folder) const;
-  // Waits until every pending file is written.
+  // Asks the thread for the folder's upkeep (started when needed; nothing
+  // happens when no thread can be had).
+  void RequestUpkeep(const Folder& folder);
+  // Waits until every pending file is written and the upkeep due is done.
   void WaitIdle(Lock& lock);
   void ReleaseFinished() { Finished.clear(); }
   [[nodiscard]] std::size_t GetPendingCount() const;

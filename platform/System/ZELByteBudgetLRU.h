@@ -11,9 +11,12 @@
 // never dropped while it is held; the budget bounds the values that the
 // cache alone keeps alive. Whether a value is held is asked when the cache
 // trims (after an Insert or a new budget), so a value let go of elsewhere
-// counts from the next trim on. A value larger than the whole budget is kept
-// only while it is held (storing an unheld one drops an older value of the
-// same key) and pushes nothing else out. The default test holds nothing.
+// counts from the next trim on. The value being stored is asked with
+// `justStored` true, so that the test can leave out the storer's own hold
+// (a caller handing an image over still holds it during the call). A value
+// larger than the whole budget is kept only while it is held (storing an
+// unheld one drops an older value of the same key) and pushes nothing else
+// out. The default test holds nothing.
 //
 // Admission. Plain: one order, finding a value makes it the most recent.
 // Segmented (a segmented LRU): new values enter a probation part and move to
@@ -40,7 +43,9 @@
 
 // The Held test of a cache whose values nobody else keeps.
 struct ZELNeverHeld {
-  template <class Value> bool operator()(const Value& /*value*/) const { return false; }
+  template <class Value> bool operator()(const Value& /*value*/, bool /*justStored*/) const {
+    return false;
+  }
 };
 
 enum class ZELCacheAdmission { Plain, Segmented };
@@ -81,10 +86,11 @@ public:
   // it was not kept: unheld and larger than the budget, or no memory for the
   // bookkeeping.
   bool Insert(const std::string& key, Value value, std::size_t bytes) noexcept {
-    if (bytes > Budget && !Held{}(value)) {
+    if (bytes > Budget && !Held{}(value, true)) {
       Erase(key);
       return false;
     }
+    Place stored;
     try {
       // One lookup: a kept key's entry takes the new value in place.
       const auto [slot, added] = Index.try_emplace(key);
@@ -94,6 +100,7 @@ public:
         entry.Stored = std::move(value); // the older value goes here
         entry.Bytes = bytes;
         Promote(slot->second);
+        stored = slot->second;
       } else {
         try {
           Probation.push_front(Entry{key, std::move(value), bytes, false});
@@ -102,12 +109,15 @@ public:
           return false;
         }
         slot->second = Probation.begin();
+        stored = slot->second;
         Bytes += bytes;
       }
     } catch (const std::bad_alloc&) {
       return false; // the key was not kept before: try_emplace allocates only for a new one
     }
+    JustStored = &*stored;
     Trim();
+    JustStored = nullptr;
     return true;
   }
 
@@ -181,10 +191,14 @@ private:
     place->Protected = true;
   }
 
+  [[nodiscard]] bool IsHeld(const Entry& entry) const {
+    return Held{}(entry.Stored, &entry == JustStored);
+  }
+
   std::size_t CountUnheld(const Order& order) const {
     std::size_t unheld = 0;
     for (const Entry& entry : order) {
-      unheld += Held{}(entry.Stored) ? 0 : entry.Bytes;
+      unheld += IsHeld(entry) ? 0 : entry.Bytes;
     }
     return unheld;
   }
@@ -200,7 +214,7 @@ private:
     for (auto place = std::prev(Protected.end()); protectedUnheld > share;) {
       const bool first = place == Protected.begin();
       const auto next = first ? place : std::prev(place);
-      if (!Held{}(place->Stored)) {
+      if (!IsHeld(*place)) {
         protectedUnheld -= place->Bytes;
         place->Protected = false;
         Probation.splice(Probation.begin(), Protected, place);
@@ -216,7 +230,7 @@ private:
   void DropUnheld(Order& order, std::size_t& unheld) noexcept {
     for (auto place = order.end(); unheld > Budget && place != order.begin();) {
       --place;
-      if (Held{}(place->Stored)) {
+      if (IsHeld(*place)) {
         continue;
       }
       unheld -= place->Bytes;
@@ -234,4 +248,5 @@ private:
   Order Probation; // the only part of a plain cache
   Order Protected;
   std::unordered_map<std::string, Place> Index;
+  const Entry* JustStored = nullptr; // during an Insert's trim
 };

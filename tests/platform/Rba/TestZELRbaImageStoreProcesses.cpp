@@ -90,6 +90,7 @@ void ExpectOnlyWholeEntries(const std::string& folder, unsigned int side, bool e
       EXPECT_TRUE(IsWhole(*found, key, side)) << "key " << KeyOf(key);
     }
   }
+  store.Flush(); // the folder's upkeep, the sweep of stale temporaries among it
   for (const std::string& name : ListFolder(folder)) {
     const bool entry =
         name.size() == 4 + std::string(".animation.png").size() && name.ends_with(".animation.png");
@@ -176,7 +177,7 @@ TEST_F(ZELRbaImageStoreProcesses, WriterKilledWhileWritingLeavesWholeEntriesAndS
   }
 
   // Temporary files left by the killed writers go once they are stale: the
-  // next store to open the folder removes them.
+  // next store to look at the folder removes them, on its writer thread.
   namespace fs = std::filesystem;
   const auto longAgo = fs::file_time_type::clock::now() - 2 * Store::StaleTemporaryAge;
   int leftovers = 0;
