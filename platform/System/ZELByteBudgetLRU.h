@@ -21,9 +21,10 @@
 // Admission. Plain: one order, finding a value makes it the most recent.
 // Segmented (a segmented LRU): new values enter a probation part and move to
 // a protected part when they are found or stored again; values leave the
-// probation part first, and the protected part keeps at most
-// ProtectedShare of the budget (its least recent values go back to the
-// probation part beyond that). One pass over many new values therefore
+// probation part first, and the protected part keeps at most 3/4 of the
+// budget (ProtectedQuarters): beyond that, at a trim, its least recent
+// values go back to the probation part, behind the values there, so they
+// are the next to go. One pass over many new values therefore
 // passes through the probation part and leaves the values used twice alone.
 //
 // No exception leaves it: when memory for the bookkeeping runs out, Insert
@@ -203,26 +204,24 @@ private:
     return unheld;
   }
 
-  // Moves the protected part's least recent unheld values to the front of
-  // the probation part while its unheld bytes exceed its share.
+  // Moves the protected part's least recent unheld values to the back of
+  // the probation part, the least recent last, while its unheld bytes exceed
+  // its share: they are the first to go, before the newer values on probation.
   void Demote() noexcept {
-    if (Protected.empty()) {
-      return;
-    }
     const std::size_t share = Budget / 4 * ProtectedQuarters;
     std::size_t protectedUnheld = CountUnheld(Protected);
-    for (auto place = std::prev(Protected.end()); protectedUnheld > share;) {
-      const bool first = place == Protected.begin();
-      const auto next = first ? place : std::prev(place);
-      if (!IsHeld(*place)) {
-        protectedUnheld -= place->Bytes;
-        place->Protected = false;
-        Probation.splice(Probation.begin(), Protected, place);
+    auto before = Probation.end(); // the first value demoted so far
+    for (auto place = Protected.end(); protectedUnheld > share && place != Protected.begin();) {
+      --place;
+      if (IsHeld(*place)) {
+        continue;
       }
-      if (first) {
-        break;
-      }
-      place = next;
+      const auto demoted = place;
+      place = std::next(place); // stays valid: the next value does not move
+      protectedUnheld -= demoted->Bytes;
+      demoted->Protected = false;
+      Probation.splice(before, Protected, demoted);
+      before = demoted;
     }
   }
 
