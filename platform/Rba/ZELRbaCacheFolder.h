@@ -30,6 +30,7 @@
 // (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
+#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 
@@ -43,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-class ZELRbaCacheFolder {
+class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
 public:
   static constexpr std::size_t MaxKeyDigits = 10;
   static constexpr const char* FileSuffix = ".animation.png";

@@ -7,6 +7,7 @@
 // store, which must outlive it. The process store is joined to the settings
 // by one of these; neither the store nor the manager knows the other.
 
+#include "System/ZELPlatformExport.h"
 #include "Rba/ZELRbaSettingObserver.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 class ZELRbaImageStore;
 
-class ZELRbaCacheSettings : public ZELRbaSettingObserver {
+class ZEL_PLATFORM_EXPORT ZELRbaCacheSettings : public ZELRbaSettingObserver {
 public:
   explicit ZELRbaCacheSettings(ZELRbaImageStore& store);
   ~ZELRbaCacheSettings() override;

@@ -13,6 +13,7 @@
 // The images' reference counts are read and changed here, so the owner
 // serialises every call (the store's lock).
 
+#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELByteBudgetLRU.h"
 #include "System/ZELRefPtr.h"
@@ -22,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-class ZELRbaImageMemory {
+class ZEL_PLATFORM_EXPORT ZELRbaImageMemory {
 public:
   explicit ZELRbaImageMemory(std::size_t budget);
 

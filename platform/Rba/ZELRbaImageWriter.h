@@ -19,6 +19,7 @@
 // Release of an image happens under the lock, in a caller's thread (written
 // jobs' images wait in a list that callers empty with ReleaseFinished).
 
+#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaCacheFolder.h"
 #include "System/ZELRefPtr.h"
@@ -34,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-class ZELRbaImageWriter {
+class ZEL_PLATFORM_EXPORT ZELRbaImageWriter {
 public:
   static constexpr std::size_t MaxPendingWrites = 8;
   using Folder = std::shared_ptr<ZELRbaCacheFolder>;
