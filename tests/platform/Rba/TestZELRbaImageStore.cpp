@@ -1114,3 +1114,119 @@ TEST_F(ZELRbaImageStoreDisk, EarlierAndForeignFilesAreReadAsAnyPNG) {
   EXPECT_EQ(store.GetStatistics().DiskHits, std::size(rows));
   EXPECT_EQ(store.GetStatistics().CorruptFiles, 0U);
 }
+
+// ---------------------------------------------------------------------------
+// Only the user's own folder and files
+
+TEST_F(ZELRbaImageStoreDisk, FolderOthersMayWriteToOrOwnIsRefusedAndMemoryServes) {
+  const struct {
+    const char* What;
+    unsigned int Mode;
+    bool OtherOwner;
+  } rows[] = {
+      {"writable by all, as a shared /tmp", 01777, false},
+      {"writable by the group", 0770, false},
+      {"another user's", 0700, true},
+  };
+  int index = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    if (row.OtherOwner && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a folder to another user\n", row.What);
+      continue;
+    }
+    const std::string folder = Root / ("shared" + std::to_string(++index));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.Mode), 0);
+    if (row.OtherOwner) {
+      ASSERT_EQ(::chown(folder.c_str(), 54321, 54321), 0);
+    }
+    // A planted picture is never shown, and nothing is written there.
+    auto planted = MakeTestImage(side, side, 7);
+    ASSERT_TRUE(planted);
+    ASSERT_EQ(planted->WritePNGFile((folder + "/5.animation.png").c_str(), 0), S_OK);
+    testing::internal::CaptureStderr();
+    Store store(folder);
+    EXPECT_FALSE(Read(store, "5"));
+    auto image = MakeTestImage(side, side, 8);
+    ASSERT_TRUE(image);
+    store.Write(image.Get(), "6", animation);
+    store.Flush();
+    EXPECT_EQ(Read(store, "6").Get(), image.Get()); // memory still serves
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(folder), std::string::npos) << said;
+    EXPECT_EQ(store.GetStatistics().DiskHits, 0U);
+    EXPECT_EQ(store.GetStatistics().DiskWrites, 0U);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"5.animation.png"});
+  }
+}
+
+TEST_F(ZELRbaImageStoreDisk, AnotherUsersFileIsAMiss) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  auto image = MakeTestImage(side, side, 3);
+  ASSERT_TRUE(image);
+  {
+    Store writer(Folder);
+    writer.Write(image.Get(), "31", animation);
+  }
+  ASSERT_EQ(::chown((Folder + "/31.animation.png").c_str(), 54321, 54321), 0);
+  Store reader(Folder);
+  EXPECT_FALSE(Read(reader, "31"));
+  EXPECT_EQ(reader.GetStatistics().ForeignFiles, 1U);
+  EXPECT_EQ(reader.GetStatistics().DiskHits, 0U);
+}
+
+// ---------------------------------------------------------------------------
+// Upkeep
+
+// The sweep of a folder full of killed writers' temporaries runs on the
+// writer thread in bounded turns: reads are answered while it goes on.
+TEST_F(ZELRbaImageStoreDisk, SweepDoesNotBlockReads) {
+  constexpr int stale = 20000;
+  ASSERT_EQ(::mkdir(Folder.c_str(), 0700), 0);
+  auto image = MakeTestImage(side, side, 4);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->WritePNGFile((Folder + "/1.animation.png").c_str(), 0), S_OK);
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int i = 0; i < stale; ++i) {
+    const std::string name = Folder + "/." + std::to_string(i) + ".animation.png.Ab12Cd";
+    WriteAll(name, "");
+    std::filesystem::last_write_time(name, longAgo);
+  }
+  const ZELRbaDeadline deadline("sweep", std::chrono::seconds(120));
+  Store store(Folder);
+  auto first = Read(store, "1"); // from the file; asks for the folder's upkeep
+  ASSERT_TRUE(first);
+  // Reads go on while the sweep does: some of them see it under way.
+  int duringSweep = 0;
+  int reads = 0;
+  for (std::uint64_t removed = 0; removed < static_cast<std::uint64_t>(stale); ++reads) {
+    EXPECT_EQ(Read(store, "1").Get(), first.Get());
+    EXPECT_FALSE(Read(store, "2"));
+    removed = store.GetStatistics().StaleFilesRemoved;
+    duringSweep += removed > 0 && removed < static_cast<std::uint64_t>(stale) ? 1 : 0;
+  }
+  EXPECT_GT(duringSweep, 0) << reads << " reads";
+  store.Flush();
+  EXPECT_EQ(ListFolder(Folder), std::vector<std::string>{"1.animation.png"});
+}
+
+TEST_F(ZELRbaImageStoreDisk, FolderIsKeptWithinItsBoundInUse) {
+  constexpr std::uint64_t bound = 40 * (imageBytes + 1000);
+  Store store(Folder);
+  store.SetCacheBytes(bound);
+  EXPECT_EQ(store.GetCacheBytes(), bound);
+  for (int key = 0; key < 200; ++key) {
+    WriteUnheld(store, std::to_string(key).c_str(), static_cast<unsigned int>(key));
+  }
+  store.Flush(); // the upkeep due is done too
+  std::uint64_t bytes = 0;
+  for (const std::string& name : ListFolder(Folder)) {
+    bytes += std::filesystem::file_size(Folder + "/" + name);
+  }
+  EXPECT_LE(bytes, bound);
+  EXPECT_GT(store.GetStatistics().FilesEvicted, 0U);
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/199.animation.png")); // the newest stays
+}
