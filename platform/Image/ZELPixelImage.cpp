@@ -57,7 +57,7 @@ ZELPixelImage::ZELPixelImage(unsigned int width, unsigned int height, ZELPixelIm
   }
 }
 
-ZELPixelImage::~ZELPixelImage() { ZELAllocator::Free(Pixels); }
+ZELPixelImage::~ZELPixelImage() { ZELAllocator::FreeBuffer(Pixels); }
 
 ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
                                      ZELPixelImageFormat format) {
@@ -75,7 +75,7 @@ std::uint8_t* ZELPixelImage::MakePixels() const {
   if (IsEmpty()) {
     return nullptr;
   }
-  auto* pixels = static_cast<std::uint8_t*>(ZELAllocator::Allocate(GetByteSize()));
+  auto* pixels = static_cast<std::uint8_t*>(ZELAllocator::AllocateBuffer(GetByteSize()));
   if (pixels == nullptr) {
     return nullptr; // stays uniform
   }

@@ -25,7 +25,9 @@
 //
 // The pixel buffer, like the object, comes from ZELAllocator, so a failure
 // injected with ZELAllocator::FailNthAllocation reaches it too: Create is two
-// allocations, the object first, then its zeroed pixels.
+// allocations, the object first, then its zeroed pixels. Buffers of released
+// images are recycled (ZELAllocator::AllocateBuffer), so a new image of a
+// size seen before finds its memory already mapped.
 //
 //   auto image =
 //       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
