@@ -1,5 +1,6 @@
 #include "Rba/ZELRbaImageStore.h"
 
+#include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaSettingManager.h"
 
@@ -131,32 +132,6 @@ public:
 private:
   int Fd;
 };
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
-         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
-}
-
-// signature (8), IHDR length (4) and type (4), width (4), height (4)
-constexpr std::size_t PngSizeHeaderBytes = 24;
-
-// True when the file starts like a PNG whose header declares a picture
-// beyond the store's bounds. Anything that is not a PNG header is left to
-// the decoder to refuse.
-bool DeclaresTooBigAPicture(int fd) {
-  static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P',  'N',  'G',
-                                                            '\r', '\n', 0x1A, '\n'};
-  std::array<std::uint8_t, PngSizeHeaderBytes> header{};
-  if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
-      !std::equal(signature.begin(), signature.end(), header.begin()) ||
-      std::memcmp(header.data() + 12, "IHDR", 4) != 0) {
-    return false;
-  }
-  const std::uint64_t width = BigEndian32(header.data() + 16);
-  const std::uint64_t height = BigEndian32(header.data() + 20);
-  return width > ZELRbaImageStore::MaxPictureSide || height > ZELRbaImageStore::MaxPictureSide ||
-         width * height > ZELRbaImageStore::MaxPictureArea;
-}
 
 bool IsWithinPictureBounds(const ZELPixelImage& image) {
   const std::uint64_t width = image.GetWidth();
@@ -444,7 +419,8 @@ ZELRbaImageStore::FileRead ZELRbaImageStore::ReadFile(const std::string& key,
   }
   // 2. A picture beyond the bounds is refused from its header, before any
   //    pixel is read.
-  if (DeclaresTooBigAPicture(file.Get())) {
+  if (const auto header = ZELImagePNGHeader::ReadFromDescriptor(file.Get());
+      header && header->Exceeds(MaxPictureSide, MaxPictureArea)) {
     return FileRead::Refused;
   }
   // 3. Decode: the files that the store writes go straight into the pixels.
@@ -625,7 +601,7 @@ bool ZELRbaImageStore::WriteJobFile(const Job& job) noexcept {
     // 2. Encode and write it.
     std::vector<std::uint8_t> bytes;
     bool written = ::fchmod(fd, 0600) == 0 &&
-                   ZELSucceeded(job.Image->EncodePNG(bytes, job.CompressionLevel)) &&
+                   ZELSucceeded(job.Image->EncodeCachePNG(bytes, job.CompressionLevel)) &&
                    WriteAll(fd, bytes) && (job.Sync == FileSync::Off || ::fsync(fd) == 0);
     written = ::close(fd) == 0 && written;
     // 3. Into place in one step, or gone. Whatever sits under the name goes:
