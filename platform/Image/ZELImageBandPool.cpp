@@ -5,6 +5,28 @@
 
 #include <unistd.h>
 
+namespace {
+
+// How long an idle thread, or a caller waiting for the last band, keeps
+// looking before it sleeps: waking a sleeping thread takes longer than a
+// band of a viewer-sized picture, and hits come in bursts (a dialog's pass
+// over its keyframes).
+constexpr auto SpinTime = std::chrono::microseconds(500);
+
+// Spins, yielding, until `done` or SpinTime has passed; true when done.
+template <class Done> bool SpinUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + SpinTime;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      return false;
+    }
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+} // namespace
+
 ZELImageBandPool& ZELImageBandPool::Get() {
   static ZELImageBandPool* const pool = new ZELImageBandPool();
   return *pool;
@@ -19,7 +41,7 @@ void ZELImageBandPool::Start() {
   Owner = ::getpid();
   try {
     for (unsigned int i = 0; i < ThreadCount; ++i) {
-      Threads.emplace_back([this, seen = Generation] { Work(seen); });
+      Threads.emplace_back([this, seen = Generation.load()] { Work(seen); });
     }
   } catch (const std::exception&) {
     // Fewer threads than hoped: the caller's share grows.
@@ -43,10 +65,20 @@ void ZELImageBandPool::Run(std::size_t count, const std::function<void(std::size
   Count = count;
   Next = 0;
   Unfinished = count;
-  ++Generation;
-  WorkReady.notify_all();
+  Generation.fetch_add(1);
+  if (Sleeping > 0) {
+    WorkReady.notify_all();
+  }
   TakeTasks(lock);
-  WorkDone.wait(lock, [this] { return Unfinished == 0; });
+  lock.unlock();
+  if (!SpinUntil([this] { return Unfinished.load() == 0; })) {
+    lock.lock();
+    CallerSleeping = true;
+    WorkDone.wait(lock, [this] { return Unfinished.load() == 0; });
+    CallerSleeping = false;
+    lock.unlock();
+  }
+  lock.lock();
   Task = nullptr;
 }
 
@@ -57,7 +89,7 @@ void ZELImageBandPool::TakeTasks(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     task(index);
     lock.lock();
-    if (--Unfinished == 0) {
+    if (Unfinished.fetch_sub(1) == 1 && CallerSleeping) {
       WorkDone.notify_all();
     }
   }
@@ -66,8 +98,15 @@ void ZELImageBandPool::TakeTasks(std::unique_lock<std::mutex>& lock) {
 void ZELImageBandPool::Work(unsigned long long seen) {
   std::unique_lock<std::mutex> lock(Mutex);
   for (;;) {
-    WorkReady.wait(lock, [&] { return Generation != seen; });
-    seen = Generation;
+    lock.unlock();
+    const bool woken = SpinUntil([&] { return Generation.load() != seen; });
+    lock.lock();
+    if (!woken) {
+      ++Sleeping;
+      WorkReady.wait(lock, [&] { return Generation.load() != seen; });
+      --Sleeping;
+    }
+    seen = Generation.load();
     TakeTasks(lock);
   }
 }

@@ -3,7 +3,9 @@
 // its bands to, so that one picture is inflated on several cores at once.
 // Run gives out the tasks 0 to count - 1 to the pool's threads and to the
 // calling thread, which takes its share too, and returns when every task is
-// done. The threads start with the first Run that can use them and live
+// done. Idle threads, and a caller waiting for the last task, look for work
+// a little while before they sleep, since waking a thread takes longer than
+// a band. The threads start with the first Run that can use them and live
 // until the process ends (the pool is never destroyed, so that no exit
 // waits for them); they hold nothing between runs but their wait.
 // One run at a time uses the threads: a caller that finds them busy, or a
@@ -12,6 +14,8 @@
 //
 //   ZELImageBandPool::Get().Run(bands, [&](std::size_t band) { Decode(band); });
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -53,6 +57,9 @@ private:
   const std::function<void(std::size_t)>* Task = nullptr;
   std::size_t Count = 0;
   std::size_t Next = 0;
-  std::size_t Unfinished = 0;
-  unsigned long long Generation = 0;
+  // Atomic too, so that idle threads and the caller can watch them unlocked.
+  std::atomic<std::size_t> Unfinished{0};
+  std::atomic<unsigned long long> Generation{0}; // runs started
+  unsigned int Sleeping = 0; // threads waiting on WorkReady
+  bool CallerSleeping = false;
 };

@@ -215,6 +215,25 @@ struct BandWork {
   BandResult Result = BandResult::Corrupt;
 };
 
+// out = in + above, byte by byte: the Up filter undone sixteen bytes at a
+// time, the one step that touches every byte of most rows.
+void AddRow(const std::uint8_t* in, const std::uint8_t* above, std::size_t count,
+            std::uint8_t* out) {
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + sizeof(Lanes) <= count; i += sizeof(Lanes)) {
+    Lanes a;
+    Lanes b;
+    std::memcpy(&a, in + i, sizeof a);
+    std::memcpy(&b, above + i, sizeof b);
+    a += b;
+    std::memcpy(out + i, &a, sizeof a);
+  }
+  for (; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
+  }
+}
+
 int PaethOf(int left, int above, int aboveLeft) {
   const int estimate = left + above - aboveLeft;
   const int toLeft = estimate > left ? estimate - left : left - estimate;
@@ -242,8 +261,10 @@ bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t
     }
     return true;
   case Up:
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-      out[i] = static_cast<std::uint8_t>(in[i] + (above != nullptr ? above[i] : 0));
+    if (above == nullptr) {
+      std::memcpy(out, in, rowBytes);
+    } else {
+      AddRow(in, above, rowBytes, out);
     }
     return true;
   case Average:
