@@ -1,5 +1,9 @@
 #include "Rba/ZELRbaCacheFolder.h"
 
+#include "Image/ZELImagePNGHeader.h"
+#include "System/ZELAtomicOutputFile.h"
+#include "System/ZELFileIO.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,84 +24,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// mkostemp's six random characters after the file name.
-constexpr std::string_view TemporaryPattern = ".XXXXXX";
-
 bool IsDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // True for a name that a write's temporary file could have: "." + a cache
-// file's name + six letters or digits.
+// file's name + "." + six random characters.
 bool IsTemporaryName(std::string_view name) {
-  if (name.size() <= 1 + TemporaryPattern.size() || name.front() != '.') {
-    return false;
-  }
-  const std::string_view file = name.substr(1, name.size() - 1 - TemporaryPattern.size());
-  const std::string_view tail = name.substr(name.size() - TemporaryPattern.size());
-  return !ZELRbaCacheFolder::KeyOfFileName(file).empty() && tail.front() == '.' &&
-         std::all_of(tail.begin() + 1, tail.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-         });
+  constexpr std::size_t tail = 7; // ".XXXXXX"
+  return ZELAtomicOutputFile::IsTemporaryName(name) &&
+         !ZELRbaCacheFolder::KeyOfFileName(name.substr(1, name.size() - 1 - tail)).empty();
 }
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// A file descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : Fd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (Fd >= 0) {
-      ::close(Fd);
-    }
-  }
-  [[nodiscard]] int Get() const { return Fd; }
-
-private:
-  int Fd;
-};
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
-         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
-}
-
-// signature (8), IHDR length (4) and type (4), width (4), height (4)
-constexpr std::size_t PngSizeHeaderBytes = 24;
 
 // True when the file starts like a PNG whose header declares a picture
 // beyond the limits. Anything that is not a PNG header is left to the
 // decoder to refuse.
 bool DeclaresTooBigAPicture(int fd, const ZELRbaCacheFolder::Limits& limits) {
-  static constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P',  'N',  'G',
-                                                            '\r', '\n', 0x1A, '\n'};
-  std::array<std::uint8_t, PngSizeHeaderBytes> header{};
-  if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
-      !std::equal(signature.begin(), signature.end(), header.begin()) ||
-      std::memcmp(header.data() + 12, "IHDR", 4) != 0) {
-    return false;
-  }
-  const std::uint64_t width = BigEndian32(header.data() + 16);
-  const std::uint64_t height = BigEndian32(header.data() + 20);
-  return width > limits.MaxPictureSide || height > limits.MaxPictureSide ||
-         width * height > limits.MaxPictureArea;
+  const auto header = ZELImagePNGHeader::ReadFromDescriptor(fd);
+  return header && header->Exceeds(limits.MaxPictureSide, limits.MaxPictureArea);
 }
 
 // The cache file's format, each way in one place.
@@ -106,7 +51,7 @@ HRESULT DecodeFile(int fd, std::uint64_t size, ZELPixelImage** image) {
 }
 
 HRESULT EncodeFile(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
-  return image.EncodePNG(bytes, level);
+  return image.EncodeCachePNG(bytes, level);
 }
 
 // True once a folder's refusal has been said in this process.
@@ -211,25 +156,21 @@ ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(
     const std::string& path, ZELRefPtr<ZELPixelImage>& image) const {
   // Without following a link and without waiting for a writer (a pipe); only
   // a regular file of the user's, of a size a cache file can have.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  if (file.Get() < 0) {
-    return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
+  ZELRegularFile file;
+  if (const std::error_code error = ZELOpenRegularFile(path.c_str(), Bounds.MaxFileBytes, file)) {
+    return error == std::errc::no_such_file_or_directory ? FileRead::Missing : FileRead::Refused;
   }
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<std::uint64_t>(info.st_size) > Bounds.MaxFileBytes) {
-    return FileRead::Refused;
-  }
+  const struct stat& info = file.Status;
   if (info.st_uid != ::geteuid()) {
     return FileRead::Foreign;
   }
   // A picture beyond the bounds is refused from its header, before any
   // pixel is read.
-  if (DeclaresTooBigAPicture(file.Get(), Bounds)) {
+  const int fd = file.Descriptor.Get();
+  if (DeclaresTooBigAPicture(fd, Bounds)) {
     return FileRead::Refused;
   }
-  const HRESULT status =
-      DecodeFile(file.Get(), static_cast<std::uint64_t>(info.st_size), image.Out());
+  const HRESULT status = DecodeFile(fd, static_cast<std::uint64_t>(info.st_size), image.Out());
   if (ZELFailed(status) || !image) {
     image.Reset();
     return status == E_OUTOFMEMORY ? FileRead::ShortOfMemory : FileRead::Corrupt;
@@ -238,7 +179,7 @@ ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(
   const auto now = std::chrono::system_clock::now();
   const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
   if (now - modified > TouchInterval) {
-    (void)::futimens(file.Get(), nullptr);
+    (void)::futimens(fd, nullptr);
   }
   return FileRead::Decoded;
 }
@@ -262,38 +203,20 @@ bool ZELRbaCacheFolder::MakeFolder() {
 bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& image, int level,
                                   Sync sync) {
   try {
-    // 1. The folder, then a temporary file beside the final one (mode 0600).
+    // 1. The folder, then the file, encoded, written beside its place
+    //    (mode 0600) and renamed into it.
     if (!MakeFolder()) {
       return false;
     }
-    const fs::path final = Path / FileNameOf(key);
-    std::string temporary = (Path / ("." + FileNameOf(key))).string();
-    temporary.append(TemporaryPattern);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::vector<std::uint8_t> bytes;
+    if (ZELFailed(EncodeFile(image, level, bytes))) {
       return false;
     }
-    // 2. Encode and write it.
-    std::vector<std::uint8_t> bytes;
-    bool written = ::fchmod(fd, 0600) == 0 && ZELSucceeded(EncodeFile(image, level, bytes)) &&
-                   WriteAll(fd, bytes) && (sync == Sync::Off || ::fsync(fd) == 0);
-    written = ::close(fd) == 0 && written;
-    // 3. Into place in one step, or gone. Whatever sits under the name goes:
-    //    rename replaces a file, a link or a pipe, but not a folder.
-    if (written) {
-      std::error_code error;
-      fs::rename(temporary, final, error);
-      std::error_code statusError;
-      if (error && fs::is_directory(fs::symlink_status(final, statusError))) {
-        fs::remove_all(final, statusError);
-        error.clear();
-        fs::rename(temporary, final, error);
-      }
-      written = !error;
-    }
-    if (!written) {
-      std::error_code error;
-      fs::remove(temporary, error);
+    const fs::path final = Path / FileNameOf(key);
+    ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
+    const auto flush = sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
+    RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
+    if (file.Write(bytes) || file.Commit(flush)) {
       return false;
     }
     const Lock lock(UpkeepMutex);
@@ -301,6 +224,13 @@ bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& ima
     return true;
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+void ZELRbaCacheFolder::RemoveFolderAt(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_directory(fs::symlink_status(path, error))) {
+    fs::remove_all(path, error);
   }
 }
 

@@ -112,6 +112,9 @@ public:
   void KeepBound(UpkeepCounts& counts);
 
 private:
+  // Whatever sits under a cache file's name is replaced by its write; a
+  // folder there must go first.
+  static void RemoveFolderAt(const std::filesystem::path& path);
   struct CacheFile {
     std::string Name;
     std::uint64_t Bytes;

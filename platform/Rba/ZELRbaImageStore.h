@@ -21,7 +21,11 @@
 // within the bounds of the platform's pictures (MaxPictureSide per side,
 // MaxPictureArea in all); any other entry is kept in memory only, and its key
 // never becomes part of a path. A read that misses in memory opens the file,
-// decodes it and keeps it in memory. The files are standard PNG files. What
+// decodes it and keeps it in memory. The files are standard PNG files
+// compressed in bands that a read inflates on several threads straight into
+// the image's pixels, every CRC and the zlib checksum checked (see
+// ZELPixelImage::EncodeCachePNG); files of any other PNG kind, those of
+// earlier versions among them, are read too. What
 // the folder holds is not trusted: a cache file is opened without blocking
 // and read only when it is a regular file of the user's own (not a link,
 // pipe, device or folder) of at most MaxFileBytes whose header declares a
@@ -90,12 +94,11 @@ public:
   static constexpr std::size_t DefaultMemoryBudget = std::size_t{64} * 1024 * 1024;
   static constexpr std::uint64_t DefaultCacheBytes = std::uint64_t{1} << 30U;
   static constexpr std::size_t MaxPendingWrites = ZELRbaImageWriter::MaxPendingWrites;
-  // zlib level of the files: 0 stores the pixels as they are, which a read
-  // places straight into an image's pixels, at the cost of files as large
-  // as the images. Higher levels make far smaller files (a fiftieth, for a
-  // plain scene at level 1) that take several times as long to read and
-  // many times as long to write.
-  static constexpr int DefaultCompressionLevel = 0;
+  // zlib level of the files' bands (ZELPixelImage::EncodeCachePNG): level 1
+  // makes files of a few hundredths of the pixels' bytes for a plain scene;
+  // higher levels save little more and take many times as long to write.
+  // 0 stores the rows as they are, in files as large as the images.
+  static constexpr int DefaultCompressionLevel = 1;
   // The one text whose entries reach the disk.
   static constexpr const char* AnimationText = ".animation";
   static constexpr const char* FolderEnvironmentVariable =

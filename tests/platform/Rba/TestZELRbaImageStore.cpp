@@ -730,9 +730,9 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
        },
        Outcome::Hit,
        std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}, 2},
-      // Damage to the store's own layout that its reader must see by itself:
-      // where the chunk's CRC is made to match, only the pixels' checksum or
-      // the check of every other byte by value can tell.
+      // Damage to the stored rows of level 0 (and of earlier versions) that
+      // the reader must see by itself: where the chunk's CRC is made to
+      // match, only the pixels' checksum or the deflate blocks can tell.
       {"a pixel changed",
        [](const std::string&, const std::string& file) {
          ChangeByte(file, sideFile.PixelsOf(side / 2) + 17, 0x01, Seal::Crc);
@@ -766,14 +766,13 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
          WriteBytes(file, bytes);
        },
        Outcome::Refused},
-      // The pixels' checksum covers every byte that the chunk's CRC does,
-      // but for the block headers, which are checked by value: a CRC
-      // damaged alone leaves the picture whole, and it is read.
+      // Every CRC is checked on every read: a CRC damaged alone is refused
+      // too, though the pixels' checksum still matches.
       {"only the chunk's CRC damaged",
        [](const std::string&, const std::string& file) {
          ChangeByte(file, sideFile.Adler() + 4, 0x01, Seal::None);
        },
-       Outcome::Hit},
+       Outcome::Corrupt},
   };
   auto original = MakeTestImage(side, side, 1);
   auto replacement = MakeTestImage(side, side, 2);
@@ -786,6 +785,7 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
     const std::string file = folder + "/99.animation.png";
     {
       Store writer(folder);
+      writer.SetCompressionLevel(0); // stored rows, whose bytes the rows above change
       writer.Write(original.Get(), "99", animation);
     }
     row.Apply(folder, file);
@@ -994,9 +994,11 @@ struct StoredCase {
 class ZELRbaImageStoreStoredFile : public ZELRbaImageStoreDisk,
                                    public testing::WithParamInterface<StoredCase> {};
 
-// What the store writes at its default level is a PNG file that any reader
-// opens (libpng here), holds every row as it is, and comes back from a
-// restarted store as libpng reads it: the very pixels, for RGBA.
+// What the store writes at its default level is a PNG file that the PNG
+// decoder opens, holds its rows in bands listed right after the header, and
+// comes back from a restarted store as the decoder reads it: the very
+// pixels, for RGBA. (That libpng reads these files alike is shown with the
+// codec.)
 TEST_P(ZELRbaImageStoreStoredFile, IsAStandardPNGReadBackPixelForPixel) {
   const StoredCase& row = GetParam();
   auto image = MakeTestImage(row.Width, row.Height, 3, row.Format);
@@ -1006,8 +1008,7 @@ TEST_P(ZELRbaImageStoreStoredFile, IsAStandardPNGReadBackPixelForPixel) {
     ASSERT_EQ(writer.Write(image.Get(), "7", animation), S_OK);
   }
   const Bytes file = ReadBytes(Folder + "/7.animation.png");
-  const StoredFile layout{image->GetRowStride(), row.Height};
-  EXPECT_EQ(file.size(), layout.Size()) << "not one stored block per row";
+  EXPECT_EQ(ZELFindChunk(file, "baND"), StoredFile::DataChunk) << "no band table after IHDR";
   ZELRefPtr<ZELPixelImage> viewed;
   ASSERT_EQ(ZELPixelImage::DecodePNG(file.data(), file.size(), viewed.Out()), S_OK);
   EXPECT_TRUE(SameColours(*viewed, *image));
@@ -1216,6 +1217,7 @@ TEST_F(ZELRbaImageStoreDisk, SweepDoesNotBlockReads) {
 TEST_F(ZELRbaImageStoreDisk, FolderIsKeptWithinItsBoundInUse) {
   constexpr std::uint64_t bound = 40 * (imageBytes + 1000);
   Store store(Folder);
+  store.SetCompressionLevel(0); // stored rows: files of a known size
   store.SetCacheBytes(bound);
   EXPECT_EQ(store.GetCacheBytes(), bound);
   for (int key = 0; key < 200; ++key) {
