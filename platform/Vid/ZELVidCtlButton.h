@@ -2,10 +2,11 @@
 // A button: a rectangular control with a label, a background colour and an
 // icon size, which tells its father when it is clicked and when the pointer
 // enters or leaves it. Its texture is fitted into the icon with its
-// proportions kept and centred; the rest of the icon shows the background. Each button owns its three notification objects (the
-// same object on every call, distinct from every other button's) and
-// releases them when it goes; the toolkit's pointer sends each one from the
-// button to the button's father:
+// proportions kept and centred; the rest of the icon shows the background.
+// Each button owns its three notification objects (the same object on every
+// call, distinct from every other button's) and releases them when it goes;
+// the toolkit's pointer sends each one from the button to the button's
+// father:
 //
 //   button->SendNotification(button->GetFather(), button->GetClickNotification());
 //

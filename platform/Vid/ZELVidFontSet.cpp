@@ -324,9 +324,9 @@ FT_FaceRec_* ZELVidFontSet::OpenFallback(int font, const std::string& path, int 
   FT_Face handle = nullptr;
   if (FT_New_Face(Library, path.c_str(), index, &handle) != 0) {
     handle = nullptr;
-  } else if (FT_Set_Pixel_Sizes(handle, 0,
-                                FontFiles[static_cast<std::size_t>(ResolveFont(font))]
-                                    .PixelsPerEm) != 0) {
+  } else if (FT_Set_Pixel_Sizes(
+                 handle, 0, FontFiles[static_cast<std::size_t>(ResolveFont(font))].PixelsPerEm) !=
+             0) {
     FT_Done_Face(handle);
     handle = nullptr;
   }
@@ -347,7 +347,8 @@ HRESULT ZELVidFontSet::RenderLine(const char* text, int font, int room, Line& li
       return S_OK;
     }
     const auto sourceOf = [&](char32_t codePoint) { return SourceOf(font, codePoint); };
-    std::vector<PlacedGlyph> glyphs = LayOut(reinterpret_cast<const unsigned char*>(text), sourceOf);
+    std::vector<PlacedGlyph> glyphs =
+        LayOut(reinterpret_cast<const unsigned char*>(text), sourceOf);
     if (Pixels(PenAfter(glyphs)) > room) {
       const GlyphSource source = sourceOf(Ellipsis);
       PlacedGlyph ellipsis;

@@ -29,7 +29,9 @@ public:
   // line's ink is placed; empty for a line without ink.
   [[nodiscard]] int GetX() const { return Line.InkX - HaloWidth; }
   [[nodiscard]] int GetY() const { return Line.InkY - HaloWidth; }
-  [[nodiscard]] int GetWidth() const { return Line.InkWidth > 0 ? Line.InkWidth + 2 * HaloWidth : 0; }
+  [[nodiscard]] int GetWidth() const {
+    return Line.InkWidth > 0 ? Line.InkWidth + 2 * HaloWidth : 0;
+  }
   [[nodiscard]] int GetHeight() const {
     return Line.InkHeight > 0 ? Line.InkHeight + 2 * HaloWidth : 0;
   }

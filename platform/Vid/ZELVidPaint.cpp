@@ -247,8 +247,8 @@ ZELPixelImage* AreaAverage(const ZELPixelImage& image, unsigned int width, unsig
   const Footprints columns = FootprintsOf(image.GetWidth(), width);
   const Footprints rows = FootprintsOf(image.GetHeight(), height);
   std::vector<float> source;
-  std::vector<float> across;     // the last source row averaged across
-  unsigned int acrossRow = ~0U;  // which one it is
+  std::vector<float> across;    // the last source row averaged across
+  unsigned int acrossRow = ~0U; // which one it is
   std::vector<float> sum(std::size_t{width} * 4);
   std::uint8_t* out = picture->GetPixels();
   for (unsigned int j = 0; j < height; ++j) {

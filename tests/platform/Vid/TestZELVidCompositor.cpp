@@ -792,8 +792,8 @@ TEST(ZELVidCompositor, TranslucentPixelsLendTheAverageNoColour) {
 
 struct LetterboxRow {
   const char* Name;
-  unsigned int Width; // of the texture: its first half red, its second blue,
-  unsigned int Height; // along its longer side
+  unsigned int Width;      // of the texture: its first half red, its second blue,
+  unsigned int Height;     // along its longer side
   ZELVidRectangle Picture; // the pixels it covers in the 160 x 90 icon
 };
 
@@ -930,14 +930,15 @@ TEST_P(ZELVidCompositorHalo, GlyphsContrastWithWhatSurroundsThemAtLeastFourAndAH
   double lowest = 21.0;
   for (int y = 1; y < 29; ++y) {
     for (int x = 1; x < 79; ++x) {
-      const Rgba pixel = PixelAt(*label, static_cast<unsigned int>(x), static_cast<unsigned int>(y));
+      const Rgba pixel =
+          PixelAt(*label, static_cast<unsigned int>(x), static_cast<unsigned int>(y));
       if (pixel == row.Text) {
         // A glyph pixel in the text colour itself: no background next to it.
         ++glyphPixels;
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
-            ASSERT_TRUE(shielded(x + dx, y + dy)) << "background beside the glyph at " << x << ","
-                                                  << y;
+            ASSERT_TRUE(shielded(x + dx, y + dy))
+                << "background beside the glyph at " << x << "," << y;
           }
         }
       }
@@ -1051,7 +1052,8 @@ TEST(ZELVidCompositor, CharacterDejaVuLacksIsDrawnFromAFaceFontconfigFinds) {
   ZELLiveObjectGuard guard;
   Box drawn;
   const std::vector<std::uint32_t> character = InkColumns("\xE4\xB8\xAD", 80, &drawn);
-  const std::vector<std::uint32_t> box = InkColumns("\xF4\x8F\xBF\xBD", 80); // U+10FFFD: none has it
+  const std::vector<std::uint32_t> box =
+      InkColumns("\xF4\x8F\xBF\xBD", 80); // U+10FFFD: none has it
   ASSERT_FALSE(character.empty());
   EXPECT_NE(character, box) << "the character, not the box of a character no face has";
   EXPECT_GE(drawn.Right - drawn.Left, 10) << "about an em of 14 pixels wide";
@@ -1059,7 +1061,7 @@ TEST(ZELVidCompositor, CharacterDejaVuLacksIsDrawnFromAFaceFontconfigFinds) {
 
 TEST(ZELVidCompositor, CharacterNoFaceHasKeepsItsBox) {
   ZELLiveObjectGuard guard;
-  const std::vector<std::uint32_t> box = InkColumns("\xF4\x8F\xBF\xBD", 80); // U+10FFFD
+  const std::vector<std::uint32_t> box = InkColumns("\xF4\x8F\xBF\xBD", 80);      // U+10FFFD
   const std::vector<std::uint32_t> otherBox = InkColumns("\xF4\x8F\xBF\xBC", 80); // U+10FFFC
   EXPECT_FALSE(box.empty()) << "a box, not a gap";
   EXPECT_EQ(box, otherBox) << "the one box of the font for either";
