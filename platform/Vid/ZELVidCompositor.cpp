@@ -102,7 +102,7 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
   const float room = r.Width - 2.0F * TextMargin;
   ZELVidFontSet::Line line;
   if (ZELFailed(Fonts.RenderLine(button.GetLabel().CastToCharPtr(), button.GetTextFont(),
-                                 static_cast<int>(std::floor(std::max(room, 0.0F))), line))) {
+                                 static_cast<int>(std::floor(std::clamp(room, 0.0F, 1.0e9F))), line))) {
     TextLeftOut = true;
     return;
   }
