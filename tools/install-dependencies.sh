@@ -14,6 +14,8 @@ packages=(
   libpng-dev zlib1g-dev            # images
   libdeflate-dev                   # fast checksums of the cache files
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
+  libfontconfig1-dev               # faces for the characters DejaVu lacks
+  fonts-wqy-microhei               # one such face, with Chinese characters
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
