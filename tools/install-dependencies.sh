@@ -18,6 +18,8 @@ packages=(
   libtinyobjloader-dev             # scenes read from OBJ files
   clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
   valgrind                         # the memcheck stage of CI
+  libsdl2-dev                      # the host program's window
+  xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
