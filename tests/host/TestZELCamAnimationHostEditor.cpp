@@ -47,6 +47,7 @@ Point CentreOf(const ZELVidRectangle& r) { return {r.X + r.Width / 2, r.Y + r.He
 
 class ZELCamAnimationHostEditorTest : public testing::Test {
 protected:
+  void SetUp() override { ASSERT_TRUE(Bench.Ready); }
   void Click(Point at) {
     Bench.Editor->Handle(At(Input::Kind::Motion, at.X, at.Y), 0.0);
     Bench.Editor->Handle(At(Input::Kind::Press, at.X, at.Y), 0.0);
@@ -254,6 +255,7 @@ TEST_F(ZELCamAnimationHostEditorTest, ResizingReflowsTheColumnsAndResizesTheView
 
 TEST(ZELCamAnimationHostEditor, SaveWithoutAFileAsksForOne) {
   ZELHostTestEditor bench(320, 120);
+  ASSERT_TRUE(bench.Ready);
   Input save;
   save.Type = Input::Kind::Command;
   save.Command = Command::Save;

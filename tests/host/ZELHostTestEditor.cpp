@@ -4,7 +4,6 @@
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostCacheFolder.h"
 
-#include <gtest/gtest.h>
 
 ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight,
                                      std::string animationPath, int keyframeCount) {
@@ -13,7 +12,9 @@ ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight
   const ZELCamAnimationHostSubject subject{ZELMathPoint(0.1, 1.1, 1.0), 2.6};
   Application = ZELCamAnimationHostApplication::Start(*Scene, width, viewHeight,
                                                       ZELUnicodeString("Turntable Rig"));
-  EXPECT_TRUE(Application);
+  if (!Scene || !Application) {
+    return;
+  }
   Dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
       new ZELCamAnimationHostDialog(Application->GetViewer(), Application->GetCamera(), Report, 4,
                                     ZELUnicodeString("Test")));
@@ -26,12 +27,14 @@ ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight
     keyframes.push_back({keyframes.back().Frame + 24, std::move(snapshot)});
   }
   keyframes.resize(static_cast<std::size_t>(keyframeCount));
-  EXPECT_TRUE(Dialog->Open(keyframes));
+  if (!Dialog || !Dialog->Open(keyframes)) {
+    return;
+  }
   ZELCamAnimationHostEditor::Settings settings;
   settings.AnimationPath = std::move(animationPath);
   settings.Subject = subject;
   Editor = std::make_unique<ZELCamAnimationHostEditor>(*Dialog, settings, stdout);
-  EXPECT_TRUE(Editor->Start(width, Editor->PreferredHeight(width, viewHeight)));
+  Ready = Editor->Start(width, Editor->PreferredHeight(width, viewHeight));
 }
 
 ZELHostTestEditor::~ZELHostTestEditor() {

@@ -22,6 +22,7 @@ struct ZELHostTestEditor {
                     int keyframeCount = 8);
   ~ZELHostTestEditor();
 
+  bool Ready = false; // everything was made: check it first
   ZELRefPtr<ZELVisScene> Scene;
   std::unique_ptr<ZELCamAnimationHostApplication> Application;
   ZELCamAnimationHostProgress Progress{nullptr, false};
