@@ -112,6 +112,12 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
       ->type_name("N");
   app.add_flag("--no-session", noSession,
                "Shows the strip as the dialog opens it, without the pointer session");
+  app.add_flag("--window", options.OpenWindow,
+               "Opens the strip in a window, with the live view above it, to edit the "
+               "animation with the mouse (see the README); --size is the view's first size");
+  app.add_option("--screenshot", options.ScreenshotPath,
+                 "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
+      ->type_name("FILE");
   auto* quietFlag = app.add_flag("--quiet", quiet, "Prints nothing but problems");
   auto* verboseFlag = app.add_flag(
       "--verbose", verbose,
@@ -152,6 +158,11 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   }
   if (options.OutputPath.empty()) {
     std::fprintf(err, "%s: --output: the file name is empty\n", ProgramName);
+    return StatusBadInput;
+  }
+  if (!options.ScreenshotPath.empty() && !options.OpenWindow) {
+    std::fprintf(err, "%s: --screenshot: only the window (--window) takes screenshots\n",
+                 ProgramName);
     return StatusBadInput;
   }
   options.PlaySession = !noSession;

@@ -10,6 +10,7 @@
 #include "ZELCamAnimationHostReport.h"
 #include "ZELCamAnimationHostStripWriter.h"
 #include "ZELCamAnimationHostUserSession.h"
+#include "ZELCamAnimationHostWindow.h"
 
 #include "Rba/ZELRbaImageStore.h"
 
@@ -123,7 +124,8 @@ int ZELCamAnimationHostProgram::Run() {
   }
   // 2. The output, tried before the work.
   ZELCamAnimationHostStripWriter writer(Options.OutputPath);
-  if (auto opened = writer.Open(); !opened.IsOk()) {
+  if (auto opened = Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Open();
+      !opened.IsOk()) {
     Tell(opened.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
@@ -163,6 +165,9 @@ int ZELCamAnimationHostProgram::Run() {
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
   dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
+  if (Options.OpenWindow) {
+    return RunWindow(*dialog, inputs.Subject);
+  }
 
   // 5. The user at work; the pointer stays where it rested for the picture.
   ZELCamAnimationHostUserSession session(*dialog);
@@ -209,4 +214,19 @@ int ZELCamAnimationHostProgram::Run() {
   summary.Layout = dialog->DescribeLayout();
   report.Print(Out, summary);
   return ZELCamAnimationHostOptions::StatusWritten;
+}
+
+int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
+                                          const ZELCamAnimationHostSubject& subject) {
+  ZELCamAnimationHostEditor::Settings settings;
+  settings.AnimationPath = Options.AnimationPath;
+  settings.ScreenshotPath = Options.ScreenshotPath;
+  settings.Subject = subject;
+  settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;
+  const int closed = ZELCamAnimationHostWindow(dialog, settings, Out, Err).Run(Options.Width,
+                                                                              Options.Height);
+  ZELRbaImageStore::GetProcessStore().Flush();
+  return closed == ZELCamAnimationHostWindow::StatusClosed
+             ? ZELCamAnimationHostOptions::StatusWritten
+             : ZELCamAnimationHostOptions::StatusOutputFailed;
 }

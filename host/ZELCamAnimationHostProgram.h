@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+class ZELCamAnimationHostDialog;
+
 class ZELCamAnimationHostProgram {
 public:
   ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options, std::FILE* out,
@@ -50,6 +52,9 @@ private:
   [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
   void Tell(const std::string& message) const;
+  // With --window: the editor in its window instead of steps 5 to 7.
+  [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,
+                              const ZELCamAnimationHostSubject& subject);
 
   const ZELCamAnimationHostOptions& Options;
   std::FILE* Out;

@@ -21,6 +21,8 @@ packages=(
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
   clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
   valgrind                         # the memcheck stage of CI
+  libsdl2-dev                      # the host program's window
+  xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
