@@ -483,7 +483,7 @@ ZELImageBandedPNG::Outcome ZELImageBandedPNG::Decode(const std::uint8_t* bytes, 
   }
   // 3. The pixels, band by band on several threads, then the checksum.
   ZELRefPtr<ZELPixelImage> decoded = ZELRefPtr<ZELPixelImage>::Adopt(
-      ZELPixelImage::Create(header->GetWidth(), header->GetHeight(), ZELPixelImage_RGBA32));
+      ZELPixelImage::CreateUnfilled(header->GetWidth(), header->GetHeight(), ZELPixelImage_RGBA32));
   if (!decoded) {
     return Outcome::OutOfMemory;
   }

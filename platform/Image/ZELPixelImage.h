@@ -139,6 +139,11 @@ public:
                                        int compressionLevel = 1) const;
 
 private:
+  friend class ZELImageBandedPNG;
+  // An image whose buffer is made but not filled: for a decoder that writes
+  // every pixel before anyone reads one, which saves a pass over the memory.
+  [[nodiscard]] static ZELPixelImage* CreateUnfilled(unsigned int width, unsigned int height,
+                                                     ZELPixelImageFormat format);
   [[nodiscard]] static bool IsPossibleSize(unsigned int width, unsigned int height,
                                            ZELPixelImageFormat format);
   // Makes the buffer of a uniform image, every pixel its colour; null when
