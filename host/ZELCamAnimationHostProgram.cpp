@@ -87,10 +87,16 @@ std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
         "built-in, " + std::to_string(inputs.Keyframes.size()) + " keyframes circling the scene";
     return std::nullopt;
   }
-  auto keyframes = ZELCamAnimationHostAnimationFile::Read(Options.AnimationPath);
+  std::vector<std::string> notes;
+  auto keyframes = ZELCamAnimationHostAnimationFile::Read(Options.AnimationPath, &notes);
   if (!keyframes.IsOk()) {
     std::fprintf(Err, "%s\n", keyframes.GetProblem().Describe(Options.AnimationPath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
+    for (const std::string& note : notes) {
+      std::fprintf(Out, "%s:%s\n", Options.AnimationPath.c_str(), note.c_str());
+    }
   }
   inputs.Keyframes = std::move(keyframes.GetValue());
   inputs.AnimationWords = Options.AnimationPath + ", " + Keyframes(inputs.Keyframes.size());
