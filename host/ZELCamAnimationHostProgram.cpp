@@ -64,14 +64,15 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
-  for (const std::string& warning : loaded.GetValue().Warnings) {
-    std::fprintf(Err, "%s:%s\n", Options.ScenePath.c_str(), warning.c_str());
+  for (const ZELCamAnimationHostProblem& warning : loaded.GetValue().Warnings) {
+    std::fprintf(Err, "%s\n", warning.Describe(Options.ScenePath).c_str());
   }
   inputs.Scene = std::move(loaded.GetValue().Scene);
   inputs.Subject = loaded.GetValue().Subject;
   inputs.SceneAlias = FileName(Options.ScenePath);
-  inputs.SceneWords =
-      Options.ScenePath + ", " + std::to_string(loaded.GetValue().TriangleCount) + " triangles";
+  const std::size_t triangles = loaded.GetValue().TriangleCount;
+  inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
+                      (triangles == 1 ? " triangle" : " triangles");
   return std::nullopt;
 }
 
