@@ -102,3 +102,45 @@ ZELCamAnimationHostNumbers::ParseSize(std::string_view text, unsigned int maxSid
   }
   return Size{static_cast<unsigned int>(w), static_cast<unsigned int>(h)};
 }
+
+ZELCamAnimationHostResult<std::uint64_t>
+ZELCamAnimationHostNumbers::ParseByteCount(std::string_view text, std::uint64_t max) {
+  if (text.empty()) {
+    return Problem{0, "a byte count is missing"};
+  }
+  std::string_view digits = text;
+  unsigned int shift = 0;
+  switch (digits.back() | 0x20) { // lower case
+  case 'k':
+    shift = 10;
+    break;
+  case 'm':
+    shift = 20;
+    break;
+  case 'g':
+    shift = 30;
+    break;
+  default:
+    break;
+  }
+  if (shift > 0) {
+    digits.remove_suffix(1);
+  }
+  bool allDigits = !digits.empty();
+  for (const char c : digits) {
+    allDigits = allDigits && IsDigit(c);
+  }
+  if (!allDigits) {
+    return Problem{0, Quoted(text) +
+                          " is not a byte count: write a whole number with an optional K, M or G "
+                          "(powers of 1024), such as 512M"};
+  }
+  std::uint64_t count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  const std::uint64_t limit = max >> shift;
+  if (error != std::errc() || end != digits.data() + digits.size() || count > limit) {
+    return Problem{0, Quoted(text) + " is out of range: it must be at most " + std::to_string(max) +
+                          " bytes"};
+  }
+  return count << shift;
+}

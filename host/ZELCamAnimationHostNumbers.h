@@ -31,4 +31,8 @@ public:
   // at most `maxArea` pixels.
   [[nodiscard]] static ZELCamAnimationHostResult<Size>
   ParseSize(std::string_view text, unsigned int maxSide, std::uint64_t maxArea);
+  // A count of bytes: decimal digits with an optional suffix K, M or G
+  // (either case; powers of 1024), at most `max` bytes in all ("512M", "0").
+  [[nodiscard]] static ZELCamAnimationHostResult<std::uint64_t>
+  ParseByteCount(std::string_view text, std::uint64_t max);
 };

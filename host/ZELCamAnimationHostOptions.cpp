@@ -77,6 +77,15 @@ std::string FindRepeated(const CLI::App& app, int argc, const char* const* argv)
   return {};
 }
 
+std::string ReadMemoryLimit(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto bytes = ZELCamAnimationHostNumbers::ParseByteCount(text, UINT64_MAX);
+  if (!bytes.IsOk()) {
+    return bytes.GetProblem().Reason;
+  }
+  options.MemoryLimit = bytes.GetValue();
+  return {};
+}
+
 } // namespace
 
 std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const* argv,
@@ -115,6 +124,12 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
       ->type_name("FILE");
   app.add_option("--columns", columns, "Keyframes per row of the strip (1 to 64, default 4)")
       ->type_name("N");
+  std::string memoryLimit;
+  app.add_option("--memory-limit", memoryLimit,
+                 "Refuses, before rendering, a run whose keyframes would need more memory than "
+                 "SIZE bytes at the viewer's size (a whole number with an optional K, M or G, "
+                 "powers of 1024; 0 for no bound). Default: half the machine's physical memory")
+      ->type_name("SIZE");
   app.add_flag("--no-session", noSession,
                "Shows the strip as the dialog opens it, without the pointer session");
   app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
@@ -149,7 +164,9 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
     const char* Name;
     const std::string& Text;
     std::string (*Read)(const std::string&, ZELCamAnimationHostOptions&);
-  } numbers[] = {{"--size", size, &ReadSize}, {"--columns", columns, &ReadColumns}};
+  } numbers[] = {{"--size", size, &ReadSize},
+                 {"--columns", columns, &ReadColumns},
+                 {"--memory-limit", memoryLimit, &ReadMemoryLimit}};
   for (const auto& number : numbers) {
     if (app.count(number.Name) == 0) {
       continue;

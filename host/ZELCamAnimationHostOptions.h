@@ -6,6 +6,7 @@
 //   if (const auto status = ZELCamAnimationHostOptions::Parse(argc, argv, options, stdout, stderr))
 //     return *status; // --help was answered, or an option was wrong
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct ZELCamAnimationHostOptions {
   unsigned int Width = DefaultWidth;
   unsigned int Height = DefaultHeight;
   std::optional<std::string> CacheFolder; // none: the platform's default folder
+  std::optional<std::uint64_t> MemoryLimit; // bytes, 0 for no bound; none: half the machine's
   std::string OutputPath = DefaultOutput;
   int Columns = DefaultColumns;
   bool PlaySession = true;

@@ -5,6 +5,7 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCacheFolder.h"
 #include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostMemory.h"
 #include "ZELCamAnimationHostObjScene.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
@@ -104,6 +105,35 @@ std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
   return std::nullopt;
 }
 
+std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs) const {
+  ZELCamAnimationHostMemory::Run run;
+  run.Keyframes = inputs.Keyframes.size();
+  run.Width = Options.Width;
+  run.Height = Options.Height;
+  run.Columns = Options.Columns;
+  std::error_code error;
+  run.SceneBytes =
+      Options.ScenePath.empty() ? 0 : std::filesystem::file_size(Options.ScenePath, error);
+  if (error) {
+    run.SceneBytes = 0;
+  }
+  const ZELCamAnimationHostMemory::Need need = ZELCamAnimationHostMemory::Estimate(run);
+  const std::uint64_t limit = Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+  const bool bounded = limit != 0;
+  if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
+    std::fprintf(Out, "Memory estimate: %s (%llu bytes); limit: %s\n", need.Describe(run).c_str(),
+                 static_cast<unsigned long long>(need.Total()),
+                 bounded ? ZELCamAnimationHostMemory::Describe(limit).c_str() : "none");
+  }
+  if (!bounded || need.Total() <= limit) {
+    return std::nullopt;
+  }
+  Tell("the run would need " + need.Describe(run) + ", above the memory limit of " +
+       ZELCamAnimationHostMemory::Describe(limit) +
+       "; give fewer keyframes, a smaller --size or a larger --memory-limit");
+  return ZELCamAnimationHostOptions::StatusBadInput;
+}
+
 int ZELCamAnimationHostProgram::Run() {
   using Verbosity = ZELCamAnimationHostOptions::Verbosity;
   // 1. The inputs, all read before anything is written.
@@ -112,6 +142,9 @@ int ZELCamAnimationHostProgram::Run() {
     return *status;
   }
   if (auto status = ReadAnimation(inputs)) {
+    return *status;
+  }
+  if (auto status = CheckMemory(inputs)) {
     return *status;
   }
   // 2. The output, tried before the work.

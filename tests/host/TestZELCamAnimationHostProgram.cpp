@@ -7,6 +7,7 @@
 #include "ZELHostTestRun.h"
 
 #include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostMemory.h"
 
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -446,6 +448,11 @@ INSTANTIATE_TEST_SUITE_P(
                "a.keyframes",
                "Frame=0\nMatrix=1 0 0 0 0.99 0 0 0 1 0 0 -10\n",
                "within 0.001; the largest error is 0.02"},
+        BadRow{"MemoryLimitInLetters",
+               {"--memory-limit", "lots"},
+               nullptr,
+               nullptr,
+               "--memory-limit: 'lots' is not a byte count"},
         BadRow{"Utf16Scene",
                {"--scene", "s.obj"},
                "s.obj",
@@ -675,6 +682,95 @@ TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular)
       RunHost(folder, {"--scene", "one.obj", "--no-session", "--size", "64x36"});
   ASSERT_EQ(one.Status, 0) << one.Err;
   EXPECT_TRUE(Holds(one.Out, "one.obj, 1 triangle.")) << one.Out;
+}
+
+// An animation of `count` keyframes circling the built-in scene.
+std::string Circle(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const double angle = 6.283185307179586 * i / count;
+    text += "Frame=" + std::to_string(10 * i) + " LookFrom=" + std::to_string(9 * std::cos(angle)) +
+            " " + std::to_string(9 * std::sin(angle)) + " 3 LookAt=0 1 1\n";
+  }
+  return text;
+}
+
+ZELCamAnimationHostMemory::Need NeedOf(int keyframes, unsigned int width, unsigned int height) {
+  return ZELCamAnimationHostMemory::Estimate(
+      {static_cast<std::size_t>(keyframes), width, height, 4, 0});
+}
+
+struct MemoryRow {
+  const char* Name;
+  int Keyframes;
+  const char* Size;
+  unsigned int Width;
+  unsigned int Height;
+  std::vector<std::string> Limit; // the --memory-limit option, or none for the default
+  bool Refused;
+};
+
+class MemoryLimit : public testing::TestWithParam<MemoryRow> {};
+
+TEST_P(MemoryLimit, RefusesBeforeRenderingWhatWouldPassIt) {
+  const MemoryRow& row = GetParam();
+  const std::uint64_t need = NeedOf(row.Keyframes, row.Width, row.Height).Total();
+  if (row.Limit.empty() && ZELCamAnimationHostMemory::DefaultLimit() >= need) {
+    GTEST_SKIP() << "half of this machine's memory holds " << need << " bytes";
+  }
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", Circle(row.Keyframes));
+  Arguments arguments = {"--animation", "a.keyframes", "--size", row.Size, "--no-session"};
+  arguments.insert(arguments.end(), row.Limit.begin(), row.Limit.end());
+  const ZELHostTestRun run = RunHost(folder, arguments);
+  if (!row.Refused) {
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return;
+  }
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "ZELCamAnimationHost: the run would need about " +
+                                 ZELCamAnimationHostMemory::Describe(need) + ": "))
+      << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "of thumbnails (" + std::to_string(row.Keyframes) + " keyframes at " +
+                                 std::to_string(row.Width) + " x " + std::to_string(row.Height) +
+                                 ")"))
+      << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "above the memory limit of ")) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"a.keyframes"}));
+  // Refused before rendering: far below what it would have needed.
+  EXPECT_LT(static_cast<std::uint64_t>(run.MaxResidentKilobytes) * 1024, need / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostProgram, MemoryLimit,
+    testing::Values(
+        MemoryRow{"ByDefaultHalfTheMachine", 256, "8192x4096", 8192, 4096, {}, true},
+        MemoryRow{"GivenLimitBelowTheNeed", 64, "2560x1440", 2560, 1440, {"--memory-limit", "512M"},
+                  true},
+        MemoryRow{"GivenLimitAboveTheNeed", 8, "320x180", 320, 180, {"--memory-limit", "512M"},
+                  false},
+        MemoryRow{"LimitOfZeroIsNoBound", 8, "320x180", 320, 180, {"--memory-limit", "0"}, false}),
+    ZELHostRowName());
+
+// A run that is let through stays within the estimate it was measured by.
+TEST(ZELCamAnimationHostProgram, PeakMemoryUseStaysWithinTheEstimate) {
+#ifdef ZEL_HOST_SANITIZED
+  GTEST_SKIP() << "sanitizers multiply the program's memory use";
+#endif
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", Circle(48));
+  const ZELHostTestRun run = RunHost(folder, {"--animation", "a.keyframes", "--size", "1280x720",
+                                              "--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.Out, match, std::regex(R"(Memory estimate: about .* \((\d+) bytes\))")))
+      << run.Out;
+  const double estimate = std::stod(match[1]);
+  const double peak = static_cast<double>(run.MaxResidentKilobytes) * 1024.0;
+  EXPECT_LE(peak, estimate) << "peak " << peak << " bytes";
+  // The estimate is a measure, not a guess far off: the run uses most of it.
+  EXPECT_GE(peak, estimate * 0.6) << "peak " << peak << " bytes";
 }
 
 TEST(ZELCamAnimationHostProgram, QuietRunPrintsNothing) {
