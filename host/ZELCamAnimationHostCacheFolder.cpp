@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -68,4 +69,9 @@ void ZELCamAnimationHostCacheFolder::Install(const std::string& folder) {
   // The process's image store takes its folder from the setting at once.
   (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
       ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting), ZELString(folder.c_str()));
+}
+
+void ZELCamAnimationHostCacheFolder::InstallLimit(std::uint64_t bytes) {
+  (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
+      ZELString(LimitSetting), ZELString(std::to_string(bytes).c_str()));
 }

@@ -3,12 +3,15 @@
 // (the option, else the platform's default), makes it if it is missing and
 // tries writing in it before the first thumbnail: a folder that cannot be
 // used is told once, and the run goes on with thumbnails in memory only.
-// What the report prints is the folder actually in use.
+// What the report prints is the folder actually in use. The folder's bound
+// in bytes is a rendering setting too, which the store obeys.
 //
 //   const auto folder = ZELCamAnimationHostCacheFolder::Choose(options.CacheFolder);
 //   if (!folder.Problem.empty()) std::fprintf(stderr, "%s\n", folder.Problem.c_str());
+//   ZELCamAnimationHostCacheFolder::InstallLimit(512 << 20);
 //   ZELCamAnimationHostCacheFolder::Install(folder.InUse);
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +22,9 @@ public:
     std::string Problem; // why the folder asked for cannot be used, or empty
   };
 
+  // The rendering setting of the folder's bound, in decimal bytes (0: none).
+  static constexpr const char* LimitSetting = "ThumbnailCacheBytes";
+
   ZELCamAnimationHostCacheFolder() = delete;
 
   // `asked` is the option's value (empty: memory only), none for the
@@ -26,4 +32,7 @@ public:
   [[nodiscard]] static Choice Choose(const std::optional<std::string>& asked);
   // Makes `folder` the thumbnail cache's folder for the rest of the run.
   static void Install(const std::string& folder);
+  // Bounds the thumbnail cache's folder to `bytes` (0: no bound) for the rest
+  // of the run; before Install, so that the store has its bound with its folder.
+  static void InstallLimit(std::uint64_t bytes);
 };

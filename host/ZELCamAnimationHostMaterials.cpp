@@ -1,5 +1,6 @@
 #include "ZELCamAnimationHostMaterials.h"
 
+#include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
 
 #include <algorithm>
@@ -74,7 +75,8 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
 
 void ZELCamAnimationHostMaterials::Load(const std::string& folder,
                                         const std::vector<Library>& libraries,
-                                        std::vector<ZELCamAnimationHostProblem>& warnings) {
+                                        std::vector<ZELCamAnimationHostProblem>& warnings,
+                                        ZELCamAnimationHostSceneDigest& digest) {
   Libraries = libraries;
   bool textures = false;
   for (const Library& library : libraries) {
@@ -82,8 +84,10 @@ void ZELCamAnimationHostMaterials::Load(const std::string& folder,
     const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
     std::optional<std::string> problem;
     if (!bytes.IsOk()) {
+      digest.AddMissing();
       problem = bytes.GetProblem().Reason;
     } else {
+      digest.AddBytes(bytes.GetValue());
       problem = Add(ZELCamAnimationHostTextFile::WithoutByteOrderMark(bytes.GetValue()), textures);
     }
     if (problem) {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+class ZELCamAnimationHostSceneDigest;
+
 class ZELCamAnimationHostMaterials {
 public:
   struct Library {
@@ -33,9 +35,11 @@ public:
   static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20U;
   static constexpr const char* UnknownName = "u";
 
-  // Reads every library in `folder`; what keeps one from use goes to `warnings`.
+  // Reads every library in `folder`; what keeps one from use goes to
+  // `warnings`, and the bytes of each, as read, to `digest`.
   void Load(const std::string& folder, const std::vector<Library>& libraries,
-            std::vector<ZELCamAnimationHostProblem>& warnings);
+            std::vector<ZELCamAnimationHostProblem>& warnings,
+            ZELCamAnimationHostSceneDigest& digest);
 
   // The libraries as the loader reads them, ending with UnknownName.
   [[nodiscard]] const std::string& GetLoaderText() const { return LoaderText; }

@@ -3,6 +3,7 @@
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostPolygon.h"
+#include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
 
 #include "Vis/ZELVisMesh.h"
@@ -525,8 +526,11 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
     // 2. The material libraries; one that cannot be read only loses colours,
     //    and a material found in none is told where the OBJ asks for it.
     Loaded loaded;
+    ZELCamAnimationHostSceneDigest digest;
+    digest.AddBytes(text);
     ZELCamAnimationHostMaterials materials;
-    materials.Load(folder, checker.GetLibraries(), loaded.Warnings);
+    materials.Load(folder, checker.GetLibraries(), loaded.Warnings, digest);
+    loaded.Digest = digest.GetText();
     if (!checker.GetLibraries().empty() && materials.AllRead()) {
       for (const Checker::MaterialUse& use : checker.GetMaterialUses()) {
         if (!materials.Knows(use.Name)) {

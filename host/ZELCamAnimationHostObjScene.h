@@ -44,6 +44,9 @@ public:
     ZELRefPtr<ZELVisScene> Scene;
     ZELCamAnimationHostSubject Subject;
     std::size_t TriangleCount = 0;
+    // ZELCamAnimationHostSceneDigest of the OBJ text and of each material
+    // library it names, as read.
+    std::string Digest;
     // Things a person should know that did not stop the reading, with the
     // OBJ line they concern (0: none).
     std::vector<ZELCamAnimationHostProblem> Warnings;

@@ -47,6 +47,16 @@ std::string ReadSize(const std::string& text, ZELCamAnimationHostOptions& option
   return {};
 }
 
+std::string ReadCacheLimit(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto bytes =
+      ZELCamAnimationHostNumbers::ParseByteCount(text, ZELCamAnimationHostOptions::MaxCacheLimit);
+  if (!bytes.IsOk()) {
+    return bytes.GetProblem().Reason;
+  }
+  options.CacheLimit = bytes.GetValue();
+  return {};
+}
+
 std::string ReadColumns(const std::string& text, ZELCamAnimationHostOptions& options) {
   const auto columns =
       ZELCamAnimationHostNumbers::ParseInteger(text, 1, ZELCamAnimationHostOptions::MaxColumns);
@@ -96,6 +106,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   app.get_formatter()->column_width(26);
 
   std::string size;
+  std::string cacheLimit;
   std::string columns;
   bool quiet = false;
   bool verbose = false;
@@ -105,12 +116,14 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
       ->type_name("FILE");
   app.add_option("--scene", options.ScenePath,
                  "Draws the Wavefront OBJ scene of FILE (with the material libraries it names, "
-                 "beside it) instead of the built-in scene; its file name becomes the root "
-                 "product's alias, so its thumbnails are kept apart from other scenes'")
+                 "beside it) instead of the built-in scene. The root product's alias holds the "
+                 "file's name and a digest of its bytes and its material libraries' bytes, so "
+                 "another scene, or this one edited, never shows its thumbnails")
       ->type_name("FILE.obj");
   app.add_option("--size", size,
                  "The viewer's size in pixels, at which thumbnails are rendered (default 1280x720; "
-                 "each side 1 to 8192)")
+                 "each side 1 to 8192); the size is part of the root product's alias, so a "
+                 "thumbnail of one size is never shown at another")
       ->type_name("WxH");
   app.add_option("--cache-folder", options.CacheFolder,
                  "Keeps thumbnails in DIR, so that the next run finds them there; \"\" keeps them "
@@ -118,6 +131,11 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "$XDG_CACHE_HOME/ZELCamAnimationThumbnail, else "
                  "~/.cache/ZELCamAnimationThumbnail")
       ->type_name("DIR");
+  app.add_option("--cache-limit", cacheLimit,
+                 "Keeps the cache folder within SIZE bytes, with an optional K, M or G (powers of "
+                 "1024); when a new thumbnail takes it over, the least recently used ones go. 0 "
+                 "means no bound; default 1G")
+      ->type_name("SIZE");
   app.add_option("--output", options.OutputPath,
                  "Writes the picture to FILE (default keyframe-strip.png in the current folder); "
                  "it replaces FILE at once, by renaming a finished temporary file")
@@ -165,6 +183,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
     const std::string& Text;
     std::string (*Read)(const std::string&, ZELCamAnimationHostOptions&);
   } numbers[] = {{"--size", size, &ReadSize},
+                 {"--cache-limit", cacheLimit, &ReadCacheLimit},
                  {"--columns", columns, &ReadColumns},
                  {"--memory-limit", memoryLimit, &ReadMemoryLimit}};
   for (const auto& number : numbers) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ struct ZELCamAnimationHostOptions {
   static constexpr unsigned int DefaultHeight = 720;
   static constexpr int DefaultColumns = 4;
   static constexpr int MaxColumns = 64;
+  // The largest --cache-limit: what a signed 64-bit reader of the setting takes.
+  static constexpr std::uint64_t MaxCacheLimit = std::numeric_limits<std::int64_t>::max();
   // Exit statuses.
   static constexpr int StatusWritten = 0;
   static constexpr int StatusOutputFailed = 1;
@@ -29,7 +32,8 @@ struct ZELCamAnimationHostOptions {
   std::string ScenePath;     // empty: the built-in scene
   unsigned int Width = DefaultWidth;
   unsigned int Height = DefaultHeight;
-  std::optional<std::string> CacheFolder; // none: the platform's default folder
+  std::optional<std::string> CacheFolder;   // none: the platform's default folder
+  std::optional<std::uint64_t> CacheLimit;  // bytes, 0 for no bound; none: the store's default
   std::optional<std::uint64_t> MemoryLimit; // bytes, 0 for no bound; none: half the machine's
   std::string OutputPath = DefaultOutput;
   int Columns = DefaultColumns;

@@ -22,10 +22,22 @@ namespace {
 // The subject of the built-in scene: its solids, not the whole ground.
 constexpr double BuiltInSubjectRadius = 2.6;
 const ZELMathPoint BuiltInSubjectCentre(0.1, 1.1, 1.0);
-constexpr const char* BuiltInSceneAlias = "Turntable Rig";
+constexpr const char* BuiltInSceneName = "Turntable Rig";
+// The built-in scene's identity: fixed, and unlike any file's digest.
+constexpr const char* BuiltInSceneIdentity = "built-in";
 
 std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
+}
+
+// The root product's alias, which the thumbnails' cache key holds: the
+// scene's name and identity, and the viewer's size, since the key holds no
+// size of its own. Thumbnails of another scene, of an edited one or of
+// another size thus never share a key, and all of them share one folder and
+// its bound.
+std::string SceneAlias(const std::string& name, const std::string& identity, unsigned int width,
+                       unsigned int height) {
+  return name + " " + identity + " " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 std::string Keyframes(std::size_t count) {
@@ -56,7 +68,8 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
       return ZELCamAnimationHostOptions::StatusBadInput;
     }
     inputs.Subject = {BuiltInSubjectCentre, BuiltInSubjectRadius};
-    inputs.SceneAlias = BuiltInSceneAlias;
+    inputs.SceneAlias =
+        SceneAlias(BuiltInSceneName, BuiltInSceneIdentity, Options.Width, Options.Height);
     inputs.SceneWords = "built-in";
     return std::nullopt;
   }
@@ -70,7 +83,8 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
   }
   inputs.Scene = std::move(loaded.GetValue().Scene);
   inputs.Subject = loaded.GetValue().Subject;
-  inputs.SceneAlias = FileName(Options.ScenePath);
+  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), loaded.GetValue().Digest,
+                                 Options.Width, Options.Height);
   const std::size_t triangles = loaded.GetValue().TriangleCount;
   inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
                       (triangles == 1 ? " triangle" : " triangles");
@@ -153,7 +167,10 @@ int ZELCamAnimationHostProgram::Run() {
     Tell(opened.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
-  // 3. The cache folder; one that cannot be used is said once.
+  // 3. The cache folder, its bound first; a folder that cannot be used is said once.
+  if (Options.CacheLimit) {
+    ZELCamAnimationHostCacheFolder::InstallLimit(*Options.CacheLimit);
+  }
   const ZELCamAnimationHostCacheFolder::Choice folder =
       ZELCamAnimationHostCacheFolder::Choose(Options.CacheFolder);
   if (!folder.Problem.empty()) {

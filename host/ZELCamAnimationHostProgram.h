@@ -7,7 +7,7 @@
 //      limit, ends the run with StatusBadInput before anything is written;
 //   2. the output's temporary file, so that a path that cannot be written
 //      ends the run with StatusOutputFailed before any rendering;
-//   3. the thumbnail cache's folder, tried before use;
+//   3. the thumbnail cache's bound, and its folder, tried before use;
 //   4. the application (viewer, layout, products, camera) and the dialog,
 //      which opens every keyframe and previews the last one;
 //   5. the user session on the strip, unless switched off;
@@ -41,7 +41,7 @@ private:
   struct Inputs {
     ZELRefPtr<ZELVisScene> Scene;
     ZELCamAnimationHostSubject Subject;
-    std::string SceneAlias;
+    std::string SceneAlias; // the scene's name and identity, and the viewer's size
     std::string SceneWords;
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;
     std::string AnimationWords;

@@ -16,6 +16,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files
+  nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
   clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
   valgrind                         # the memcheck stage of CI
 )

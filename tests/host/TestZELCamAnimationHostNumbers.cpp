@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -109,6 +110,49 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeRow{"FractionInHeight", "16x2.9", 0, 0, "the height of '16x2.9'"},
                     SizeRow{"WrappingWidth", "4294967297x10", 0, 0, "out of range"},
                     SizeRow{"TooManyPixels", "8192x8192", 0, 0, "more than"}),
+    ZELHostRowName());
+
+struct ByteCountRow {
+  const char* Name;
+  const char* Text;
+  std::uint64_t Value;
+  const char* Problem;
+};
+
+class ByteCounts : public testing::TestWithParam<ByteCountRow> {};
+
+// At most 2^63 - 1 bytes, as the cache limit takes.
+constexpr std::uint64_t MaxBytes = 9223372036854775807ULL;
+
+TEST_P(ByteCounts, ReadDigitsWithABinarySuffix) {
+  const ByteCountRow& row = GetParam();
+  ExpectRead(ZELCamAnimationHostNumbers::ParseByteCount(row.Text, MaxBytes), row.Problem,
+             [&](std::uint64_t value) { EXPECT_EQ(value, row.Value); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostNumbers, ByteCounts,
+    testing::Values(ByteCountRow{"Zero", "0", 0, nullptr},
+                    ByteCountRow{"Bytes", "1500", 1500, nullptr},
+                    ByteCountRow{"Kibibytes", "3K", 3072, nullptr},
+                    ByteCountRow{"LowerCaseSuffix", "3k", 3072, nullptr},
+                    ByteCountRow{"Mebibytes", "512M", 536870912ULL, nullptr},
+                    ByteCountRow{"Gibibytes", "5G", 5368709120ULL, nullptr},
+                    ByteCountRow{"ZeroWithSuffix", "0G", 0, nullptr},
+                    ByteCountRow{"LargestInGibibytes", "8589934591G", 8589934591ULL << 30U,
+                                 nullptr},
+                    ByteCountRow{"Largest", "9223372036854775807", MaxBytes, nullptr},
+                    ByteCountRow{"OneOverTheLargest", "9223372036854775808", 0, "out of range"},
+                    ByteCountRow{"SuffixPastTheLargest", "8589934592G", 0, "out of range"},
+                    ByteCountRow{"BeyondSixtyFourBits", "99999999999999999999K", 0, "out of range"},
+                    ByteCountRow{"Fraction", "1.5G", 0, "'1.5G' is not a byte count"},
+                    ByteCountRow{"Negative", "-1", 0, "is not a byte count"},
+                    ByteCountRow{"Plus", "+1M", 0, "is not a byte count"},
+                    ByteCountRow{"UnitWord", "10KB", 0, "is not a byte count"},
+                    ByteCountRow{"Terabytes", "1T", 0, "is not a byte count"},
+                    ByteCountRow{"SuffixAlone", "M", 0, "is not a byte count"},
+                    ByteCountRow{"BlankBeforeSuffix", "1 M", 0, "is not a byte count"},
+                    ByteCountRow{"Empty", "", 0, "missing"}),
     ZELHostRowName());
 
 } // namespace

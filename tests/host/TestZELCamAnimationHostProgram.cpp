@@ -320,6 +320,118 @@ TEST(ZELCamAnimationHostProgram, AnotherSceneGetsThumbnailsOfItsOwn) {
   EXPECT_EQ(counts.Misses, 8U) << run.Out;
 }
 
+// Tetrahedra in one material, for the scenes the tests write. All three have
+// one bounding box, so the built-in animation gives them the same cameras:
+// only the scene's identity keeps their thumbnails apart.
+constexpr const char* Tetrahedron = "mtllib paint.mtl\n"
+                                    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                    "usemtl red\n"
+                                    "f 1 2 3\nf 1 3 4\nf 1 4 2\n";
+constexpr const char* MovedCorner = "mtllib paint.mtl\n"
+                                    "v 0 0 0\nv 1 0 0\nv 0 1 1\nv 0 0 1\n"
+                                    "usemtl red\n"
+                                    "f 1 2 3\nf 1 3 4\nf 1 4 2\n";
+constexpr const char* ClosedTetrahedron = "mtllib paint.mtl\n"
+                                          "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                          "usemtl red\n"
+                                          "f 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n";
+constexpr const char* RedPaint = "newmtl red\nKd 0.8 0.1 0.1\n";
+constexpr const char* RedderPaint = "newmtl red\nKd 0.9 0.1 0.1\n";
+
+// A small run of the scene at `path`, or of the built-in one.
+Arguments SmallRun(const std::string& scene, const char* size = "64x36") {
+  Arguments arguments = {"--size", size, "--no-session"};
+  if (!scene.empty()) {
+    arguments.insert(arguments.end(), {"--scene", scene});
+  }
+  return arguments;
+}
+
+// The scene file `name` with its material library in `folder`/`subfolder`.
+std::string WriteScene(const ZELHostTestFolder& folder, const std::string& subfolder,
+                       const char* obj, const char* material) {
+  fs::create_directories(folder.GetPath() / subfolder);
+  folder.Write(subfolder + "/paint.mtl", material);
+  return folder.Write(subfolder + "/scene.obj", obj);
+}
+
+TEST(ZELCamAnimationHostProgram, SceneOfTheSameNameInAnotherFolderGetsThumbnailsOfItsOwn) {
+  ZELHostTestFolder folder;
+  const std::string a = WriteScene(folder, "a", Tetrahedron, RedPaint);
+  const std::string b = WriteScene(folder, "b", ClosedTetrahedron, RedPaint);
+  const ZELHostTestRun first = RunHost(folder, SmallRun(a));
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const ZELHostTestRun other = RunHost(folder, SmallRun(b));
+  ASSERT_EQ(other.Status, 0) << other.Err;
+  EXPECT_EQ(CountsOf(other.Out).DiskHits, 0U) << other.Out;
+  EXPECT_EQ(CountsOf(other.Out).Misses, CountsOf(first.Out).Misses) << other.Out;
+  // The first scene's thumbnails are still its own.
+  const ZELHostTestRun again = RunHost(folder, SmallRun(a));
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(CountsOf(again.Out).Misses, 0U) << again.Out;
+}
+
+struct EditRow {
+  const char* Name;
+  const char* Obj; // what the scene holds on the second run
+  const char* Material;
+  bool ReadBack; // the second run finds every thumbnail of the first
+};
+
+class EditedScene : public testing::TestWithParam<EditRow> {};
+
+TEST_P(EditedScene, IsReadBackOnlyWhileNoByteChanged) {
+  const EditRow& row = GetParam();
+  ZELHostTestFolder folder;
+  const std::string scene = WriteScene(folder, "scenes", Tetrahedron, RedPaint);
+  const ZELHostTestRun first = RunHost(folder, SmallRun(scene));
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  ASSERT_GT(CountsOf(first.Out).Misses, 0U) << first.Out;
+  (void)WriteScene(folder, "scenes", row.Obj, row.Material);
+  const ZELHostTestRun second = RunHost(folder, SmallRun(scene));
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  const CacheCounts counts = CountsOf(second.Out);
+  if (row.ReadBack) {
+    EXPECT_EQ(counts.Misses, 0U) << second.Out;
+    EXPECT_EQ(counts.DiskHits, CountsOf(first.Out).Misses) << second.Out;
+    EXPECT_TRUE(Holds(second.Out, "(0 rendered")) << second.Out;
+  } else {
+    EXPECT_EQ(counts.DiskHits, 0U) << second.Out;
+    EXPECT_EQ(counts.Misses, CountsOf(first.Out).Misses) << second.Out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostProgram, EditedScene,
+                         testing::Values(EditRow{"Unchanged", Tetrahedron, RedPaint, true},
+                                         EditRow{"ObjByteChanged", MovedCorner, RedPaint, false},
+                                         EditRow{"MaterialByteChanged", Tetrahedron, RedderPaint,
+                                                 false}),
+                         ZELHostRowName());
+
+TEST(ZELCamAnimationHostProgram, TwoSizesNeverShareAThumbnail) {
+  ZELHostTestFolder folder;
+  Arguments small = SmallRun({}, "64x36");
+  small.insert(small.end(), {"--output", "small.png"});
+  Arguments larger = SmallRun({}, "96x54");
+  larger.insert(larger.end(), {"--output", "larger.png"});
+  const ZELHostTestRun first = RunHost(folder, small);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const ZELHostTestRun other = RunHost(folder, larger);
+  ASSERT_EQ(other.Status, 0) << other.Err;
+  EXPECT_EQ(CountsOf(other.Out).DiskHits, 0U) << other.Out;
+  EXPECT_EQ(CountsOf(other.Out).Misses, CountsOf(first.Out).Misses) << other.Out;
+  // Back at the first size: its own thumbnails, read back, draw its picture again.
+  small.back() = "small-again.png";
+  const ZELHostTestRun again = RunHost(folder, small);
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(CountsOf(again.Out).Misses, 0U) << again.Out;
+  const ZELRefPtr<ZELPixelImage> a = ReadPicture(folder / "small.png");
+  const ZELRefPtr<ZELPixelImage> b = ReadPicture(folder / "small-again.png");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetByteSize(), b->GetByteSize());
+  EXPECT_TRUE(std::equal(a->GetPixels(), a->GetPixels() + a->GetByteSize(), b->GetPixels()));
+}
+
 struct BadRow {
   const char* Name;
   Arguments Options;
@@ -426,6 +538,21 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                nullptr,
                "--columns: '4294967297' is out of range"},
+        BadRow{"CacheLimitWithAFraction",
+               {"--cache-limit", "1.5G"},
+               nullptr,
+               nullptr,
+               "--cache-limit: '1.5G' is not a byte count"},
+        BadRow{"CacheLimitWithAnUnknownUnit",
+               {"--cache-limit", "2T"},
+               nullptr,
+               nullptr,
+               "--cache-limit: '2T' is not a byte count"},
+        BadRow{"CacheLimitWrappingAround",
+               {"--cache-limit", "18446744073709551616"},
+               nullptr,
+               nullptr,
+               "--cache-limit: '18446744073709551616' is out of range"},
         BadRow{"QuietAndVerbose",
                {"--quiet", "--verbose"},
                nullptr,
@@ -525,8 +652,9 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
   const ZELHostTestRun run = RunHost(folder, {"--help"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   for (const char* option :
-       {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR", "--output FILE",
-        "--columns N", "--no-session", "--quiet", "--verbose", "Frame=N", "Exit status"}) {
+       {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR",
+        "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session", "--quiet",
+        "--verbose", "Frame=N", "Exit status"}) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
