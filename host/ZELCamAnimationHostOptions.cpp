@@ -137,8 +137,10 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "means no bound; default 1G")
       ->type_name("SIZE");
   app.add_option("--output", options.OutputPath,
-                 "Writes the picture to FILE (default keyframe-strip.png in the current folder); "
-                 "it replaces FILE at once, by renaming a finished temporary file")
+                 "Writes the picture to FILE (default keyframe-strip.png in the current folder): "
+                 "a file is replaced at once, by renaming a finished temporary file beside it; a "
+                 "symbolic link's target is replaced so, the link kept; - is standard output; a "
+                 "device, FIFO or socket is written into")
       ->type_name("FILE");
   app.add_option("--columns", columns, "Keyframes per row of the strip (1 to 64, default 4)")
       ->type_name("N");

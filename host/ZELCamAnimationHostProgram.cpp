@@ -6,6 +6,7 @@
 #include "ZELCamAnimationHostCacheFolder.h"
 #include "ZELCamAnimationHostDialog.h"
 #include "ZELCamAnimationHostMemory.h"
+#include "ZELCamAnimationHostOutput.h"
 #include "ZELCamAnimationHostObjScene.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
@@ -54,7 +55,11 @@ std::string Absolute(const std::string& path) {
 
 ZELCamAnimationHostProgram::ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options,
                                                        std::FILE* out, std::FILE* err)
-    : Options(options), Out(out), Err(err) {}
+    // With the picture on standard output, what the program says goes to
+    // standard error.
+    : Options(options),
+      Out(options.OutputPath == ZELCamAnimationHostOutput::StandardOutputName ? err : out),
+      Err(err) {}
 
 void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
   std::fprintf(Err, "%s: %s\n", ZELCamAnimationHostOptions::ProgramName, message.c_str());
@@ -163,8 +168,8 @@ int ZELCamAnimationHostProgram::Run() {
   }
   // 2. The output, tried before the work.
   ZELCamAnimationHostStripWriter writer(Options.OutputPath);
-  if (auto opened = writer.Open(); !opened.IsOk()) {
-    Tell(opened.GetProblem().Describe(Options.OutputPath));
+  if (auto prepared = writer.Prepare(); !prepared.IsOk()) {
+    Tell(prepared.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
   // 3. The cache folder, its bound first; a folder that cannot be used is said once.
@@ -238,7 +243,9 @@ int ZELCamAnimationHostProgram::Run() {
          "; the next run renders them again");
   }
   ZELCamAnimationHostReport::Summary summary;
-  summary.OutputPath = Absolute(Options.OutputPath);
+  summary.OutputPath = writer.GetOutput().GetKind() == ZELCamAnimationHostOutput::Kind::Stream
+                            ? std::string("standard output")
+                            : Absolute(Options.OutputPath);
   summary.PictureWidth = picture.GetValue()->GetWidth();
   summary.PictureHeight = picture.GetValue()->GetHeight();
   summary.Animation = inputs.AnimationWords;

@@ -5,8 +5,9 @@
 //      (built-in, circling the scene, or an animation file), and the memory
 //      they will need; a problem in either, or a run beyond the memory
 //      limit, ends the run with StatusBadInput before anything is written;
-//   2. the output's temporary file, so that a path that cannot be written
-//      ends the run with StatusOutputFailed before any rendering;
+//   2. the output, worked out (ZELCamAnimationHostOutput), so that a path
+//      that cannot be written ends the run with StatusOutputFailed before
+//      any rendering; nothing is made there until the picture is written;
 //   3. the thumbnail cache's bound, and its folder, tried before use;
 //   4. the application (viewer, layout, products, camera) and the dialog,
 //      which opens every keyframe and previews the last one;
