@@ -7,11 +7,13 @@
 //                       [--no-session] [--quiet | --verbose]
 //
 // --help explains each option. Exit status: 0 written, 1 the picture could
-// not be written, 2 a bad option or input file, 3 objects were left alive
-// (a fault of the program itself).
+// not be written, 2 a bad option or input file or a run beyond the memory
+// limit, 3 objects were left alive (a fault of the program itself); SIGINT,
+// SIGTERM and SIGHUP end it by that signal, with nothing left behind.
 
 #include "ZELCamAnimationHostOptions.h"
 #include "ZELCamAnimationHostProgram.h"
+#include "ZELCamAnimationHostSignals.h"
 
 #include "Rba/ZELRbaImageStore.h"
 #include "System/ZELBaseUnknown.h"
@@ -29,8 +31,10 @@ int main(int argc, char** argv) {
   if (const auto status = ZELCamAnimationHostOptions::Parse(argc, argv, options, stdout, stderr)) {
     return *status;
   }
+  ZELCamAnimationHostSignals::Install();
   const std::int64_t liveBefore = ZELBaseUnknown::GetLiveObjectCount();
   const int status = ZELCamAnimationHostProgram(options, stdout, stderr).Run();
+  ZELCamAnimationHostSignals::Reset();
   // The process store keeps its images until told; everything else the run
   // made must be gone by now.
   ZELRbaImageStore::GetProcessStore().Clear();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -30,19 +31,49 @@ std::size_t ValueCount(const Description& property) {
   return 1;
 }
 
+// The camera may also be given by where it stands and what it looks at;
+// these labels come after the key labels in a keyframe's list of
+// properties.
+constexpr std::size_t LookFrom = 0;
+constexpr std::size_t LookAt = 1;
+constexpr std::size_t Up = 2;
+constexpr std::size_t CameraLabelCount = 3;
+constexpr std::array<const char*, CameraLabelCount> CameraLabels = {"LookFrom=", "LookAt=", "Up="};
+constexpr std::size_t PointSize = 3;
+constexpr int FirstCameraLabel = ZELCamAnimation_PropertyCount;
+constexpr std::size_t LabelCount = std::size_t{ZELCamAnimation_PropertyCount} + CameraLabelCount;
+
+const char* LabelOf(int index) {
+  return index < FirstCameraLabel
+             ? ZELCamAnimationProperties[static_cast<std::size_t>(index)].KeyLabel
+             : CameraLabels[static_cast<std::size_t>(index - FirstCameraLabel)];
+}
+
+std::size_t ValueCountOf(int index) {
+  return index < FirstCameraLabel
+             ? ValueCount(ZELCamAnimationProperties[static_cast<std::size_t>(index)])
+             : PointSize;
+}
+
 std::optional<int> FindProperty(std::string_view label) {
-  for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
-    if (label == ZELCamAnimationProperties[i].KeyLabel) {
+  for (std::size_t i = 0; i < LabelCount; ++i) {
+    if (label == LabelOf(static_cast<int>(i))) {
       return static_cast<int>(i);
     }
   }
   return std::nullopt;
 }
 
+std::string Number(double value) {
+  char text[32];
+  (void)std::snprintf(text, sizeof text, "%.2g", value);
+  return text;
+}
+
 // The property whose label differs from `label` only in letter case.
 std::optional<std::string_view> FindLookAlike(std::string_view label) {
-  for (const Description& property : ZELCamAnimationProperties) {
-    const std::string_view known = property.KeyLabel;
+  for (std::size_t index = 0; index < LabelCount; ++index) {
+    const std::string_view known = LabelOf(static_cast<int>(index));
     bool same = known.size() == label.size();
     for (std::size_t i = 0; same && i < known.size(); ++i) {
       same = (known[i] | 0x20) == (label[i] | 0x20);
@@ -58,6 +89,7 @@ std::optional<std::string_view> FindLookAlike(std::string_view label) {
 // read until the next label closes them.
 class Parser {
 public:
+  explicit Parser(std::vector<std::string>* notes) : Notes(notes) {}
   ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes> Run(std::string_view text);
 
 private:
@@ -69,7 +101,9 @@ private:
   struct OpenKeyframe {
     int Line = 0;
     int Frame = 0;
-    std::array<int, ZELCamAnimation_PropertyCount> DefinedAt{}; // line, or 0
+    std::array<int, LabelCount> DefinedAt{}; // line, or 0
+    std::array<ZELMathPoint, CameraLabelCount> Points{
+        {ZELMathPoint(), ZELMathPoint(), ZELMathPoint(0.0, 0.0, 1.0)}};
     ZELRefPtr<ZELCamAnimationSnapShot> Snapshot;
   };
 
@@ -81,11 +115,25 @@ private:
   std::optional<Problem> CloseKeyframe();
   std::optional<Problem> Store(const Description& property, const std::vector<double>& values,
                                int line);
+  std::optional<Problem> StoreMatrix(const std::vector<double>& values, int line);
+  std::optional<Problem> PlaceCamera(const OpenKeyframe& keyframe);
+  void Note(int line, const std::string& text);
 
+  std::vector<std::string>* Notes;
   ZELCamAnimationHostAnimationFile::Keyframes Done;
   std::optional<OpenKeyframe> Keyframe;
   OpenProperty Property;
 };
+
+void Parser::Note(int line, const std::string& text) {
+  if (Notes != nullptr) {
+    try {
+      Notes->push_back(std::to_string(line) + ": " + text);
+    } catch (const std::bad_alloc&) {
+      // A note is told only when there is memory for it.
+    }
+  }
+}
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>
 Parser::Run(std::string_view text) {
@@ -174,20 +222,22 @@ std::optional<Problem> Parser::StartKeyframe(std::string_view value, int line) {
   if (!snapshot) {
     return Problem{line, "out of memory"};
   }
-  Keyframe = OpenKeyframe{line, number, {}, std::move(snapshot)};
+  Keyframe = OpenKeyframe{};
+  Keyframe->Line = line;
+  Keyframe->Frame = number;
+  Keyframe->Snapshot = std::move(snapshot);
   return std::nullopt;
 }
 
 std::optional<Problem> Parser::Value(std::string_view word, int line) {
   const auto number = ZELCamAnimationHostNumbers::ParseReal(word);
   const bool open = Property.Index >= 0;
-  const Description* property =
-      open ? &ZELCamAnimationProperties[static_cast<std::size_t>(Property.Index)] : nullptr;
-  const std::size_t count = open ? ValueCount(*property) : 0;
+  const char* label = open ? LabelOf(Property.Index) : "";
+  const std::size_t count = open ? ValueCountOf(Property.Index) : 0;
   // A value the open property still takes.
   if (open && Property.Values.size() < count) {
     if (!number.IsOk()) {
-      return Problem{line, std::string(property->KeyLabel) + " " + number.GetProblem().Reason};
+      return Problem{line, std::string(label) + " " + number.GetProblem().Reason};
     }
     try {
       Property.Values.push_back(number.GetValue());
@@ -203,7 +253,7 @@ std::optional<Problem> Parser::Value(std::string_view word, int line) {
   if (!open) {
     return Problem{line, "the number " + Quoted(word) + " belongs to no property"};
   }
-  return Problem{line, std::string(property->KeyLabel) + " takes " + std::to_string(count) +
+  return Problem{line, std::string(label) + " takes " + std::to_string(count) +
                            (count == 1 ? " value" : " values") + "; " + Quoted(word) +
                            " is one too many"};
 }
@@ -214,17 +264,22 @@ std::optional<Problem> Parser::CloseProperty() {
   }
   const OpenProperty closed = std::move(Property);
   Property = OpenProperty{};
-  const Description& property = ZELCamAnimationProperties[static_cast<std::size_t>(closed.Index)];
-  const std::size_t count = ValueCount(property);
+  const std::string label = LabelOf(closed.Index);
+  const std::size_t count = ValueCountOf(closed.Index);
   if (closed.Values.empty()) {
-    return Problem{closed.Line,
-                   std::string(property.KeyLabel) + " has no value: a number is missing"};
+    return Problem{closed.Line, label + " has no value: a number is missing"};
   }
   if (closed.Values.size() != count) {
-    return Problem{closed.Line, std::string(property.KeyLabel) + " takes " + std::to_string(count) +
-                                    " values, found " + std::to_string(closed.Values.size())};
+    return Problem{closed.Line, label + " takes " + std::to_string(count) + " values, found " +
+                                    std::to_string(closed.Values.size())};
   }
-  return Store(property, closed.Values, closed.Line);
+  if (closed.Index >= FirstCameraLabel) {
+    Keyframe->Points[static_cast<std::size_t>(closed.Index - FirstCameraLabel)] =
+        ZELMathPoint(closed.Values[0], closed.Values[1], closed.Values[2]);
+    return std::nullopt;
+  }
+  return Store(ZELCamAnimationProperties[static_cast<std::size_t>(closed.Index)], closed.Values,
+               closed.Line);
 }
 
 std::optional<Problem> Parser::Store(const Description& property, const std::vector<double>& values,
@@ -232,16 +287,8 @@ std::optional<Problem> Parser::Store(const Description& property, const std::vec
   ZELCamAnimationSnapShot& snapshot = *Keyframe->Snapshot;
   const std::string label = property.KeyLabel;
   switch (property.ValueKind) {
-  case Description::Kind::Matrix: {
-    ZELCamAnimationHostCameraPlacement::Matrix matrix{};
-    std::copy(values.begin(), values.end(), matrix.begin());
-    if (!ZELCamAnimationHostCameraPlacement::IsRigid(matrix)) {
-      return Problem{line, label + " is no camera: its first nine values must be three "
-                                   "perpendicular axes of length 1"};
-    }
-    (void)snapshot.SetMatrix(matrix.data());
-    return std::nullopt;
-  }
+  case Description::Kind::Matrix:
+    return StoreMatrix(values, line);
   case Description::Kind::WhitePoint:
     (void)snapshot.SetWhitePoint(values.data());
     return std::nullopt;
@@ -259,6 +306,63 @@ std::optional<Problem> Parser::Store(const Description& property, const std::vec
   return std::nullopt;
 }
 
+std::optional<Problem> Parser::StoreMatrix(const std::vector<double>& values, int line) {
+  using Placement = ZELCamAnimationHostCameraPlacement;
+  Placement::Matrix matrix{};
+  std::copy(values.begin(), values.end(), matrix.begin());
+  const Placement::Rigidity rigidity = Placement::MeasureRigidity(matrix);
+  if (!(rigidity.Error <= Placement::RigidTolerance)) {
+    return Problem{line, "Matrix= is no camera: its first nine values must be three "
+                         "perpendicular axes of length 1, within " +
+                             Number(Placement::RigidTolerance) + "; the largest error is " +
+                             Number(rigidity.Error)};
+  }
+  if (rigidity.Mirror) {
+    return Problem{line, "Matrix= is a mirror (its axes are left-handed, determinant -1): a "
+                         "camera only turns and moves"};
+  }
+  if (rigidity.Error > Placement::ExactTolerance) {
+    matrix = Placement::MakeRigid(matrix);
+    Note(line, "Matrix= was off a rigid motion by up to " + Number(rigidity.Error) +
+                   " and is made exactly rigid");
+  }
+  (void)Keyframe->Snapshot->SetMatrix(matrix.data());
+  return std::nullopt;
+}
+
+std::optional<Problem> Parser::PlaceCamera(const OpenKeyframe& keyframe) {
+  const auto& at = keyframe.DefinedAt;
+  const int from = at[FirstCameraLabel + LookFrom];
+  const int to = at[FirstCameraLabel + LookAt];
+  const int up = at[FirstCameraLabel + Up];
+  const std::string frame = "the keyframe of frame " + std::to_string(keyframe.Frame);
+  if (at[ZELCamAnimation_Matrix] != 0) {
+    if (from != 0 || to != 0 || up != 0) {
+      return Problem{std::max({from, to, up}),
+                     frame + " gives its camera twice: Matrix= or LookFrom= and LookAt=, not both"};
+    }
+    return std::nullopt;
+  }
+  if (from == 0 && to == 0) {
+    return Problem{keyframe.Line, frame + " has no Matrix= nor LookFrom= and LookAt=: every "
+                                          "keyframe needs its camera"};
+  }
+  if (from == 0 || to == 0) {
+    return Problem{std::max(from, to),
+                   frame + (from == 0 ? " has LookAt= without LookFrom=" : " has LookFrom= without LookAt=")};
+  }
+  const auto matrix = ZELCamAnimationHostCameraPlacement::TryLookAt(
+      keyframe.Points[LookFrom], keyframe.Points[LookAt],
+      ZELMathDirection(keyframe.Points[Up].GetX(), keyframe.Points[Up].GetY(),
+                       keyframe.Points[Up].GetZ()));
+  if (!matrix) {
+    return Problem{std::max({from, to, up}),
+                   frame + " looks at its own place or straight along Up=: no picture has a top"};
+  }
+  (void)keyframe.Snapshot->SetMatrix(matrix->data());
+  return std::nullopt;
+}
+
 std::optional<Problem> Parser::CloseKeyframe() {
   if (auto problem = CloseProperty()) {
     return problem;
@@ -268,9 +372,8 @@ std::optional<Problem> Parser::CloseKeyframe() {
   }
   OpenKeyframe closed = std::move(*Keyframe);
   Keyframe.reset();
-  if (closed.DefinedAt[ZELCamAnimation_Matrix] == 0) {
-    return Problem{closed.Line, "the keyframe of frame " + std::to_string(closed.Frame) +
-                                    " has no Matrix=: every keyframe needs its camera"};
+  if (auto problem = PlaceCamera(closed)) {
+    return problem;
   }
   try {
     Done.push_back({closed.Frame, std::move(closed.Snapshot)});
@@ -283,15 +386,15 @@ std::optional<Problem> Parser::CloseKeyframe() {
 } // namespace
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>
-ZELCamAnimationHostAnimationFile::Parse(std::string_view text) {
-  return Parser().Run(text);
+ZELCamAnimationHostAnimationFile::Parse(std::string_view text, std::vector<std::string>* notes) {
+  return Parser(notes).Run(text);
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>
-ZELCamAnimationHostAnimationFile::Read(const std::string& path) {
+ZELCamAnimationHostAnimationFile::Read(const std::string& path, std::vector<std::string>* notes) {
   const auto text = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
   if (!text.IsOk()) {
     return text.GetProblem();
   }
-  return Parse(text.GetValue());
+  return Parse(text.GetValue(), notes);
 }

@@ -14,13 +14,20 @@
 //   Frame=0  Focal=35 ViewAngle=37.8
 //   Matrix=  1 0 0   0 1 0   0 0 1   0 -1 -12
 //   Frame=24 Focal=40 ViewAngle=33.4 Matrix= 0.8 0 0.6 0 1 0 -0.6 0 0.8 0 -1 -12
+//   Frame=48 LookFrom= 10 -10 4  LookAt= 0 0 1
 //
 // Properties and their values:
 //   Matrix=          12 numbers: the camera's view matrix, which maps the
 //                    world into the camera: the images of the world's x, y
-//                    and z axes (three perpendicular triples of length 1),
-//                    then the translation. Its inverse places the camera,
-//                    which looks along its own -z with +y up. Required.
+//                    and z axes (three perpendicular triples of length 1,
+//                    right-handed, within 1e-3: a matrix off by less is made
+//                    exactly rigid), then the translation. Its inverse places
+//                    the camera, which looks along its own -z with +y up.
+//   LookFrom= LookAt= 3 numbers each: where the camera stands and the point
+//                    it looks at, in place of Matrix=.
+//   Up=              3 numbers: the direction towards the top of the
+//                    picture with LookFrom=; default 0 0 1 (the world is z-up).
+// Every keyframe gives its camera by Matrix= or by LookFrom= and LookAt=.
 //   WhitePoint=      4 numbers.
 //   Focal=           1 number above 0 (millimetres).
 //   ViewAngle=       1 number above 0 and below 180 (degrees, vertical).
@@ -55,7 +62,11 @@ public:
 
   ZELCamAnimationHostAnimationFile() = delete;
 
-  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes> Parse(std::string_view text);
+  // `notes`, when given, receives "LINE: text" for what was mended on the
+  // way (a matrix made exactly rigid).
+  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes>
+  Parse(std::string_view text, std::vector<std::string>* notes = nullptr);
   // Reads and parses the file; a file that cannot be read is a problem of line 0.
-  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes> Read(const std::string& path);
+  [[nodiscard]] static ZELCamAnimationHostResult<Keyframes>
+  Read(const std::string& path, std::vector<std::string>* notes = nullptr);
 };

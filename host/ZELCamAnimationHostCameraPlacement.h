@@ -12,6 +12,7 @@
 #include "Math/ZELMathPoint.h"
 
 #include <array>
+#include <optional>
 
 class ZELCamAnimationSnapShot;
 class ZELViewer;
@@ -20,8 +21,22 @@ class ZELCamAnimationHostCameraPlacement {
 public:
   using Matrix = std::array<double, 12>;
 
-  // Largest error allowed in the axes of a camera placement.
-  static constexpr double RigidTolerance = 1e-4;
+  // Largest error allowed in the axes of a camera matrix: a matrix written
+  // with three decimals is still taken, and made exactly rigid.
+  static constexpr double RigidTolerance = 1e-3;
+  // A matrix off a rigid motion by no more than this is rigid as written:
+  // the rounding of doubles, never a rounding of the figures by a person.
+  // Such a matrix is kept bit for bit, so that a saved camera reads back
+  // exactly.
+  static constexpr double ExactTolerance = 1e-9;
+
+  // How far the first nine values of a matrix are from three perpendicular
+  // unit axes: the largest error of a length or a right angle (as a dot
+  // product), and whether the axes are left-handed (a mirror).
+  struct Rigidity {
+    double Error = 0.0;
+    bool Mirror = false;
+  };
 
   ZELCamAnimationHostCameraPlacement() = delete;
 
@@ -30,8 +45,25 @@ public:
   // straight along `up` or at itself.
   [[nodiscard]] static Matrix LookAt(const ZELMathPoint& origin, const ZELMathPoint& target,
                                      const ZELMathDirection& up);
-  // True when the matrix only turns and moves: three perpendicular unit axes.
+  // The same, or nothing when the camera looks straight along `up` or at
+  // itself. The one place of the look-at arithmetic.
+  [[nodiscard]] static std::optional<Matrix> TryLookAt(const ZELMathPoint& origin,
+                                                       const ZELMathPoint& target,
+                                                       const ZELMathDirection& up);
+  [[nodiscard]] static Rigidity MeasureRigidity(const Matrix& matrix);
+  // True when the matrix only turns and moves: three perpendicular unit axes
+  // within RigidTolerance, right-handed.
   [[nodiscard]] static bool IsRigid(const Matrix& matrix);
+  // The nearest rigid matrix to one within RigidTolerance: its axes made
+  // perpendicular and of length 1 (Gram-Schmidt), its translation kept.
+  [[nodiscard]] static Matrix MakeRigid(const Matrix& matrix);
+  // The distance in front of the camera at `origin` at which the view may be
+  // cut without losing anything of a scene inside `bounds` (a sphere): just
+  // short of the sphere, or a small share of its radius when the camera is
+  // inside it, so that a model of a millimetre and one of a hundred
+  // kilometres both fill their pictures.
+  [[nodiscard]] static double NearDistanceFor(const ZELMathPoint& origin, const ZELMathPoint& centre,
+                                              double radius);
 
   // Moves the viewer's main viewpoint to the keyframe's camera (position,
   // orientation and, when the keyframe has one, view angle), marks it moved

@@ -1,7 +1,7 @@
 #include "ZELCamAnimationHostEditor.h"
 
 #include "ZELCamAnimationHostAnimationWriter.h"
-#include "ZELCamAnimationHostAtomicFile.h"
+#include "ZELCamAnimationHostOutput.h"
 
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidColor.h"
@@ -406,23 +406,23 @@ bool ZELCamAnimationHostEditor::WriteScreenshot() {
     return false;
   }
   std::vector<std::uint8_t> bytes;
-  ZELCamAnimationHostAtomicFile file(Options.ScreenshotPath);
-  auto opened = file.Open();
-  if (opened.IsOk()) {
-    try {
-      if (ZELFailed(Frame->GetPicture().EncodePNG(bytes, 6))) {
-        bytes.clear();
-      }
-    } catch (const std::bad_alloc&) {
+  try {
+    if (ZELFailed(Frame->GetPicture().EncodePNG(bytes, 6))) {
       bytes.clear();
     }
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
   }
-  if (!opened.IsOk() || bytes.empty()) {
-    Tell(opened.IsOk() ? Options.ScreenshotPath + ": the picture cannot be encoded"
-                       : opened.GetProblem().Describe(Options.ScreenshotPath));
+  if (bytes.empty()) {
+    Tell(Options.ScreenshotPath + ": the picture cannot be encoded");
     return false;
   }
-  if (auto written = file.Commit(bytes); !written.IsOk()) {
+  ZELCamAnimationHostOutput output(Options.ScreenshotPath);
+  auto written = output.Prepare();
+  if (written.IsOk()) {
+    written = output.Write(bytes);
+  }
+  if (!written.IsOk()) {
     Tell(written.GetProblem().Describe(Options.ScreenshotPath));
     return false;
   }

@@ -4,10 +4,12 @@
 // every mistake is told with its line; tinyobjloader then reads it, with the
 // material libraries it names (looked up beside the OBJ file).
 //
-// What is drawn: every face, triangulated, one mesh per material in the
-// material's diffuse colour (faces without a material take a colour per
-// object), on a plain ground under the model, lit by the light of the
-// built-in scene under its sky. OBJ files are y-up; the scene is z-up, so a
+// What is drawn: every face, cut into triangles by ear clipping (so concave
+// faces keep their shape), one mesh per material in the material's diffuse
+// colour (faces without a material take a colour per object; faces whose
+// vertices carry colours, "v x y z r g b", take their mean), on a plain
+// ground under the model, lit by the light of the built-in scene under its
+// sky. Texture maps are not drawn, and said so. OBJ files are y-up; the scene is z-up, so a
 // point (x, y, z) of the file stands at (x, -z, y). The model's bounding box
 // gives the subject that the built-in animation circles.
 //
@@ -15,8 +17,12 @@
 // least three corners "v", "v/t", "v//n" or "v/t/n" whose indices refer to
 // elements that come before them (negative ones count back); every number is
 // finite and decimal; statements other than OBJ's own are unknown; a file
-// needs at least one face. A material library that cannot be read is a
-// warning: its faces are drawn in the colours of their objects.
+// needs at least one face. The file is bytes: names and comments may be in
+// any encoding; only control characters are junk, and UTF-16 is told as
+// such. A material library that cannot be read as one, and a material that
+// no library holds, are warnings: those faces take the colours of their
+// objects (ZELCamAnimationHostMaterials). So is a scene too small or too far
+// out to frame.
 //
 //   auto loaded = ZELCamAnimationHostObjScene::Read("examples/tower.obj");
 //   viewer->SetScene(loaded.GetValue().Scene.Get());
@@ -41,12 +47,17 @@ public:
     // ZELCamAnimationHostSceneDigest of the OBJ text and of each material
     // library it names, as read.
     std::string Digest;
-    // Things a person should know that did not stop the reading, each
-    // "LINE: text" or plain text.
-    std::vector<std::string> Warnings;
+    // Things a person should know that did not stop the reading, with the
+    // OBJ line they concern (0: none).
+    std::vector<ZELCamAnimationHostProblem> Warnings;
   };
 
   static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20U;
+  // Scenes whose points lie farther from the origin, or closer together
+  // than this share of their distance from it, are warned of: the drawing
+  // cannot frame them.
+  static constexpr double MaxCoordinate = 1e9;
+  static constexpr double MinExtent = 1e-9;
 
   ZELCamAnimationHostObjScene() = delete;
 

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +25,9 @@ constexpr const char* Description =
 constexpr const char* Footer =
     "Animation files (--animation) hold one keyframe per line or block: Frame=N starts a "
     "keyframe, then come its properties as NAME=VALUE, named as the thumbnail key labels "
-    "them: Matrix= (12 numbers, required), Focal=, ShutterTime=, FNumber=, FilmISO=, "
+    "them. The camera is Matrix= (12 numbers: a view matrix, rigid within 1e-3) or LookFrom= "
+    "and LookAt= (3 numbers each: where it stands, what it looks at) with Up= (3 numbers, "
+    "default 0 0 1: the world is z-up). Then Focal=, ShutterTime=, FNumber=, FilmISO=, "
     "StereoX=, StereoY=, Vignetting=, CrushBlacks=, BurnHighlights=, Gamma=, Saturation=, "
     "WhitePoint= (4 numbers), LensFocus=, LensRadius=, ViewAngle=, Version=. '#' starts a "
     "comment. See examples/orbit.keyframes.\n\n"
@@ -61,6 +64,35 @@ std::string ReadColumns(const std::string& text, ZELCamAnimationHostOptions& opt
     return columns.GetProblem().Reason;
   }
   options.Columns = static_cast<int>(columns.GetValue());
+  return {};
+}
+
+// The first option of `app` that the command line gives twice, as --NAME or
+// --NAME=VALUE; empty when there is none. Everything after "--" is no option.
+std::string FindRepeated(const CLI::App& app, int argc, const char* const* argv) {
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (name.rfind("--", 0) != 0) {
+      continue;
+    }
+    int seen = 0;
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+      const std::string_view word = argv[i];
+      seen += word == name || word.rfind(name + "=", 0) == 0 ? 1 : 0;
+    }
+    if (seen > 1) {
+      return name;
+    }
+  }
+  return {};
+}
+
+std::string ReadMemoryLimit(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto bytes = ZELCamAnimationHostNumbers::ParseByteCount(text, UINT64_MAX);
+  if (!bytes.IsOk()) {
+    return bytes.GetProblem().Reason;
+  }
+  options.MemoryLimit = bytes.GetValue();
   return {};
 }
 
@@ -105,11 +137,19 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "means no bound; default 1G")
       ->type_name("SIZE");
   app.add_option("--output", options.OutputPath,
-                 "Writes the picture to FILE (default keyframe-strip.png in the current folder); "
-                 "it replaces FILE at once, by renaming a finished temporary file")
+                 "Writes the picture to FILE (default keyframe-strip.png in the current folder): "
+                 "a file is replaced at once, by renaming a finished temporary file beside it; a "
+                 "symbolic link's target is replaced so, the link kept; - is standard output; a "
+                 "device, FIFO or socket is written into")
       ->type_name("FILE");
   app.add_option("--columns", columns, "Keyframes per row of the strip (1 to 64, default 4)")
       ->type_name("N");
+  std::string memoryLimit;
+  app.add_option("--memory-limit", memoryLimit,
+                 "Refuses, before rendering, a run whose keyframes would need more memory than "
+                 "SIZE bytes at the viewer's size (a whole number with an optional K, M or G, "
+                 "powers of 1024; 0 for no bound). Default: half the machine's physical memory")
+      ->type_name("SIZE");
   app.add_flag("--no-session", noSession,
                "Shows the strip as the dialog opens it, without the pointer session");
   app.add_flag("--window", options.OpenWindow,
@@ -118,17 +158,24 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   app.add_option("--screenshot", options.ScreenshotPath,
                  "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
       ->type_name("FILE");
-  auto* quietFlag = app.add_flag("--quiet", quiet, "Prints nothing but problems");
-  auto* verboseFlag = app.add_flag(
-      "--verbose", verbose,
-      "Also prints each thumbnail, the widgets' places in the picture and the library's names "
-      "of every notification");
-  quietFlag->excludes(verboseFlag);
+  app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
+  app.add_flag("--verbose", verbose,
+               "Also prints each thumbnail, the widgets' places in the picture, the library's "
+               "names of every notification and what was mended in the inputs");
 
+  if (const std::string repeated = FindRepeated(app, argc, argv); !repeated.empty()) {
+    std::fprintf(err, "%s: %s is given more than once; give it once\nRun %s --help for the options.\n",
+                 ProgramName, repeated.c_str(), ProgramName);
+    return StatusBadInput;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), out);
+    const std::string help = app.help();
+    std::fputs(help.c_str(), out);
+    if (!help.empty() && help.back() != '\n') {
+      std::fputc('\n', out);
+    }
     return 0;
   } catch (const CLI::ParseError& error) {
     std::fprintf(err, "%s: %s\nRun %s --help for the options.\n", ProgramName, error.what(),
@@ -145,7 +192,8 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
     std::string (*Read)(const std::string&, ZELCamAnimationHostOptions&);
   } numbers[] = {{"--size", size, &ReadSize},
                  {"--cache-limit", cacheLimit, &ReadCacheLimit},
-                 {"--columns", columns, &ReadColumns}};
+                 {"--columns", columns, &ReadColumns},
+                 {"--memory-limit", memoryLimit, &ReadMemoryLimit}};
   for (const auto& number : numbers) {
     if (app.count(number.Name) == 0) {
       continue;
@@ -158,6 +206,10 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   }
   if (options.OutputPath.empty()) {
     std::fprintf(err, "%s: --output: the file name is empty\n", ProgramName);
+    return StatusBadInput;
+  }
+  if (quiet && verbose) {
+    std::fprintf(err, "%s: --quiet excludes --verbose: give one of them\n", ProgramName);
     return StatusBadInput;
   }
   if (!options.ScreenshotPath.empty() && !options.OpenWindow) {

@@ -32,8 +32,9 @@ struct ZELCamAnimationHostOptions {
   std::string ScenePath;     // empty: the built-in scene
   unsigned int Width = DefaultWidth;
   unsigned int Height = DefaultHeight;
-  std::optional<std::string> CacheFolder;  // none: the platform's default folder
-  std::optional<std::uint64_t> CacheLimit; // bytes, 0 for no bound; none: the store's default
+  std::optional<std::string> CacheFolder;   // none: the platform's default folder
+  std::optional<std::uint64_t> CacheLimit;  // bytes, 0 for no bound; none: the store's default
+  std::optional<std::uint64_t> MemoryLimit; // bytes, 0 for no bound; none: half the machine's
   std::string OutputPath = DefaultOutput;
   int Columns = DefaultColumns;
   bool PlaySession = true;

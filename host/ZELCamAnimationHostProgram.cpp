@@ -5,6 +5,8 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCacheFolder.h"
 #include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostMemory.h"
+#include "ZELCamAnimationHostOutput.h"
 #include "ZELCamAnimationHostObjScene.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
@@ -54,7 +56,11 @@ std::string Absolute(const std::string& path) {
 
 ZELCamAnimationHostProgram::ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options,
                                                        std::FILE* out, std::FILE* err)
-    : Options(options), Out(out), Err(err) {}
+    // With the picture on standard output, what the program says goes to
+    // standard error.
+    : Options(options),
+      Out(options.OutputPath == ZELCamAnimationHostOutput::StandardOutputName ? err : out),
+      Err(err) {}
 
 void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
   std::fprintf(Err, "%s: %s\n", ZELCamAnimationHostOptions::ProgramName, message.c_str());
@@ -78,15 +84,16 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
-  for (const std::string& warning : loaded.GetValue().Warnings) {
-    std::fprintf(Err, "%s:%s\n", Options.ScenePath.c_str(), warning.c_str());
+  for (const ZELCamAnimationHostProblem& warning : loaded.GetValue().Warnings) {
+    std::fprintf(Err, "%s\n", warning.Describe(Options.ScenePath).c_str());
   }
   inputs.Scene = std::move(loaded.GetValue().Scene);
   inputs.Subject = loaded.GetValue().Subject;
   inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), loaded.GetValue().Digest,
                                  Options.Width, Options.Height);
-  inputs.SceneWords =
-      Options.ScenePath + ", " + std::to_string(loaded.GetValue().TriangleCount) + " triangles";
+  const std::size_t triangles = loaded.GetValue().TriangleCount;
+  inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
+                      (triangles == 1 ? " triangle" : " triangles");
   return std::nullopt;
 }
 
@@ -102,14 +109,49 @@ std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
         "built-in, " + std::to_string(inputs.Keyframes.size()) + " keyframes circling the scene";
     return std::nullopt;
   }
-  auto keyframes = ZELCamAnimationHostAnimationFile::Read(Options.AnimationPath);
+  std::vector<std::string> notes;
+  auto keyframes = ZELCamAnimationHostAnimationFile::Read(Options.AnimationPath, &notes);
   if (!keyframes.IsOk()) {
     std::fprintf(Err, "%s\n", keyframes.GetProblem().Describe(Options.AnimationPath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
+  if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
+    for (const std::string& note : notes) {
+      std::fprintf(Out, "%s:%s\n", Options.AnimationPath.c_str(), note.c_str());
+    }
+  }
   inputs.Keyframes = std::move(keyframes.GetValue());
   inputs.AnimationWords = Options.AnimationPath + ", " + Keyframes(inputs.Keyframes.size());
   return std::nullopt;
+}
+
+std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs) const {
+  ZELCamAnimationHostMemory::Run run;
+  run.Keyframes = inputs.Keyframes.size();
+  run.Width = Options.Width;
+  run.Height = Options.Height;
+  run.Columns = Options.Columns;
+  std::error_code error;
+  run.SceneBytes =
+      Options.ScenePath.empty() ? 0 : std::filesystem::file_size(Options.ScenePath, error);
+  if (error) {
+    run.SceneBytes = 0;
+  }
+  const ZELCamAnimationHostMemory::Need need = ZELCamAnimationHostMemory::Estimate(run);
+  const std::uint64_t limit = Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+  const bool bounded = limit != 0;
+  if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
+    std::fprintf(Out, "Memory estimate: %s (%llu bytes); limit: %s\n", need.Describe(run).c_str(),
+                 static_cast<unsigned long long>(need.Total()),
+                 bounded ? ZELCamAnimationHostMemory::Describe(limit).c_str() : "none");
+  }
+  if (!bounded || need.Total() <= limit) {
+    return std::nullopt;
+  }
+  Tell("the run would need " + need.Describe(run) + ", above the memory limit of " +
+       ZELCamAnimationHostMemory::Describe(limit) +
+       "; give fewer keyframes, a smaller --size or a larger --memory-limit");
+  return ZELCamAnimationHostOptions::StatusBadInput;
 }
 
 int ZELCamAnimationHostProgram::Run() {
@@ -122,11 +164,15 @@ int ZELCamAnimationHostProgram::Run() {
   if (auto status = ReadAnimation(inputs)) {
     return *status;
   }
+  if (auto status = CheckMemory(inputs)) {
+    return *status;
+  }
   // 2. The output, tried before the work.
   ZELCamAnimationHostStripWriter writer(Options.OutputPath);
-  if (auto opened = Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Open();
-      !opened.IsOk()) {
-    Tell(opened.GetProblem().Describe(Options.OutputPath));
+  if (auto prepared =
+          Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Prepare();
+      !prepared.IsOk()) {
+    Tell(prepared.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
   // 3. The cache folder, its bound first; a folder that cannot be used is said once.
@@ -203,7 +249,9 @@ int ZELCamAnimationHostProgram::Run() {
          "; the next run renders them again");
   }
   ZELCamAnimationHostReport::Summary summary;
-  summary.OutputPath = Absolute(Options.OutputPath);
+  summary.OutputPath = writer.GetOutput().GetKind() == ZELCamAnimationHostOutput::Kind::Stream
+                            ? std::string("standard output")
+                            : Absolute(Options.OutputPath);
   summary.PictureWidth = picture.GetValue()->GetWidth();
   summary.PictureHeight = picture.GetValue()->GetHeight();
   summary.Animation = inputs.AnimationWords;

@@ -2,10 +2,12 @@
 // One run of the host program, from its options to the written picture:
 //
 //   1. the inputs: the scene (built-in or an OBJ file) and the keyframes
-//      (built-in, circling the scene, or an animation file); a problem in
-//      either ends the run with StatusBadInput before anything is written;
-//   2. the output's temporary file, so that a path that cannot be written
-//      ends the run with StatusOutputFailed before any rendering;
+//      (built-in, circling the scene, or an animation file), and the memory
+//      they will need; a problem in either, or a run beyond the memory
+//      limit, ends the run with StatusBadInput before anything is written;
+//   2. the output, worked out (ZELCamAnimationHostOutput), so that a path
+//      that cannot be written ends the run with StatusOutputFailed before
+//      any rendering; nothing is made there until the picture is written;
 //   3. the thumbnail cache's bound, and its folder, tried before use;
 //   4. the application (viewer, layout, products, camera) and the dialog,
 //      which opens every keyframe and previews the last one;
@@ -51,6 +53,9 @@ private:
   // Nothing when both were read; otherwise the exit status, told on Err.
   [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
+  // Nothing when the run fits the memory limit; otherwise StatusBadInput,
+  // told with the figures.
+  [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;
   void Tell(const std::string& message) const;
   // With --window: the editor in its window instead of steps 5 to 7.
   [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,

@@ -87,8 +87,8 @@ void ZELCamAnimationHostReport::Print(std::FILE* out, const Summary& summary) co
   std::fprintf(out, "Cache: %llu memory hits, %llu disk hits, %llu misses\n",
                Count(summary.Cache.MemoryHits), Count(summary.Cache.DiskHits),
                Count(summary.Cache.Misses));
-  std::fprintf(out, "Render time: %.1f ms for %d thumbnails (%d rendered", Milliseconds, Thumbnails,
-               Rendered);
+  std::fprintf(out, "Render time: %.1f ms for %d thumbnail%s (%d rendered", Milliseconds,
+               Thumbnails, Thumbnails == 1 ? "" : "s", Rendered);
   if (Rendered > 0) {
     std::fprintf(out, " at %u x %u", RenderWidth, RenderHeight);
   }
@@ -103,6 +103,10 @@ void ZELCamAnimationHostReport::Print(std::FILE* out, const Summary& summary) co
     for (const std::string& line : summary.Layout) {
       std::fprintf(out, "  %s\n", line.c_str());
     }
+  }
+  if (Presses.empty()) {
+    std::fprintf(out, "The dialog received no press.\n");
+    return;
   }
   std::fprintf(out, "The dialog received %zu press%s:\n", Presses.size(),
                Presses.size() == 1 ? "" : "es");

@@ -9,9 +9,9 @@
 #include <vector>
 
 ZELCamAnimationHostStripWriter::ZELCamAnimationHostStripWriter(std::string path)
-    : File(std::move(path)) {}
+    : Output(std::move(path)) {}
 
-ZELCamAnimationHostDone ZELCamAnimationHostStripWriter::Open() { return File.Open(); }
+ZELCamAnimationHostDone ZELCamAnimationHostStripWriter::Prepare() { return Output.Prepare(); }
 
 ZELCamAnimationHostResult<ZELRefPtr<ZELPixelImage>>
 ZELCamAnimationHostStripWriter::Compose(ZELCamAnimationHostDialog& dialog, std::string& warning) {
@@ -55,5 +55,5 @@ ZELCamAnimationHostDone ZELCamAnimationHostStripWriter::Write(const ZELPixelImag
   } catch (const std::bad_alloc&) {
     return ZELCamAnimationHostProblem{0, "cannot be written: out of memory"};
   }
-  return File.Commit(bytes);
+  return Output.Write(bytes);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The keyframe strip as a picture: the dialog laid out in the strip and drawn
 // by the toolkit's compositor over the dialog's background, then written as
-// one PNG file, atomically (ZELCamAnimationHostAtomicFile).
+// one PNG picture where the output says (ZELCamAnimationHostOutput).
 //
 //   ZELCamAnimationHostStripWriter writer(options.OutputPath);
-//   writer.Open();                     // fails early for a path that cannot be written
+//   writer.Prepare();                  // fails early for a path that cannot be written
 //   auto picture = writer.Compose(*dialog, warning);
 //   writer.Write(*picture.GetValue());
 
-#include "ZELCamAnimationHostAtomicFile.h"
+#include "ZELCamAnimationHostOutput.h"
 #include "ZELCamAnimationHostResult.h"
 
 #include "Image/ZELPixelImage.h"
@@ -27,7 +27,8 @@ public:
 
   explicit ZELCamAnimationHostStripWriter(std::string path);
 
-  [[nodiscard]] ZELCamAnimationHostDone Open();
+  [[nodiscard]] ZELCamAnimationHostDone Prepare();
+  [[nodiscard]] const ZELCamAnimationHostOutput& GetOutput() const { return Output; }
   // The picture of the dialog; `warning` tells what the compositor left out
   // (labels without their font), or is left empty.
   [[nodiscard]] static ZELCamAnimationHostResult<ZELRefPtr<ZELPixelImage>>
@@ -35,5 +36,5 @@ public:
   [[nodiscard]] ZELCamAnimationHostDone Write(const ZELPixelImage& picture);
 
 private:
-  ZELCamAnimationHostAtomicFile File;
+  ZELCamAnimationHostOutput Output;
 };

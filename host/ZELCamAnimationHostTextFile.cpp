@@ -152,11 +152,42 @@ std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitWords(std::strin
   return words;
 }
 
+std::optional<std::string> ZELCamAnimationHostTextFile::FindControlCharacter(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      return "junk: the control character " + ByteName(byte) + " at column " +
+             std::to_string(i + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ZELCamAnimationHostTextFile::DescribeUtf16(std::string_view text) {
+  const std::string_view start = text.substr(0, 2);
+  const char* order = start == "\xFF\xFE"   ? "little-endian UTF-16 (byte order mark 0xFF 0xFE)"
+                      : start == "\xFE\xFF" ? "big-endian UTF-16 (byte order mark 0xFE 0xFF)"
+                                            : nullptr;
+  // Without a mark: a printable ASCII character next to a zero byte.
+  const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (order == nullptr && start.size() == 2) {
+    if (start[0] == '\0' && printable(start[1])) {
+      order = "big-endian UTF-16";
+    } else if (start[1] == '\0' && printable(start[0])) {
+      order = "little-endian UTF-16";
+    }
+  }
+  if (order == nullptr) {
+    return std::nullopt;
+  }
+  return std::string("is ") + order + " text; it is read as UTF-8 or single bytes: save it as UTF-8";
+}
+
 std::optional<std::string> ZELCamAnimationHostTextFile::FindJunk(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     const auto byte = static_cast<unsigned char>(line[i]);
     if (byte < 0x80) {
-      if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      if (auto control = FindControlCharacter(line.substr(i, 1))) {
         return "junk: the control character " + ByteName(byte) + " at column " +
                std::to_string(i + 1);
       }

@@ -33,4 +33,10 @@ public:
   // What makes `line` junk (a control character, a byte that is no UTF-8),
   // or nothing for a line of text.
   [[nodiscard]] static std::optional<std::string> FindJunk(std::string_view line);
+  // The same for text taken as bytes (OBJ and material files, whose names
+  // and comments may be in any 8-bit encoding): only control characters.
+  [[nodiscard]] static std::optional<std::string> FindControlCharacter(std::string_view line);
+  // What tells `text` for UTF-16 (a byte order mark, or the zero bytes of
+  // ASCII characters in pairs), or nothing.
+  [[nodiscard]] static std::optional<std::string> DescribeUtf16(std::string_view text);
 };

@@ -22,6 +22,8 @@ class ZEL_PLATFORM_EXPORT ZEL3DViewpoint : public ZELBaseUnknown {
 
 public:
   static constexpr float DefaultViewAngle = 45.0F;
+  // Distance of the near plane in front of a new viewpoint, in scene units.
+  static constexpr double DefaultNearDistance = 0.01;
 
   ZEL3DViewpoint();
   ZEL3DViewpoint(const ZEL3DViewpoint&) = delete;
@@ -39,6 +41,13 @@ public:
   // takes a value that is not a number as DefaultViewAngle.
   [[nodiscard]] float GetViewAngle() const { return ViewAngle; }
   virtual void SetViewAngle(const float& viewAngle);
+
+  // Distance in front of the camera below which drawing cuts the view: made
+  // to suit the scene's size by whoever places the camera. Kept as given;
+  // drawing takes a value that is not above 0 or not finite as
+  // DefaultNearDistance.
+  [[nodiscard]] double GetNearDistance() const { return NearDistance; }
+  void SetNearDistance(double nearDistance) { NearDistance = nearDistance; }
 
   // Moves and turns the camera in one call. Single-precision directions are
   // widened to double and made unit again (ZELMathDirection's rule).
@@ -58,4 +67,5 @@ private:
   ZELMathDirection Sight{0.0, 0.0, -1.0};
   ZELMathDirection Up{0.0, 1.0, 0.0};
   float ViewAngle = DefaultViewAngle;
+  double NearDistance = DefaultNearDistance;
 };

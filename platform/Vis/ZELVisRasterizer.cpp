@@ -113,6 +113,8 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
     Right.Normalize();
   }
   Up = Cross(Right, Forward);
+  const double near = viewpoint.GetNearDistance();
+  Near = std::isfinite(near) && near > 0.0 ? near : NearDistance;
   // 3. Vertical view angle in degrees; the horizontal half-tangent follows the aspect.
   float angle = viewpoint.GetViewAngle();
   angle = std::isnan(angle) ? ZEL3DViewpoint::DefaultViewAngle
@@ -250,7 +252,7 @@ double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
   const double gy = GuardBand * TanHalfY;
   switch (plane) {
   case 0:
-    return p.Depth - NearDistance; // near
+    return p.Depth - Near; // near
   case 1:
     return p.X + gx * p.Depth; // left
   case 2:
@@ -266,7 +268,7 @@ unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {
   const double gx = GuardBand * TanHalfX * p.Depth;
   const double gy = GuardBand * TanHalfY * p.Depth;
   // The same planes as PlaneDistance, one bit each.
-  return (p.Depth - NearDistance < 0.0 ? 1U : 0U) | (p.X + gx < 0.0 ? 2U : 0U) |
+  return (p.Depth - Near < 0.0 ? 1U : 0U) | (p.X + gx < 0.0 ? 2U : 0U) |
          (gx - p.X < 0.0 ? 4U : 0U) | (p.Y + gy < 0.0 ? 8U : 0U) | (gy - p.Y < 0.0 ? 16U : 0U);
 }
 

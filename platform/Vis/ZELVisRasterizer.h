@@ -25,6 +25,7 @@
 #include "System/ZELPlatformExport.h"
 #include "System/ZELTypes.h"
 #include "Vis/Forward.h"
+#include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisColor.h"
 
 #include "Image/Forward.h"
@@ -38,8 +39,9 @@ enum class ZELVisHighlight { Shown, Hidden };
 
 class ZEL_PLATFORM_EXPORT ZELVisRasterizer {
 public:
-  // Distance of the near plane in front of the camera, in scene units.
-  static constexpr double NearDistance = 0.01;
+  // Distance of the near plane in front of the camera, in scene units, until
+  // a viewpoint gives its own.
+  static constexpr double NearDistance = ZEL3DViewpoint::DefaultNearDistance;
   // The background of a drawing without scene.
   static constexpr ZELVisColor NoSceneBackground{128, 128, 128};
   // The colour in which a highlighted (selected) mesh is shaded.
@@ -146,6 +148,7 @@ private:
   ZELMathVector Right{1.0, 0.0, 0.0};
   ZELMathVector Up{0.0, 1.0, 0.0};
   ZELMathVector Forward{0.0, 0.0, -1.0};
+  double Near = NearDistance; // the viewpoint's near plane
   // Projection: tangents of the half view angles.
   double TanHalfX = 1.0;
   double TanHalfY = 1.0;

@@ -2,6 +2,7 @@
 // label, and each kind of mistake told with its line.
 
 #include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostCameraPlacement.h"
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"PropertyTwice", "Frame=0 " ZEL_CAMERA "\nFocal=35\nFocal=40\n", 3,
                "Focal= appears twice in the keyframe of frame 0 (first on line 2)"},
         BadRow{"ScaledMatrix", "Frame=0\nMatrix=2 0 0 0 2 0 0 0 2 0 0 -10\n", 2, "is no camera"},
+        BadRow{"MatrixJustBeyondTheTolerance",
+               "Frame=0\nMatrix=1.01 0 0 0 1 0 0 0 1 0 0 -10\n", 2,
+               "within 0.001; the largest error is 0.02"},
+        BadRow{"MirrorMatrix", "Frame=0\nMatrix=-1 0 0 0 1 0 0 0 1 0 0 -10\n", 2,
+               "Matrix= is a mirror"},
+        BadRow{"MatrixAndLookFrom", "Frame=0 " ZEL_CAMERA "\nLookFrom=1 2 3 LookAt=0 0 0\n", 2,
+               "gives its camera twice"},
+        BadRow{"LookFromWithoutLookAt", "Frame=0\nLookFrom=1 2 3\n", 2,
+               "has LookFrom= without LookAt="},
+        BadRow{"LookAtWithoutLookFrom", "Frame=0\n\nLookAt=1 2 3\n", 3,
+               "has LookAt= without LookFrom="},
+        BadRow{"UpWithoutAnyCamera", "Frame=0 Up=0 1 0\n", 1, "has no Matrix= nor LookFrom="},
+        BadRow{"LookingAtItself", "Frame=0 LookFrom=1 2 3 LookAt=1 2 3\n", 1,
+               "looks at its own place or straight along Up="},
+        BadRow{"LookingStraightUp", "Frame=0 LookFrom=0 0 0\nLookAt=0 0 5\n", 2,
+               "straight along Up="},
+        BadRow{"PointOfTwoValues", "Frame=0 LookFrom=1 2 LookAt=0 0 0\n", 1,
+               "LookFrom= takes 3 values, found 2"},
+        BadRow{"LookAtInTheWrongCase", "Frame=0 LookFrom=1 2 3 lookat=0 0 0\n", 1,
+               "did you mean LookAt=?"},
         BadRow{"FlatViewAngle", "Frame=0 " ZEL_CAMERA "\nViewAngle=180\n", 2, "below 180 degrees"},
         BadRow{"FocalOfZero", "Frame=0 " ZEL_CAMERA " Focal=0\n", 1, "Focal= must be above 0"},
         BadRow{"WordWithoutEquals", "Frame=0 " ZEL_CAMERA "\nFocal 35\n", 2,
@@ -160,6 +182,78 @@ INSTANTIATE_TEST_SUITE_P(
     ZELHostRowName());
 
 #undef ZEL_CAMERA
+
+struct LookRow {
+  const char* Name;
+  const char* Text;
+  ZELMathPoint From;
+  ZELMathPoint At;
+  ZELMathDirection Up;
+};
+
+class LookFromLookAt : public testing::TestWithParam<LookRow> {};
+
+// The camera written as where it stands and what it looks at is the matrix
+// of the placement's look-at routine, z up unless told.
+TEST_P(LookFromLookAt, GivesTheLookAtMatrix) {
+  ZELLiveObjectGuard guard;
+  const auto keyframes = File::Parse(GetParam().Text);
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("look");
+  ASSERT_EQ(keyframes.GetValue().size(), 1U);
+  const auto expected =
+      ZELCamAnimationHostCameraPlacement::LookAt(GetParam().From, GetParam().At, GetParam().Up);
+  EXPECT_EQ(MatrixOf(*keyframes.GetValue()[0].Snapshot), expected);
+  EXPECT_TRUE(ZELCamAnimationHostCameraPlacement::IsRigid(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostAnimationFile, LookFromLookAt,
+    testing::Values(LookRow{"ZUpByDefault", "Frame=0 LookFrom=10 -10 4 LookAt=0 0 1\n",
+                            ZELMathPoint(10, -10, 4), ZELMathPoint(0, 0, 1),
+                            ZELMathDirection(0, 0, 1)},
+                    LookRow{"GivenUpOverLines", "Frame=3\nLookAt= 1 2 3\nUp= 0 1 0\nLookFrom= 5 "
+                                                "6\n  -7 # behind\n",
+                            ZELMathPoint(5, 6, -7), ZELMathPoint(1, 2, 3),
+                            ZELMathDirection(0, 1, 0)}),
+    ZELHostRowName());
+
+TEST(ZELCamAnimationHostAnimationFile, BothCameraFormsMixInOneFile) {
+  ZELLiveObjectGuard guard;
+  const auto keyframes =
+      File::Parse("Frame=0 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\nFrame=5 LookFrom=0 -9 0 LookAt=0 0 0\n");
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("mixed");
+  ASSERT_EQ(keyframes.GetValue().size(), 2U);
+  EXPECT_EQ(MatrixOf(*keyframes.GetValue()[0].Snapshot),
+            (std::array<double, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -10}));
+  EXPECT_EQ(MatrixOf(*keyframes.GetValue()[1].Snapshot),
+            ZELCamAnimationHostCameraPlacement::LookAt(
+                ZELMathPoint(0, -9, 0), ZELMathPoint(0, 0, 0), ZELMathDirection(0, 0, 1)));
+}
+
+// A turn of 30 degrees written with three decimals is taken, made exactly
+// rigid close to what was written, and the mending is noted with its line.
+TEST(ZELCamAnimationHostAnimationFile, RoundedMatrixIsMadeExactlyRigidAndNoted) {
+  ZELLiveObjectGuard guard;
+  std::vector<std::string> notes;
+  const auto keyframes =
+      File::Parse("Frame=0\nMatrix=0.866 0.5 0 -0.5 0.866 0 0 0 1 1 2 -10\n", &notes);
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("rounded");
+  const auto matrix = MatrixOf(*keyframes.GetValue()[0].Snapshot);
+  const auto rigidity = ZELCamAnimationHostCameraPlacement::MeasureRigidity(matrix);
+  EXPECT_LT(rigidity.Error, 1e-12);
+  EXPECT_FALSE(rigidity.Mirror);
+  const std::array<double, 12> written = {0.866, 0.5, 0, -0.5, 0.866, 0, 0, 0, 1, 1, 2, -10};
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_NEAR(matrix[i], written[i], 1e-3) << i;
+  }
+  EXPECT_EQ(matrix[9], 1.0);
+  ASSERT_EQ(notes.size(), 1U);
+  EXPECT_TRUE(Holds(notes[0], "2: Matrix= was off a rigid motion by up to 4.4e-05")) << notes[0];
+  // An exact matrix is taken as written, without a note.
+  notes.clear();
+  ASSERT_TRUE(File::Parse("Frame=0 " + std::string(Camera), &notes).IsOk());
+  EXPECT_TRUE(notes.empty());
+}
 
 TEST(ZELCamAnimationHostAnimationFile, MoreKeyframesThanTheStripShowsAreRefused) {
   ZELLiveObjectGuard guard;

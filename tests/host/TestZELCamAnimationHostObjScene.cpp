@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,8 +82,9 @@ TEST(ZELCamAnimationHostObjScene, MissingMaterialsOnlyLoseTheirColours) {
   const auto loaded = Scene::Parse(Pyramid, folder.GetPath().string());
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("pyramid.obj");
   ASSERT_FALSE(loaded.GetValue().Warnings.empty());
-  EXPECT_TRUE(Holds(loaded.GetValue().Warnings.front(), "1: the material library colours.mtl"))
-      << loaded.GetValue().Warnings.front();
+  const std::string told = loaded.GetValue().Warnings.front().Describe("pyramid.obj");
+  EXPECT_TRUE(Holds(told, "pyramid.obj:1: the material library colours.mtl cannot be read"))
+      << told;
   // The faces are all there, in the colour of their object.
   const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
   ASSERT_EQ(meshes.size(), 1U);
@@ -144,10 +146,241 @@ INSTANTIATE_TEST_SUITE_P(
                "the face corner '2/' ends in '/'"},
         BadRow{"UnknownStatement", ZEL_TRIANGLE "hello world\nf 1 2 3\n", 4,
                "unknown statement 'hello'"},
-        BadRow{"JunkBytes", ZEL_TRIANGLE "f 1 2 3\n\x7f\x45LF\n", 5, "control character 0x7F"}),
+        BadRow{"JunkBytes", ZEL_TRIANGLE "f 1 2 3\n\x7f\x45LF\n", 5, "control character 0x7F"},
+        BadRow{"LittleEndianUtf16", "\xFF\xFEv\0 \0\x30\0", 1,
+               "is little-endian UTF-16 (byte order mark 0xFF 0xFE) text"}),
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
+
+// The OBJ fixtures below stand for what real-world files hold.
+std::string Ring(int corners) {
+  // A thin ring open by a slit: an arc out and the same arc back inside.
+  std::string text;
+  const int half = corners / 2;
+  for (int i = 0; i < half; ++i) {
+    const double angle = 6.1 * i / (half - 1);
+    text += "v " + std::to_string(std::cos(angle)) + " 0 " + std::to_string(std::sin(angle)) + "\n";
+  }
+  for (int i = half - 1; i >= 0; --i) {
+    const double angle = 6.1 * i / (half - 1);
+    text += "v " + std::to_string(0.9 * std::cos(angle)) + " 0 " +
+            std::to_string(0.9 * std::sin(angle)) + "\n";
+  }
+  text += "f";
+  for (int i = 1; i <= corners; ++i) {
+    text += " " + std::to_string(i);
+  }
+  return text + "\n";
+}
+
+std::string Star(int points) {
+  std::string text;
+  for (int i = 0; i < 2 * points; ++i) {
+    const double angle = 3.14159265358979 * i / points;
+    const double r = i % 2 == 0 ? 1.0 : 0.4;
+    text += "v " + std::to_string(r * std::cos(angle)) + " 0 " + std::to_string(r * std::sin(angle)) +
+            "\n";
+  }
+  text += "f";
+  for (int i = 1; i <= 2 * points; ++i) {
+    text += " " + std::to_string(i);
+  }
+  return text + "\n";
+}
+
+// The area the model's triangles cover, seen from above (z up).
+double AreaFromAbove(const ZELVisScene& scene) {
+  double area = 0.0;
+  for (const ZELVisMesh* mesh : ModelMeshes(scene)) {
+    const auto& v = mesh->GetVertices();
+    for (const ZELVisTriangle& t : mesh->GetTriangles()) {
+      const ZELMathPoint& a = v[t[0]];
+      const ZELMathPoint& b = v[t[1]];
+      const ZELMathPoint& c = v[t[2]];
+      area += std::abs((b.GetX() - a.GetX()) * (c.GetY() - a.GetY()) -
+                       (b.GetY() - a.GetY()) * (c.GetX() - a.GetX())) /
+              2.0;
+    }
+  }
+  return area;
+}
+
+struct ConcaveRow {
+  const char* Name;
+  std::string Text;
+  std::size_t Triangles;
+  double Area;
+};
+
+class ConcaveFaces : public testing::TestWithParam<ConcaveRow> {};
+
+TEST_P(ConcaveFaces, KeepTheirShape) {
+  ZELLiveObjectGuard guard;
+  const auto loaded = Scene::Parse(GetParam().Text, ".");
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("face.obj");
+  EXPECT_EQ(loaded.GetValue().TriangleCount, GetParam().Triangles);
+  EXPECT_NEAR(AreaFromAbove(*loaded.GetValue().Scene), GetParam().Area, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostObjScene, ConcaveFaces,
+    testing::Values(
+        // The ring's area: the sector 6.1 radians wide between radii 0.9 and
+        // 1, less what its 32 straight sides cut off the arcs.
+        ConcaveRow{"ThinRingOf66Corners", Ring(66), 64,
+                   32 * (std::sin(6.1 / 32) / 2) * (1.0 - 0.81)},
+        ConcaveRow{"TenPointedStar", Star(10), 18, 20 * (0.4 * std::sin(3.14159265358979 / 10) / 2)},
+        ConcaveRow{"SquareWithCornersOnItsSides",
+                   "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 0 -1\nv 2 0 -2\nv 0 0 -2\nf 1 2 3 4 5 6\n", 4,
+                   4.0}),
+    ZELHostRowName());
+
+struct ColourRow {
+  const char* Name;
+  const char* Obj;
+  const char* Mtl; // "colours.mtl" beside it, or null
+  ZELVisColor Expected;
+};
+
+class FaceColours : public testing::TestWithParam<ColourRow> {};
+
+TEST_P(FaceColours, ComeFromTheMaterialOrTheVertices) {
+  ZELLiveObjectGuard guard;
+  ZELHostTestFolder folder;
+  if (GetParam().Mtl != nullptr) {
+    folder.Write("colours.mtl", GetParam().Mtl);
+  }
+  const auto loaded = Scene::Parse(GetParam().Obj, folder.GetPath().string());
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("colour.obj");
+  for (const auto& warning : loaded.GetValue().Warnings) {
+    ADD_FAILURE() << warning.Describe("colour.obj");
+  }
+  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
+  ASSERT_EQ(meshes.size(), 1U);
+  EXPECT_EQ(meshes.front()->GetColor(), GetParam().Expected);
+}
+
+#define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostObjScene, FaceColours,
+    testing::Values(
+        ColourRow{"MaterialNameWithASpace",
+                  "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl Hard Plastic\nf 1 2 3\n",
+                  "newmtl Hard\nKd 1 0 0\nnewmtl Hard Plastic  # the one\nKd 0 1 0\n",
+                  {0, 255, 0}},
+        ColourRow{"Latin1MaterialName",
+                  "# Tr\xe6hus, gemt i Latin-1\nmtllib colours.mtl\n" ZEL_TRIANGLE
+                  "usemtl Tr\xe6\nf 1 2 3\n",
+                  "newmtl Tr\xe6\nKd 0 0 1\n",
+                  {0, 0, 255}},
+        ColourRow{"VertexColours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 0.4 0 0\nf 1 2 3\n",
+                  nullptr,
+                  {204, 0, 0}}, // (255 + 255 + 102) / 3
+        ColourRow{"VertexColoursOverAMaterial",
+                  "mtllib colours.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 1\nusemtl red\nf 1 2 3\n",
+                  "newmtl red\nKd 1 0 0\n",
+                  {0, 255, 255}}),
+    ZELHostRowName());
+
+struct WarningRow {
+  const char* Name;
+  std::string Obj;
+  const char* LibraryName; // written beside the OBJ, or null
+  const char* Library;
+  std::vector<std::string> Warnings; // each told as "scene.obj..."
+  const char* Unsaid;                 // never in any warning, or null
+};
+
+class SceneWarnings : public testing::TestWithParam<WarningRow> {};
+
+TEST_P(SceneWarnings, AreToldOneALineInTheOBJsOwnWords) {
+  ZELLiveObjectGuard guard;
+  ZELHostTestFolder folder;
+  const WarningRow& row = GetParam();
+  if (row.LibraryName != nullptr) {
+    folder.Write(row.LibraryName, row.Library);
+  }
+  const auto loaded = Scene::Parse(row.Obj, folder.GetPath().string());
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("scene.obj");
+  std::vector<std::string> told;
+  for (const auto& warning : loaded.GetValue().Warnings) {
+    told.push_back(warning.Describe("scene.obj"));
+    EXPECT_EQ(told.back().find('\n'), std::string::npos) << told.back();
+    if (row.Unsaid != nullptr) {
+      EXPECT_FALSE(Holds(told.back(), row.Unsaid)) << told.back();
+    }
+  }
+  ASSERT_EQ(told.size(), row.Warnings.size()) << testing::PrintToString(told);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_TRUE(Holds(told[i], row.Warnings[i])) << told[i] << "\nlacks " << row.Warnings[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostObjScene, SceneWarnings,
+    testing::Values(
+        WarningRow{"NoLibraryNamed", ZEL_TRIANGLE "usemtl red\nf 1 2 3\n", nullptr, nullptr, {},
+                   nullptr},
+        WarningRow{"MaterialsInNoLibrary",
+                   "mtllib colours.mtl\n" ZEL_TRIANGLE
+                   "usemtl red\nf 1 2 3\nusemtl Dark Green\nf 1 2 3\nusemtl blue\nf 1 2 3\n",
+                   "colours.mtl",
+                   "newmtl red\nKd 1 0 0\n",
+                   {"scene.obj:7: the material 'Dark Green' is in none of the material libraries",
+                    "scene.obj:9: the material 'blue' is in none"},
+                   nullptr},
+        WarningRow{"LibraryThatIsAnotherFile",
+                   "mtllib passwd\n" ZEL_TRIANGLE "usemtl root\nf 1 2 3\nusemtl daemon\nf 1 2 3\n",
+                   "passwd",
+                   "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+                   {"scene.obj:1: the material library passwd is no material library"},
+                   "/bin/bash"},
+        WarningRow{"MissingLibraryIsToldOnce",
+                   "mtllib gone.mtl\n" ZEL_TRIANGLE "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\n",
+                   nullptr,
+                   nullptr,
+                   {"scene.obj:1: the material library gone.mtl cannot be read"},
+                   nullptr},
+        WarningRow{"TextureMapsAreToldOnce",
+                   "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\n",
+                   "colours.mtl",
+                   "newmtl a\nKd 1 0 0\nmap_Kd a.png\nnewmtl b\nbump b.png\n",
+                   {"scene.obj: texture maps are not drawn"},
+                   nullptr},
+        WarningRow{"PointsAllAtTheOrigin", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", nullptr,
+                   nullptr,
+                   {"scene.obj: the scene's bounds (0 0 0) to (0 0 0) (z up) are too small"},
+                   nullptr},
+        WarningRow{"PointsFarOut", "v 1e300 0 0\nv 1e300 1 0\nv 1e300 0 1\nf 1 2 3\n", nullptr,
+                   nullptr,
+                   {"scene.obj: the scene's bounds (1e+300 -1 0) to (1e+300 0 1) (z up) reach too "
+                    "far to be framed (beyond 1e+09 from the origin)"},
+                   nullptr},
+        WarningRow{"MillimetreBoxIsFramed",
+                   "v 0 0 0\nv 0.001 0 0\nv 0.001 0.001 0\nv 0 0.001 0\nf 1 2 3 4\n", nullptr,
+                   nullptr, {}, nullptr},
+        WarningRow{"HundredKilometresAreFramed",
+                   "v 0 0 0\nv 1e5 0 0\nv 1e5 0 1e5\nv 0 0 1e5\nf 1 2 3 4\n", nullptr, nullptr,
+                   {}, nullptr}),
+    ZELHostRowName());
+
+#undef ZEL_TRIANGLE
+
+TEST(ZELCamAnimationHostObjScene, Utf16IsToldAsSuchWithOrWithoutAMark) {
+  ZELLiveObjectGuard guard;
+  using namespace std::string_literals;
+  const struct {
+    std::string Text;
+    const char* Reason;
+  } rows[] = {{"\xFE\xFF\0v\0 \0\x31"s, "big-endian UTF-16 (byte order mark 0xFE 0xFF)"},
+              {"\0v\0 \0\x31"s, "is big-endian UTF-16 text"},
+              {"v\0 \0\x31\0"s, "is little-endian UTF-16 text"}};
+  for (const auto& row : rows) {
+    ExpectProblem(Scene::Parse(row.Text, "."), 1, row.Reason);
+  }
+}
 
 TEST(ZELCamAnimationHostObjScene, UnreadableFileIsToldWithoutALine) {
   ZELHostTestFolder folder;

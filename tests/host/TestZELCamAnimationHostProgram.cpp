@@ -6,14 +6,19 @@
 #include "ZELHostTestRows.h"
 #include "ZELHostTestRun.h"
 
+#include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostMemory.h"
+
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -554,7 +559,32 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                "--quiet excludes --verbose"},
         BadRow{"UnknownOption", {"--keyframes", "4"}, nullptr, nullptr, "--keyframes"},
-        BadRow{"OptionWithoutItsValue", {"--output"}, nullptr, nullptr, "--output"}),
+        BadRow{"OptionWithoutItsValue", {"--output"}, nullptr, nullptr, "--output"},
+        BadRow{"RepeatedOption",
+               {"--size", "64x36", "--size=32x18"},
+               nullptr,
+               nullptr,
+               "--size is given more than once; give it once"},
+        BadRow{"MirrorMatrix",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0\nMatrix=1 0 0 0 1 0 0 0 -1 0 0 -10\n",
+               "a.keyframes:2: Matrix= is a mirror"},
+        BadRow{"MatrixBeyondTheTolerance",
+               {"--animation", "a.keyframes"},
+               "a.keyframes",
+               "Frame=0\nMatrix=1 0 0 0 0.99 0 0 0 1 0 0 -10\n",
+               "within 0.001; the largest error is 0.02"},
+        BadRow{"MemoryLimitInLetters",
+               {"--memory-limit", "lots"},
+               nullptr,
+               nullptr,
+               "--memory-limit: 'lots' is not a byte count"},
+        BadRow{"Utf16Scene",
+               {"--scene", "s.obj"},
+               "s.obj",
+               "\xFF\xFEv\0",
+               "s.obj:1: is little-endian UTF-16"}),
     ZELHostRowName());
 
 #undef ZEL_CAMERA
@@ -628,6 +658,247 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST(ZELCamAnimationHostProgram, HelpLaysOutEveryOptionOnItsOwnLine) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--help"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_FALSE(Holds(run.Out, "Excludes")) << run.Out;
+  EXPECT_TRUE(Holds(run.Out, "LookFrom=")) << run.Out;
+  EXPECT_TRUE(Holds(run.Out, "the world is z-up")) << run.Out;
+  ASSERT_FALSE(run.Out.empty());
+  EXPECT_EQ(run.Out.back(), '\n');
+}
+
+TEST(ZELCamAnimationHostProgram, RunWithoutSessionSaysItReceivedNoPress) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--no-session", "--size", "64x36"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Holds(run.Out, "The dialog received no press.\n")) << run.Out;
+  EXPECT_FALSE(Holds(run.Out, "0 presses")) << run.Out;
+}
+
+// The picture of one animation file in a folder of its own, at 160 x 90,
+// without the session or a cache.
+ZELRefPtr<ZELPixelImage> StripOf(const std::string& keyframes, const Arguments& more = {}) {
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", keyframes);
+  Arguments arguments = {"--animation", "a.keyframes", "--no-session", "--size", "160x90",
+                         "--cache-folder", "", "--output", "strip.png"};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  const ZELHostTestRun run = RunHost(folder, arguments);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  return run.Status == 0 ? ReadPicture(folder / "strip.png") : ZELRefPtr<ZELPixelImage>();
+}
+
+bool SamePixels(const ZELPixelImage& a, const ZELPixelImage& b) {
+  return a.GetByteSize() == b.GetByteSize() &&
+         std::equal(a.GetPixels(), a.GetPixels() + a.GetByteSize(), b.GetPixels());
+}
+
+std::string MatrixText(const std::array<double, 12>& matrix) {
+  std::string text = "Matrix=";
+  for (const double value : matrix) {
+    char number[40];
+    (void)std::snprintf(number, sizeof number, " %.17g", value);
+    text += number;
+  }
+  return text;
+}
+
+TEST(ZELCamAnimationHostProgram, LookFromLookAtDrawsThePictureOfTheSameMatrix) {
+  const ZELMathPoint from(7, -6, 3);
+  const ZELMathPoint at(0, 1, 1);
+  const auto matrix = ZELCamAnimationHostCameraPlacement::LookAt(from, at, ZELMathDirection(0, 0, 1));
+  const auto looking = StripOf("Frame=0 LookFrom=7 -6 3 LookAt=0 1 1 ViewAngle=40\n"
+                               "Frame=10 LookFrom=-8 2 5 LookAt=0 1 1 Up=0 0 1\n");
+  const auto matrices = StripOf("Frame=0 " + MatrixText(matrix) + " ViewAngle=40\nFrame=10 " +
+                                MatrixText(ZELCamAnimationHostCameraPlacement::LookAt(
+                                    ZELMathPoint(-8, 2, 5), at, ZELMathDirection(0, 0, 1))) +
+                                "\n");
+  ASSERT_TRUE(looking && matrices);
+  EXPECT_TRUE(SamePixels(*looking, *matrices));
+  // A camera that looks elsewhere draws another picture: the comparison sees cameras.
+  const auto elsewhere = StripOf("Frame=0 LookFrom=7 -6 3 LookAt=0 1 3 ViewAngle=40\n"
+                                 "Frame=10 LookFrom=-8 2 5 LookAt=0 1 1\n");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_FALSE(SamePixels(*looking, *elsewhere));
+}
+
+TEST(ZELCamAnimationHostProgram, RoundedMatrixIsTakenAndSaidUnderVerbose) {
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", "Frame=0\nMatrix=0.866 0.5 0 -0.5 0.866 0 0 0 1 0 0 -10\n");
+  const Arguments arguments = {"--animation", "a.keyframes", "--no-session", "--size", "64x36"};
+  const ZELHostTestRun plain = RunHost(folder, arguments);
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_FALSE(Holds(plain.Out, "made exactly rigid")) << plain.Out;
+  Arguments verbose = arguments;
+  verbose.push_back("--verbose");
+  const ZELHostTestRun told = RunHost(folder, verbose);
+  ASSERT_EQ(told.Status, 0) << told.Err;
+  EXPECT_TRUE(Holds(told.Out, "a.keyframes:2: Matrix= was off a rigid motion by up to 4.4e-05 and "
+                              "is made exactly rigid\n"))
+      << told.Out;
+}
+
+// Pixels of a thumbnail's middle in the model's own colour (the first object
+// colour, a strong red), which neither sky nor ground has.
+std::size_t ModelPixels(const ZELPixelImage& picture, const Placed& widget) {
+  std::size_t count = 0;
+  for (const Rgba& rgba : ThumbnailMiddle(picture, widget)) {
+    count += rgba[0] > rgba[1] + 60 && rgba[0] > rgba[2] + 60 ? 1U : 0U;
+  }
+  return count;
+}
+
+std::string Box(double side) {
+  std::string text;
+  for (int corner = 0; corner < 8; ++corner) {
+    text += "v " + std::to_string(corner & 1 ? side : 0.0) + " " +
+            std::to_string(corner & 2 ? side : 0.0) + " " + std::to_string(corner & 4 ? side : 0.0) +
+            "\n";
+  }
+  return text + "f 1 2 4 3\nf 5 6 8 7\nf 1 2 6 5\nf 3 4 8 7\nf 1 3 7 5\nf 2 4 8 6\n";
+}
+
+struct SizeRow {
+  const char* Name;
+  double Side;
+};
+
+class ModelSizes : public testing::TestWithParam<SizeRow> {};
+
+TEST_P(ModelSizes, FillEveryThumbnail) {
+  ZELHostTestFolder folder;
+  folder.Write("box.obj", Box(GetParam().Side));
+  const ZELHostTestRun run = RunHost(folder, {"--scene", "box.obj", "--no-session", "--verbose",
+                                              "--size", "320x180", "--cache-folder", ""});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const ZELRefPtr<ZELPixelImage> picture = ReadPicture(folder / "keyframe-strip.png");
+  ASSERT_TRUE(picture);
+  const std::vector<Placed> widgets = LayoutOf(run.Out);
+  ASSERT_EQ(widgets.size(), 8U) << run.Out;
+  for (const Placed& widget : widgets) {
+    const std::size_t all = ThumbnailMiddle(*picture, widget).size();
+    EXPECT_GT(ModelPixels(*picture, widget), all / 20) << widget.Name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostProgram, ModelSizes,
+                         testing::Values(SizeRow{"OneMillimetre", 0.001},
+                                         SizeRow{"TwoMetres", 2.0},
+                                         SizeRow{"HundredKilometres", 1e5}),
+                         ZELHostRowName());
+
+TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular) {
+  ZELHostTestFolder folder;
+  folder.Write("c.mtl", "newmtl red\nKd 1 0 0\n");
+  folder.Write("s.obj", "mtllib c.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl green\nf 1 2 3\n"
+                        "usemtl blue\nf 1 2 3\n");
+  const ZELHostTestRun run = RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "s.obj:5: the material 'green' is in none of the material libraries named; its faces "
+            "take the colours of their objects\n"
+            "s.obj:7: the material 'blue' is in none of the material libraries named; its faces "
+            "take the colours of their objects\n");
+  EXPECT_TRUE(Holds(run.Out, "s.obj, 2 triangles.")) << run.Out;
+  folder.Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const ZELHostTestRun one =
+      RunHost(folder, {"--scene", "one.obj", "--no-session", "--size", "64x36"});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  EXPECT_TRUE(Holds(one.Out, "one.obj, 1 triangle.")) << one.Out;
+}
+
+// An animation of `count` keyframes circling the built-in scene.
+std::string Circle(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const double angle = 6.283185307179586 * i / count;
+    text += "Frame=" + std::to_string(10 * i) + " LookFrom=" + std::to_string(9 * std::cos(angle)) +
+            " " + std::to_string(9 * std::sin(angle)) + " 3 LookAt=0 1 1\n";
+  }
+  return text;
+}
+
+ZELCamAnimationHostMemory::Need NeedOf(int keyframes, unsigned int width, unsigned int height) {
+  return ZELCamAnimationHostMemory::Estimate(
+      {static_cast<std::size_t>(keyframes), width, height, 4, 0});
+}
+
+struct MemoryRow {
+  const char* Name;
+  int Keyframes;
+  const char* Size;
+  unsigned int Width;
+  unsigned int Height;
+  std::vector<std::string> Limit; // the --memory-limit option, or none for the default
+  bool Refused;
+};
+
+class MemoryLimit : public testing::TestWithParam<MemoryRow> {};
+
+TEST_P(MemoryLimit, RefusesBeforeRenderingWhatWouldPassIt) {
+  const MemoryRow& row = GetParam();
+  const std::uint64_t need = NeedOf(row.Keyframes, row.Width, row.Height).Total();
+  if (row.Limit.empty() && ZELCamAnimationHostMemory::DefaultLimit() >= need) {
+    GTEST_SKIP() << "half of this machine's memory holds " << need << " bytes";
+  }
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", Circle(row.Keyframes));
+  Arguments arguments = {"--animation", "a.keyframes", "--size", row.Size, "--no-session"};
+  arguments.insert(arguments.end(), row.Limit.begin(), row.Limit.end());
+  const ZELHostTestRun run = RunHost(folder, arguments);
+  if (!row.Refused) {
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return;
+  }
+  EXPECT_EQ(run.Status, 2) << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "ZELCamAnimationHost: the run would need about " +
+                                 ZELCamAnimationHostMemory::Describe(need) + ": "))
+      << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "of thumbnails (" + std::to_string(row.Keyframes) + " keyframes at " +
+                                 std::to_string(row.Width) + " x " + std::to_string(row.Height) +
+                                 ")"))
+      << run.Err;
+  EXPECT_TRUE(Holds(run.Err, "above the memory limit of ")) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"a.keyframes"}));
+  // Refused before rendering: far below what it would have needed.
+  EXPECT_LT(static_cast<std::uint64_t>(run.MaxResidentKilobytes) * 1024, need / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostProgram, MemoryLimit,
+    testing::Values(
+        MemoryRow{"ByDefaultHalfTheMachine", 256, "8192x4096", 8192, 4096, {}, true},
+        MemoryRow{"GivenLimitBelowTheNeed", 64, "2560x1440", 2560, 1440, {"--memory-limit", "512M"},
+                  true},
+        MemoryRow{"GivenLimitAboveTheNeed", 8, "320x180", 320, 180, {"--memory-limit", "512M"},
+                  false},
+        MemoryRow{"LimitOfZeroIsNoBound", 8, "320x180", 320, 180, {"--memory-limit", "0"}, false}),
+    ZELHostRowName());
+
+// A run that is let through stays within the estimate it was measured by.
+TEST(ZELCamAnimationHostProgram, PeakMemoryUseStaysWithinTheEstimate) {
+#ifdef ZEL_HOST_SANITIZED
+  GTEST_SKIP() << "sanitizers multiply the program's memory use";
+#endif
+  ZELHostTestFolder folder;
+  folder.Write("a.keyframes", Circle(48));
+  const ZELHostTestRun run = RunHost(folder, {"--animation", "a.keyframes", "--size", "1280x720",
+                                              "--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.Out, match, std::regex(R"(Memory estimate: about .* \((\d+) bytes\))")))
+      << run.Out;
+  const double estimate = std::stod(match[1]);
+  const double peak = static_cast<double>(run.MaxResidentKilobytes) * 1024.0;
+  EXPECT_LE(peak, estimate) << "peak " << peak << " bytes";
+  // The estimate is a measure, not a guess far off: the run uses most of it.
+  EXPECT_GE(peak, estimate * 0.6) << "peak " << peak << " bytes";
 }
 
 TEST(ZELCamAnimationHostProgram, QuietRunPrintsNothing) {

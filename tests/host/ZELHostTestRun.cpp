@@ -1,7 +1,9 @@
 #include "ZELHostTestRun.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,52 @@ std::string ReadAll(std::FILE* file) {
 ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
                                      const std::vector<std::string>& arguments,
                                      const std::string& folder, const Environment& environment) {
+  Child child = Launch(program, arguments, folder, environment);
+  return Finish(child);
+}
+
+bool ZELHostTestRun::WaitForErr(const Child& child, const std::string& text, int seconds) {
+  for (int tick = 0; tick < seconds * 100; ++tick) {
+    std::string err;
+    char buffer[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = ::pread(::fileno(child.Err), buffer, sizeof buffer, at)) > 0) {
+      err.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+    if (err.find(text) != std::string::npos) {
+      return true;
+    }
+    (void)::usleep(10000);
+  }
+  return false;
+}
+
+ZELHostTestRun ZELHostTestRun::Finish(Child& child) {
+  ZELHostTestRun run;
+  if (child.Out == nullptr || child.Err == nullptr) {
+    return run;
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (child.Pid > 0 && ::wait4(child.Pid, &status, 0, &usage) == child.Pid) {
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.MaxResidentKilobytes = usage.ru_maxrss;
+  }
+  run.Out = ReadAll(child.Out);
+  run.Err = ReadAll(child.Err);
+  (void)std::fclose(child.Out);
+  (void)std::fclose(child.Err);
+  child = {};
+  return run;
+}
+
+ZELHostTestRun::Child ZELHostTestRun::Launch(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::string& folder,
+                                             const Environment& environment) {
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a forked child.
   std::vector<std::string> variables;
@@ -53,15 +101,31 @@ ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
   }
   argv.push_back(nullptr);
 
-  ZELHostTestRun run;
+  Child launched;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (out == nullptr || err == nullptr) {
-    return run;
+    if (out != nullptr) {
+      (void)std::fclose(out);
+    }
+    if (err != nullptr) {
+      (void)std::fclose(err);
+    }
+    return launched;
   }
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
+    // The program starts with the usual signal actions, whatever the test
+    // runner set up for itself.
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      (void)::sigaction(signal, &usual, nullptr);
+    }
+    sigset_t none;
+    (void)::sigemptyset(&none);
+    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (::chdir(folder.c_str()) != 0 || ::dup2(::fileno(out), 1) < 0 ||
         ::dup2(::fileno(err), 2) < 0) {
       ::_exit(127);
@@ -69,13 +133,8 @@ ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.Status = WEXITSTATUS(status);
-  }
-  run.Out = ReadAll(out);
-  run.Err = ReadAll(err);
-  (void)std::fclose(out);
-  (void)std::fclose(err);
-  return run;
+  launched.Pid = child;
+  launched.Out = out;
+  launched.Err = err;
+  return launched;
 }
