@@ -30,20 +30,32 @@ Input Motion(float x, float y) {
   return input;
 }
 
+// The toolkit's resources, found before the window is made.
+struct Resources {
+  Resources() { ZELResourceLocator::SetResourceDirectory(ZEL_BENCH_RESOURCE_DIR); }
+};
+
+// The editor's window drawn once; Ready() says whether it could be made, and
+// skips the benchmark when not.
 struct Window {
   Window() : Bench(Width, ViewHeight, {}, Keyframes) {
     if (Bench.Ready) {
       (void)Bench.Editor->GetFrame().Draw(0.0);
     }
   }
+  [[nodiscard]] bool Ready(benchmark::State& state) const {
+    if (!Bench.Ready) {
+      state.SkipWithError("the window could not be made");
+    }
+    return Bench.Ready;
+  }
+  Resources Found;
   ZELHostTestEditor Bench;
 };
 
 void BM_FullRedraw(benchmark::State& state) {
-  ZELResourceLocator::SetResourceDirectory(ZEL_BENCH_RESOURCE_DIR);
   Window window;
-  if (!window.Bench.Ready) {
-    state.SkipWithError("the window could not be made");
+  if (!window.Ready(state)) {
     return;
   }
   ZELCamAnimationHostWindowFrame& frame = window.Bench.Editor->GetFrame();
@@ -57,10 +69,8 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_HoverRedraw(benchmark::State& state) {
-  ZELResourceLocator::SetResourceDirectory(ZEL_BENCH_RESOURCE_DIR);
   Window window;
-  if (!window.Bench.Ready) {
-    state.SkipWithError("the window could not be made");
+  if (!window.Ready(state)) {
     return;
   }
   ZELCamAnimationHostEditor& editor = *window.Bench.Editor;
@@ -77,10 +87,8 @@ void BM_HoverRedraw(benchmark::State& state) {
 BENCHMARK(BM_HoverRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_OrbitFrame(benchmark::State& state) {
-  ZELResourceLocator::SetResourceDirectory(ZEL_BENCH_RESOURCE_DIR);
   Window window;
-  if (!window.Bench.Ready) {
-    state.SkipWithError("the window could not be made");
+  if (!window.Ready(state)) {
     return;
   }
   ZELCamAnimationHostEditor& editor = *window.Bench.Editor;
