@@ -5,6 +5,10 @@
 // part of the opening and is left out of the time.
 // Not timed either: the thumbnails' renders into the cache, made once before
 // the dialog first opens.
+// Then the dialog of 100 keyframes whose viewer is 1280 x 720, far more
+// pictures than the memory budget: opened again while the first one's
+// buttons still show their thumbnails (as the dialog rebuilds its widgets),
+// against its first opening, which renders every thumbnail.
 
 #include "ZELBenchRatio.h"
 #include "ZELBenchRender.h"
@@ -34,16 +38,19 @@
 namespace {
 
 constexpr std::size_t KeyframeCount = 1000;
+constexpr std::size_t LargeKeyframeCount = 100;
 
 const std::array<double, 12> Matrix = {0.936, -0.121, 0.33,  0.2,  0.95,  -0.24,
                                        -0.29, 0.28,   0.915, 12.5, -3.75, 48.125};
 
-// The dialog's scene: the default viewer, showing thumbnails at the widget's
-// 160 x 90, a root product with an alias and a camera; 1,000 keyframes, each
-// with a focal of its own, whose thumbnails the memory cache holds.
+// The dialog's scene: the default viewer at the given size (the widget's
+// 160 x 90 unless told), a root product with an alias and a camera; 1,000
+// keyframes unless told, each with a focal of its own, whose thumbnails the
+// memory cache holds when `cached`.
 class Animation {
 public:
-  Animation() {
+  explicit Animation(std::size_t count = KeyframeCount, unsigned int width = 160,
+                     unsigned int height = 90, bool cached = true) {
     ZELRbaSettingManager::GetManager()->SetSettingValue(ZELString("ThumbnailCacheFolder"),
                                                         ZELString(""));
     Viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
@@ -55,26 +62,28 @@ public:
     if (!Viewer || !window || !layout || !reference || !root || !Camera) {
       return;
     }
-    Viewer->SetGraphicSize(160, 90);
+    Viewer->SetGraphicSize(static_cast<float>(width), static_cast<float>(height));
     layout->SetCurrentWindow(window.Get());
     ZELFrmLayout::SetCurrentLayout(layout.Get());
     (void)reference->SetAlias(ZELUnicodeString("Engine V8"));
     root->SetReferenceObject(reference.Get());
     ZELRbaPLMServices::SetRootProduct(root.Get());
 
-    // Every keyframe's thumbnail rendered once and cached.
-    for (std::size_t i = 0; i < KeyframeCount; ++i) {
+    // Every keyframe's thumbnail rendered once and cached, when asked.
+    for (std::size_t i = 0; i < count; ++i) {
       auto keyframe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
       if (!keyframe) {
         return;
       }
       (void)keyframe->SetMatrix(Matrix.data());
       (void)keyframe->SetFocal(10.0 + 0.5 * static_cast<double>(i));
-      ZELPixelImage* thumbnail = Generator.GetThumbnail(Camera.Get(), keyframe.Get(), 0, 0, 1);
-      if (thumbnail == nullptr) {
-        return;
+      if (cached) {
+        ZELPixelImage* thumbnail = Generator.GetThumbnail(Camera.Get(), keyframe.Get(), 0, 0, 1);
+        if (thumbnail == nullptr) {
+          return;
+        }
+        thumbnail->Release();
       }
-      thumbnail->Release();
       Keyframes.push_back(keyframe);
       Names.emplace_back(("Keyframe" + std::to_string(i)).c_str());
     }
@@ -157,8 +166,70 @@ void BM_OpenDialog1000Keyframes(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDialog1000Keyframes)->Unit(benchmark::kMillisecond);
 
+ZELRefPtr<ZELCommand> NewDialog() {
+  return ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
+}
+
+void CountRenders(benchmark::State& state, std::uint64_t picturesBefore, std::uint64_t opened) {
+  state.counters["renders"] =
+      opened == 0 ? 0.0
+                  : static_cast<double>(ZELVisPrintSupport::GetPictureCount() - picturesBefore) /
+                        static_cast<double>(opened);
+}
+
+// Every thumbnail missed, rendered and stored; the cache is emptied between
+// openings, out of the time.
+void BM_FirstOpenDialog100At1280x720(benchmark::State& state) {
+  Animation animation(LargeKeyframeCount, 1280, 720, false);
+  if (!animation.Ready) {
+    state.SkipWithError("the animation could not be made");
+    return;
+  }
+  const std::uint64_t picturesBefore = ZELVisPrintSupport::GetPictureCount();
+  std::uint64_t opened = 0;
+  for (auto _ : state) {
+    auto dialog = NewDialog();
+    animation.Open(dialog.Get());
+    state.PauseTiming();
+    dialog.Reset();
+    ZELRbaImageStore::GetProcessStore().Clear();
+    ++opened;
+    state.ResumeTiming();
+  }
+  CountRenders(state, picturesBefore, opened);
+}
+BENCHMARK(BM_FirstOpenDialog100At1280x720)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The dialog opened again while the one before still shows its thumbnails;
+// the one before closes out of the time.
+void BM_ReopenDialog100At1280x720(benchmark::State& state) {
+  Animation animation(LargeKeyframeCount, 1280, 720, false);
+  if (!animation.Ready) {
+    state.SkipWithError("the animation could not be made");
+    return;
+  }
+  ZELRefPtr<ZELCommand> shown = NewDialog();
+  animation.Open(shown.Get()); // the first opening, untimed
+  const std::uint64_t picturesBefore = ZELVisPrintSupport::GetPictureCount();
+  std::uint64_t opened = 0;
+  for (auto _ : state) {
+    auto dialog = NewDialog();
+    animation.Open(dialog.Get());
+    state.PauseTiming();
+    shown = dialog; // the one before closes
+    ++opened;
+    state.ResumeTiming();
+  }
+  CountRenders(state, picturesBefore, opened);
+}
+BENCHMARK(BM_ReopenDialog100At1280x720)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
-ZEL_BENCHMARK_RATIO_MAIN({"open 1,000-keyframe dialog / render 1280 x 720",
-                          "BM_OpenDialog1000Keyframes", "BM_Render1280x720", 2.0,
-                          ZELRatioTarget::AtMost})
+ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"open 1,000-keyframe dialog / render 1280 x 720",
+                                       "BM_OpenDialog1000Keyframes", "BM_Render1280x720", 2.0,
+                                       ZELRatioTarget::AtMost},
+                         ZELBenchRatio{"reopen 100-keyframe dialog at 1280 x 720 / first open",
+                                       "BM_ReopenDialog100At1280x720/iterations:5",
+                                       "BM_FirstOpenDialog100At1280x720/iterations:5", 0.05,
+                                       ZELRatioTarget::AtMost})

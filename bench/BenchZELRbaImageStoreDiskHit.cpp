@@ -1,8 +1,10 @@
 // A thumbnail read from the cache folder by a fresh store (a disk hit, the
-// file in the page cache) against rendering it: the default scene at
-// 1280 x 720. The file is the one the store writes with its default
-// settings; the same picture as files of earlier versions (libpng, zlib
-// level 1) shows what those still cost.
+// file in the page cache) against what its pixels cost at the least (a copy
+// of them into a warm buffer) and against libpng decoding the same file:
+// the default scene at 1280 x 720. The file is the one the store writes
+// with its default settings, and its bytes are held against the stored rows
+// of earlier versions; the same picture as files of earlier versions still
+// (libpng, zlib level 1) shows what those cost.
 
 #include "ZELBenchRatio.h"
 
@@ -12,10 +14,14 @@
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
 
+#include <png.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,19 +115,80 @@ void DiskHit(benchmark::State& state, CacheFolder::Files files) {
 void BM_DiskHit(benchmark::State& state) { DiskHit(state, CacheFolder::Files::Current); }
 void BM_DiskHitEarlierFile(benchmark::State& state) { DiskHit(state, CacheFolder::Files::Earlier); }
 
-void BM_Render1280x720(benchmark::State& state) {
-  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
-  if (!viewer) {
-    state.SkipWithError("no viewer");
+// The default scene's picture, rendered once for the cases below.
+const ZELPixelImage* DefaultPicture() {
+  static const ZELRefPtr<ZELPixelImage> picture = [] {
+    auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
+    return viewer ? RenderDefaultScene(*viewer) : ZELRefPtr<ZELPixelImage>();
+  }();
+  return picture.Get();
+}
+
+// The picture encoded as the store writes it, or as stored rows; the bytes
+// of the file as a counter.
+void EncodeFile(benchmark::State& state, bool cacheFile) {
+  const ZELPixelImage* picture = DefaultPicture();
+  if (picture == nullptr) {
+    state.SkipWithError("no picture");
     return;
   }
+  std::vector<std::uint8_t> bytes;
   for (auto _ : state) {
-    const ZELRefPtr<ZELPixelImage> picture = RenderDefaultScene(*viewer);
-    if (!picture) {
-      state.SkipWithError("no picture");
+    const HRESULT status = cacheFile ? picture->EncodeCachePNG(bytes, ZELRbaImageStore::DefaultCompressionLevel)
+                                     : picture->EncodePNG(bytes, 0);
+    if (ZELFailed(status)) {
+      state.SkipWithError("encoding failed");
       return;
     }
-    benchmark::DoNotOptimize(picture->GetPixels());
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_CacheFile(benchmark::State& state) { EncodeFile(state, true); }
+void BM_StoredRows(benchmark::State& state) { EncodeFile(state, false); }
+
+// What a hit costs at the least: the decoded pixels copied into a buffer
+// that is already in use.
+void BM_CopyPixels(benchmark::State& state) {
+  const ZELPixelImage* picture = DefaultPicture();
+  if (picture == nullptr) {
+    state.SkipWithError("no picture");
+    return;
+  }
+  std::vector<std::uint8_t> warm(picture->GetByteSize(), 1);
+  for (auto _ : state) {
+    std::memcpy(warm.data(), picture->GetPixels(), warm.size());
+    benchmark::DoNotOptimize(warm.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// libpng alone decoding the bytes of the store's file into a warm buffer.
+void BM_LibpngDecode(benchmark::State& state) {
+  const ZELPixelImage* picture = DefaultPicture();
+  std::vector<std::uint8_t> file;
+  if (picture == nullptr ||
+      ZELFailed(picture->EncodeCachePNG(file, ZELRbaImageStore::DefaultCompressionLevel))) {
+    state.SkipWithError("no file");
+    return;
+  }
+  std::vector<std::uint8_t> pixels(picture->GetByteSize());
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) {
+      state.SkipWithError("libpng refuses the file");
+      return;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (PNG_IMAGE_SIZE(image) != pixels.size() ||
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+      png_image_free(&image);
+      state.SkipWithError("libpng cannot decode the file");
+      return;
+    }
+    benchmark::DoNotOptimize(pixels.data());
   }
 }
 
@@ -129,7 +196,14 @@ void BM_Render1280x720(benchmark::State& state) {
 
 BENCHMARK(BM_DiskHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiskHitEarlierFile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Render1280x720)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibpngDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredRows)->Unit(benchmark::kMillisecond);
 
-ZEL_BENCHMARK_RATIO_MAIN({"disk hit / render 1280 x 720", "BM_DiskHit", "BM_Render1280x720", 0.1,
-                          ZELRatioTarget::AtMost})
+ZEL_BENCHMARK_RATIO_MAIN({"cache file bytes / stored rows bytes", "BM_CacheFile:bytes",
+                          "BM_StoredRows:bytes", 0.05, ZELRatioTarget::AtMost},
+                         {"disk hit / copy of its pixels", "BM_DiskHit", "BM_CopyPixels", 4.0,
+                          ZELRatioTarget::AtMost},
+                         {"disk hit / libpng decode of the same file", "BM_DiskHit",
+                          "BM_LibpngDecode", 0.2, ZELRatioTarget::AtMost})

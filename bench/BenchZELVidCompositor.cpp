@@ -1,8 +1,9 @@
 // Cost of composing one keyframe thumbnail as the toolkit shows it: a
-// translucent grid, a push button with a 160 x 90 texture, the wait animation
-// over it, with and without the frame number as the button's label. The label
-// is laid out and rendered again on every composition, so its share shows
-// what text costs next to the pixels of the picture.
+// translucent grid, a push button showing a 1280 x 720 picture in its 160 x 90
+// icon (area-averaged once, then kept by the button), the wait animation over
+// it, with and without the frame number as the button's label. The label is
+// laid out, rendered and given its halo again on every composition, so its
+// share shows what text costs next to the pixels of the picture.
 
 #include "ZELBenchRatio.h"
 
@@ -17,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 namespace {
 
 void BM_Compose(benchmark::State& state) {
@@ -29,8 +32,14 @@ void BM_Compose(benchmark::State& state) {
   button->SetMinimumDimension(ZELMathPoint2Df(160, 90));
   button->SetIconDimension(ZELMathPoint2Df(160, 90));
   auto picture =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
-  picture->ModifyColor(0, 0, 0, 255, 255, 255);
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(1280, 720, ZELPixelImage_RGBA32));
+  for (unsigned int y = 0; y < 720; ++y) {
+    for (unsigned int x = 0; x < 1280; ++x) {
+      const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(y),
+                                    static_cast<std::uint8_t>(x), 255};
+      picture->SetPixel(x, y, rgba);
+    }
+  }
   button->SetTexture(picture.Get(), ZELVidState_Normal);
   if (state.range(0) != 0) {
     unsigned int centre = 1;

@@ -321,7 +321,7 @@ std::optional<Problem> Parser::StoreMatrix(const std::vector<double>& values, in
     return Problem{line, "Matrix= is a mirror (its axes are left-handed, determinant -1): a "
                          "camera only turns and moves"};
   }
-  if (rigidity.Error > 0.0) {
+  if (rigidity.Error > Placement::ExactTolerance) {
     matrix = Placement::MakeRigid(matrix);
     Note(line, "Matrix= was off a rigid motion by up to " + Number(rigidity.Error) +
                    " and is made exactly rigid");

@@ -24,6 +24,11 @@ public:
   // Largest error allowed in the axes of a camera matrix: a matrix written
   // with three decimals is still taken, and made exactly rigid.
   static constexpr double RigidTolerance = 1e-3;
+  // A matrix off a rigid motion by no more than this is rigid as written:
+  // the rounding of doubles, never a rounding of the figures by a person.
+  // Such a matrix is kept bit for bit, so that a saved camera reads back
+  // exactly.
+  static constexpr double ExactTolerance = 1e-9;
 
   // How far the first nine values of a matrix are from three perpendicular
   // unit axes: the largest error of a length or a right angle (as a dot

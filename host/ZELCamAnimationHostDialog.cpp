@@ -146,6 +146,20 @@ std::size_t ZELCamAnimationHostDialog::IndexOf(const ZELCommand* widget) const {
   return Keyframes.size();
 }
 
+void ZELCamAnimationHostDialog::SetColumns(int columns) {
+  Columns = std::clamp(columns, 1, ZELCamAnimationHostOptions::MaxColumns);
+  Arrange();
+}
+
+std::vector<ZELCamAnimationHostKeyframe> ZELCamAnimationHostDialog::GetKeyframes() const {
+  std::vector<ZELCamAnimationHostKeyframe> keyframes;
+  keyframes.reserve(Keyframes.size());
+  for (const Entry& entry : Keyframes) {
+    keyframes.push_back(entry.Keyframe);
+  }
+  return keyframes;
+}
+
 bool ZELCamAnimationHostDialog::Open(const std::vector<ZELCamAnimationHostKeyframe>& keyframes) {
   for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
     if (!Insert(Keyframes.size(), keyframe)) {
@@ -189,6 +203,9 @@ bool ZELCamAnimationHostDialog::Insert(std::size_t position, ZELCamAnimationHost
 ZELCamAnimationHostReport::Source ZELCamAnimationHostDialog::ShowThumbnail(const Entry& entry) {
   // The dialog shows each keyframe from its own camera; the generator draws
   // what the viewer shows.
+  if (ThumbnailStart) {
+    ThumbnailStart(*entry.Widget);
+  }
   ZELCamAnimationHostCameraPlacement::Apply(*entry.Keyframe.Snapshot, *Viewer);
   const std::uint64_t picturesBefore = ZELVisPrintSupport::GetPictureCount();
   const auto start = std::chrono::steady_clock::now();
@@ -318,12 +335,18 @@ void ZELCamAnimationHostDialog::PressCB(ZELCommand* sender, ZELNotification* not
     press.Outcome = "nothing done";
     break;
   }
+  LastPress = press;
+  ++PressCount;
   Report.Press(std::move(press));
 }
 
 std::string ZELCamAnimationHostDialog::Select(std::size_t index) {
   for (const Entry& entry : Keyframes) {
     entry.Widget->SetSelected(entry.Widget == Keyframes[index].Widget ? 1 : 0, 1);
+  }
+  if (LiveView) {
+    PreviewKeyframe(static_cast<int>(index));
+    return "the view moves to its camera";
   }
   ZELCamAnimationHostCameraPlacement::Apply(*Keyframes[index].Keyframe.Snapshot, *Viewer);
   return "the viewer shows its camera";
@@ -368,10 +391,14 @@ std::string ZELCamAnimationHostDialog::AddCopy(std::size_t index, bool right) {
   }
   auto copy = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(
       new ZELCamAnimationSnapShot(Keyframes[index].Keyframe.Snapshot.Get()));
+  if (copy && LiveView) {
+    ZELCamAnimationHostCameraPlacement::Capture(*Viewer, *copy);
+  }
   if (!copy || !Insert(right ? index + 1 : index, {between, std::move(copy)})) {
     return "out of memory";
   }
   Arrange();
   UpdateAllowedActions();
-  return "copy added as keyframe " + std::to_string(between);
+  return (LiveView ? "the view added as keyframe " : "copy added as keyframe ") +
+         std::to_string(between);
 }

@@ -21,6 +21,10 @@
 // end of the strip, no add between frames with none free between them, no
 // delete of the last keyframe. Every press goes to the report.
 //
+// In a window (SetLiveView) the dialog works on the live view instead: a
+// selected keyframe is shown through its widget's own preview, and an added
+// keyframe takes the viewer's camera rather than its neighbour's.
+//
 // Lifetime: made without a father, it belongs to its maker (hold it in a
 // ZELRefPtr); it holds references on the viewer and the camera.
 
@@ -35,6 +39,7 @@
 #include "generator/ZELCamAnimationThumbnailGenerator.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,22 @@ public:
   // The keyframe being edited live: its widget moves the viewer to the
   // keyframe's camera and draws its own preview, without the image cache.
   void PreviewKeyframe(int index);
+
+  // The keyframes per row; the rows follow at once.
+  void SetColumns(int columns);
+  [[nodiscard]] int GetColumns() const { return Columns; }
+  void SetLiveView(bool live) { LiveView = live; }
+  // Called with the widget before its thumbnail is asked for, which may render.
+  void SetThumbnailStartCB(std::function<void(ZELCamAnimationThumbnailSnapshot&)> callback) {
+    ThumbnailStart = std::move(callback);
+  }
+  // The keyframes in strip order, sharing their snapshots with the dialog.
+  [[nodiscard]] std::vector<ZELCamAnimationHostKeyframe> GetKeyframes() const;
+  // The last press the dialog acted on, and how many it has received.
+  [[nodiscard]] const ZELCamAnimationHostReport::PressRecord& GetLastPress() const {
+    return LastPress;
+  }
+  [[nodiscard]] int GetPressCount() const { return PressCount; }
 
   [[nodiscard]] int GetKeyframeCount() const { return static_cast<int>(Keyframes.size()); }
   // Null for an index out of range.
@@ -101,4 +122,8 @@ private:
   ZELVidCtlButton* Title = nullptr; // a child
   ZELCamAnimationThumbnailGenerator Generator;
   std::vector<Entry> Keyframes;
+  bool LiveView = false;
+  std::function<void(ZELCamAnimationThumbnailSnapshot&)> ThumbnailStart;
+  ZELCamAnimationHostReport::PressRecord LastPress;
+  int PressCount = 0;
 };

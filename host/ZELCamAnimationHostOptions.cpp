@@ -175,6 +175,12 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
       ->type_name("SIZE");
   app.add_flag("--no-session", noSession,
                "Shows the strip as the dialog opens it, without the pointer session");
+  app.add_flag("--window", options.OpenWindow,
+               "Opens the strip in a window, with the live view above it, to edit the "
+               "animation with the mouse (see the README); --size is the view's first size");
+  app.add_option("--screenshot", options.ScreenshotPath,
+                 "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
+      ->type_name("FILE");
   app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
   app.add_flag("--verbose", verbose,
                "Also prints each thumbnail, the widgets' places in the picture, the library's "
@@ -227,6 +233,11 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   }
   if (quiet && verbose) {
     std::fprintf(err, "%s: --quiet excludes --verbose: give one of them\n", ProgramName);
+    return StatusBadInput;
+  }
+  if (!options.ScreenshotPath.empty() && !options.OpenWindow) {
+    std::fprintf(err, "%s: --screenshot: only the window (--window) takes screenshots\n",
+                 ProgramName);
     return StatusBadInput;
   }
   options.PlaySession = !noSession;

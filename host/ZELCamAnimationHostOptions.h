@@ -39,6 +39,9 @@ struct ZELCamAnimationHostOptions {
   int Columns = DefaultColumns;
   bool PlaySession = true;
   Verbosity Level = Verbosity::Normal;
+  // The interactive editor in a window instead of the picture.
+  bool OpenWindow = false;
+  std::string ScreenshotPath; // the window's picture, on F12 and on quit; empty: none
 
   // Fills `options` from the command line. Nothing, when the program goes
   // on; otherwise the status to exit with: 0 after printing the help on

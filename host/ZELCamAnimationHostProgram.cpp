@@ -12,6 +12,7 @@
 #include "ZELCamAnimationHostReport.h"
 #include "ZELCamAnimationHostStripWriter.h"
 #include "ZELCamAnimationHostUserSession.h"
+#include "ZELCamAnimationHostWindow.h"
 
 #include "Rba/ZELRbaImageStore.h"
 
@@ -168,7 +169,9 @@ int ZELCamAnimationHostProgram::Run() {
   }
   // 2. The output, tried before the work.
   ZELCamAnimationHostStripWriter writer(Options.OutputPath);
-  if (auto prepared = writer.Prepare(); !prepared.IsOk()) {
+  if (auto prepared =
+          Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Prepare();
+      !prepared.IsOk()) {
     Tell(prepared.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
@@ -208,6 +211,9 @@ int ZELCamAnimationHostProgram::Run() {
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
   dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
+  if (Options.OpenWindow) {
+    return RunWindow(*dialog, inputs.Subject);
+  }
 
   // 5. The user at work; the pointer stays where it rested for the picture.
   ZELCamAnimationHostUserSession session(*dialog);
@@ -256,4 +262,19 @@ int ZELCamAnimationHostProgram::Run() {
   summary.Layout = dialog->DescribeLayout();
   report.Print(Out, summary);
   return ZELCamAnimationHostOptions::StatusWritten;
+}
+
+int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
+                                          const ZELCamAnimationHostSubject& subject) {
+  ZELCamAnimationHostEditor::Settings settings;
+  settings.AnimationPath = Options.AnimationPath;
+  settings.ScreenshotPath = Options.ScreenshotPath;
+  settings.Subject = subject;
+  settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;
+  const int closed = ZELCamAnimationHostWindow(dialog, settings, Out, Err).Run(Options.Width,
+                                                                              Options.Height);
+  ZELRbaImageStore::GetProcessStore().Flush();
+  return closed == ZELCamAnimationHostWindow::StatusClosed
+             ? ZELCamAnimationHostOptions::StatusWritten
+             : ZELCamAnimationHostOptions::StatusOutputFailed;
 }

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class ZELCamAnimationHostDialog;
+
 class ZELCamAnimationHostProgram {
 public:
   ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options, std::FILE* out,
@@ -55,6 +57,9 @@ private:
   // told with the figures.
   [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;
   void Tell(const std::string& message) const;
+  // With --window: the editor in its window instead of steps 5 to 7.
+  [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,
+                              const ZELCamAnimationHostSubject& subject);
 
   const ZELCamAnimationHostOptions& Options;
   std::FILE* Out;

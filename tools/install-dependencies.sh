@@ -14,11 +14,15 @@ packages=(
   libpng-dev zlib1g-dev            # images
   libdeflate-dev                   # fast checksums of the cache files
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
+  libfontconfig1-dev               # faces for the characters DejaVu lacks
+  fonts-wqy-microhei               # one such face, with Chinese characters
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
   clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
   valgrind                         # the memcheck stage of CI
+  libsdl2-dev                      # the host program's window
+  xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

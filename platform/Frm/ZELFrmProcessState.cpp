@@ -27,6 +27,7 @@ void ZELFrmProcessState::Reset() {
   store.SetCompressionLevel(ZELRbaImageStore::DefaultCompressionLevel);
   store.SetMemoryBudget(ZELRbaImageStore::DefaultMemoryBudget);
   store.ResetStatistics();
+  ZELAllocator::ResetBufferPool(); // the released images' buffers
 
   // Settings and tables; the folder setting re-points the store.
   ZELRbaSettingManager::GetManager()->ResetAllSettings();

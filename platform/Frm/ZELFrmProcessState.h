@@ -10,8 +10,10 @@
 //   - the image store: pending files written, every entry and counter
 //     dropped, budget, write mode, file sync and compression at their
 //     defaults (ZELRbaImageStore::GetProcessStore);
+//   - the pixel buffers kept for reuse: freed, the pool's bound at its
+//     default (ZELAllocator::ResetBufferPool);
 //   - the settings: every one at its default (ZELRbaSettingManager), which
-//     points the image store at the default cache folder again;
+//     points the image store at the default cache folder and bound again;
 //   - the environments' ambiences: the built-in table (ZELRbaLiveUIServices);
 //   - the count of drawn pictures: zero (ZELVisPrintSupport);
 //   - the resource folder: the environment's or the built-in one

@@ -1,5 +1,7 @@
 #include "Image/ZELImageChunk.h"
 
+#include "Image/ZELImageBigEndian.h"
+
 #include <zlib.h>
 
 namespace {
@@ -24,10 +26,15 @@ bool IsChunkLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' 
 
 bool ZELImageChunk::Read(const std::uint8_t* bytes, std::size_t length, std::size_t offset,
                          ZELImageChunk& chunk) {
+  return ReadUnchecked(bytes, length, offset, chunk) && chunk.HasMatchingCrc();
+}
+
+bool ZELImageChunk::ReadUnchecked(const std::uint8_t* bytes, std::size_t length,
+                                  std::size_t offset, ZELImageChunk& chunk) {
   if (offset > length || length - offset < ChunkOverhead) {
     return false;
   }
-  const std::uint32_t dataLength = ReadBigEndian32(bytes + offset);
+  const std::uint32_t dataLength = ZELImageBigEndian::Read32(bytes + offset);
   if (dataLength > MaxLength || dataLength > length - offset - ChunkOverhead) {
     return false;
   }
@@ -37,37 +44,26 @@ bool ZELImageChunk::Read(const std::uint8_t* bytes, std::size_t length, std::siz
       return false;
     }
   }
-  const std::uint8_t* data = type + 4;
-  if (Crc32(type, std::size_t{dataLength} + 4) != ReadBigEndian32(data + dataLength)) {
-    return false;
-  }
   chunk.Start = offset;
   chunk.End = offset + ChunkOverhead + dataLength;
   std::memcpy(chunk.Type, type, 4);
-  chunk.Data = data;
+  chunk.Data = type + 4;
   chunk.Length = dataLength;
   return true;
 }
 
+bool ZELImageChunk::HasMatchingCrc() const {
+  const std::uint8_t* type = Data - 4;
+  return Crc32(type, std::size_t{Length} + 4) == ZELImageBigEndian::Read32(Data + Length);
+}
+
 void ZELImageChunk::Append(std::vector<std::uint8_t>& bytes, const char* type,
                            const std::uint8_t* data, std::size_t length) {
-  AppendBigEndian32(bytes, static_cast<std::uint32_t>(length));
+  ZELImageBigEndian::Append32(bytes, static_cast<std::uint32_t>(length));
   const std::size_t typeStart = bytes.size();
   bytes.insert(bytes.end(), type, type + 4);
   if (length > 0) {
     bytes.insert(bytes.end(), data, data + length);
   }
-  AppendBigEndian32(bytes, Crc32(bytes.data() + typeStart, length + 4));
-}
-
-std::uint32_t ZELImageChunk::ReadBigEndian32(const std::uint8_t* bytes) {
-  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
-         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
-}
-
-void ZELImageChunk::AppendBigEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  bytes.push_back(static_cast<std::uint8_t>(value >> 24U));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 16U));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8U));
-  bytes.push_back(static_cast<std::uint8_t>(value));
+  ZELImageBigEndian::Append32(bytes, Crc32(bytes.data() + typeStart, length + 4));
 }

@@ -29,10 +29,13 @@ struct ZELImageChunk {
   // is not four letters, or its CRC does not match.
   [[nodiscard]] static bool Read(const std::uint8_t* bytes, std::size_t length, std::size_t offset,
                                  ZELImageChunk& chunk);
+  // As Read, without taking the CRC: for readers that check the CRCs of
+  // large chunks later, several at once.
+  [[nodiscard]] static bool ReadUnchecked(const std::uint8_t* bytes, std::size_t length,
+                                          std::size_t offset, ZELImageChunk& chunk);
+  // True when the CRC stored after the data matches the type and the data.
+  [[nodiscard]] bool HasMatchingCrc() const;
   // Appends a chunk of `type` holding `data`, with its CRC.
   static void Append(std::vector<std::uint8_t>& bytes, const char* type, const std::uint8_t* data,
                      std::size_t length);
-
-  [[nodiscard]] static std::uint32_t ReadBigEndian32(const std::uint8_t* bytes);
-  static void AppendBigEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value);
 };

@@ -1,7 +1,9 @@
 #include "Image/ZELPixelAnimation.h"
 
+#include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
 #include "Image/ZELImageFileBytes.h"
+#include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 
@@ -14,7 +16,6 @@ ZEL_DEFINE_CLASS(ZELPixelAnimation, ZELBaseUnknown, "ZELImage")
 namespace {
 
 constexpr std::uint8_t MngSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::size_t MhdrLength = 28;
 
 } // namespace
@@ -52,9 +53,9 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
       chunk.Length != MhdrLength) {
     return E_FAIL;
   }
-  const std::uint32_t width = ZELImageChunk::ReadBigEndian32(chunk.Data);
-  const std::uint32_t height = ZELImageChunk::ReadBigEndian32(chunk.Data + 4);
-  const std::uint32_t ticksPerSecond = ZELImageChunk::ReadBigEndian32(chunk.Data + 8);
+  const std::uint32_t width = ZELImageBigEndian::Read32(chunk.Data);
+  const std::uint32_t height = ZELImageBigEndian::Read32(chunk.Data + 4);
+  const std::uint32_t ticksPerSecond = ZELImageBigEndian::Read32(chunk.Data + 8);
   if (width == 0 || height == 0 || width > ZELPixelImage::MaxSide ||
       height > ZELPixelImage::MaxSide) {
     return E_FAIL;
@@ -89,8 +90,8 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
       if (chunk.Length != 13) {
         return E_FAIL;
       }
-      const std::uint32_t frameWidth = ZELImageChunk::ReadBigEndian32(chunk.Data);
-      const std::uint32_t frameHeight = ZELImageChunk::ReadBigEndian32(chunk.Data + 4);
+      const std::uint32_t frameWidth = ZELImageBigEndian::Read32(chunk.Data);
+      const std::uint32_t frameHeight = ZELImageBigEndian::Read32(chunk.Data + 4);
       if (frameWidth == 0 || frameHeight == 0 || frameWidth > ZELPixelImage::MaxSide ||
           frameHeight > ZELPixelImage::MaxSide) {
         return E_FAIL;
@@ -107,7 +108,8 @@ HRESULT ZELPixelAnimation::DecodeMNG(const std::uint8_t* bytes, std::size_t leng
           return E_FAIL;
         }
       }
-      png.assign(PngSignature, PngSignature + sizeof PngSignature);
+      png.assign(ZELImagePNGHeader::Signature,
+                 ZELImagePNGHeader::Signature + ZELImagePNGHeader::SignatureBytes);
       png.insert(png.end(), bytes + pngStart, bytes + chunk.End);
       ZELRefPtr<ZELPixelImage> frame;
       const HRESULT status = ZELPixelImage::DecodePNG(png.data(), png.size(), frame.Out());
@@ -215,13 +217,13 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
     bytes.assign(MngSignature, MngSignature + sizeof MngSignature);
     const auto frameCount = static_cast<std::uint32_t>(frames.size());
     std::vector<std::uint8_t> header;
-    ZELImageChunk::AppendBigEndian32(header, width);
-    ZELImageChunk::AppendBigEndian32(header, height);
-    ZELImageChunk::AppendBigEndian32(header, ticksPerSecond);
-    ZELImageChunk::AppendBigEndian32(header, 0);
-    ZELImageChunk::AppendBigEndian32(header, frameCount);
-    ZELImageChunk::AppendBigEndian32(header, frameCount);
-    ZELImageChunk::AppendBigEndian32(header, transparency ? 0x0BU : 0x03U);
+    ZELImageBigEndian::Append32(header, width);
+    ZELImageBigEndian::Append32(header, height);
+    ZELImageBigEndian::Append32(header, ticksPerSecond);
+    ZELImageBigEndian::Append32(header, 0);
+    ZELImageBigEndian::Append32(header, frameCount);
+    ZELImageBigEndian::Append32(header, frameCount);
+    ZELImageBigEndian::Append32(header, transparency ? 0x0BU : 0x03U);
     ZELImageChunk::Append(bytes, "MHDR", header.data(), header.size());
 
     // 3. TERM: repeat the frames (action 3), show the last frame after the
@@ -237,7 +239,7 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
         bytes.clear();
         return status;
       }
-      bytes.insert(bytes.end(), png.begin() + sizeof PngSignature, png.end());
+      bytes.insert(bytes.end(), png.begin() + ZELImagePNGHeader::SignatureBytes, png.end());
     }
 
     // 5. MEND closes the stream.

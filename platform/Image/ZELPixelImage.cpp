@@ -57,7 +57,7 @@ ZELPixelImage::ZELPixelImage(unsigned int width, unsigned int height, ZELPixelIm
   }
 }
 
-ZELPixelImage::~ZELPixelImage() { ZELAllocator::Free(Pixels); }
+ZELPixelImage::~ZELPixelImage() { ZELAllocator::FreeBuffer(Pixels); }
 
 ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
                                      ZELPixelImageFormat format) {
@@ -71,11 +71,24 @@ ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
   return image.Detach();
 }
 
+ZELPixelImage* ZELPixelImage::CreateUnfilled(unsigned int width, unsigned int height,
+                                             ZELPixelImageFormat format) {
+  if (!IsPossibleSize(width, height, format)) {
+    return nullptr;
+  }
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, format));
+  if (!image || image->IsEmpty()) {
+    return nullptr;
+  }
+  image->Pixels = static_cast<std::uint8_t*>(ZELAllocator::AllocateBuffer(image->GetByteSize()));
+  return image->Pixels != nullptr ? image.Detach() : nullptr;
+}
+
 std::uint8_t* ZELPixelImage::MakePixels() const {
   if (IsEmpty()) {
     return nullptr;
   }
-  auto* pixels = static_cast<std::uint8_t*>(ZELAllocator::Allocate(GetByteSize()));
+  auto* pixels = static_cast<std::uint8_t*>(ZELAllocator::AllocateBuffer(GetByteSize()));
   if (pixels == nullptr) {
     return nullptr; // stays uniform
   }

@@ -25,7 +25,9 @@
 //
 // The pixel buffer, like the object, comes from ZELAllocator, so a failure
 // injected with ZELAllocator::FailNthAllocation reaches it too: Create is two
-// allocations, the object first, then its zeroed pixels.
+// allocations, the object first, then its zeroed pixels. Buffers of released
+// images are recycled (ZELAllocator::AllocateBuffer), so a new image of a
+// size seen before finds its memory already mapped.
 //
 //   auto image =
 //       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
@@ -105,13 +107,13 @@ public:
   [[nodiscard]] static HRESULT ReadPNGFile(const char* path, ZELPixelImage** image);
   [[nodiscard]] static HRESULT DecodePNG(const std::uint8_t* bytes, std::size_t length,
                                          ZELPixelImage** image);
-  // As DecodePNG, for the `size` bytes of an open file from its start (read
-  // with pread: the file's offset stays). A file that level 0 wrote of an
-  // RGBA image is read straight into the new image's pixels; each of its
-  // bytes is checked by value or by the zlib checksum (adler32), which
-  // covers every pixel, but the IDAT chunk's CRC, which covers the same
-  // bytes again, is not taken. Anything else, a damaged file of that layout
-  // included, goes to DecodePNG.
+  // Both take the image store's cache files (EncodeCachePNG) of RGBA
+  // pictures on a path of their own: their bands are inflated on several
+  // threads straight into the new image's pixels, every chunk's CRC and the
+  // zlib checksum checked; such a file that fails a check is refused
+  // (E_FAIL) like any damaged PNG. Every other PNG goes through libpng.
+  // ReadPNGFromDescriptor reads the `size` bytes of an open file from its
+  // start (pread: the file's offset stays) and decodes them so.
   [[nodiscard]] static HRESULT ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t size,
                                                      ZELPixelImage** image);
   // Writing stores the image in its own format (grey, RGB or RGBA, 8 bits).
@@ -126,8 +128,22 @@ public:
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;
+  // The image store's cache file: a standard PNG in the image's own format
+  // whose rows are compressed in eight bands (fewer for pictures under
+  // eight rows), each on its own, with a table of them in a private chunk
+  // that other readers skip, so that the readers above inflate the bands
+  // of an RGBA picture in parallel. compressionLevel is zlib's 1 to 9 or -1
+  // for its default; 0 writes EncodePNG's level 0 (a stored block per row,
+  // read through libpng). Errors as EncodePNG.
+  [[nodiscard]] HRESULT EncodeCachePNG(std::vector<std::uint8_t>& bytes,
+                                       int compressionLevel = 1) const;
 
 private:
+  friend class ZELImageBandedPNG;
+  // An image whose buffer is made but not filled: for a decoder that writes
+  // every pixel before anyone reads one, which saves a pass over the memory.
+  [[nodiscard]] static ZELPixelImage* CreateUnfilled(unsigned int width, unsigned int height,
+                                                     ZELPixelImageFormat format);
   [[nodiscard]] static bool IsPossibleSize(unsigned int width, unsigned int height,
                                            ZELPixelImageFormat format);
   // Makes the buffer of a uniform image, every pixel its colour; null when

@@ -7,11 +7,15 @@
 // must survive the jump lives in a context struct in the caller's frame,
 // which the jump does not leave.
 //
-// Level 0 writes a layout of its own within the PNG standard, which the file
-// reader (ReadPNGFromDescriptor) places straight into an image's pixels
-// without libpng; everything else goes through libpng.
+// Level 0 writes a layout of its own within the PNG standard (a stored
+// block per row); the cache files (EncodeCachePNG) have another, which
+// ZELImageBandedPNG writes and reads without libpng; everything else goes
+// through libpng.
+#include "Image/ZELImageBandedPNG.h"
+#include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
 #include "Image/ZELImageFileBytes.h"
+#include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 
@@ -19,16 +23,13 @@
 #include <png.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -220,18 +221,13 @@ void WriteStep(void* opaque) {
 // and reads the pixels of each row straight into place.
 
 constexpr std::size_t MaxStoredBlock = 65535; // the most a stored deflate block holds
-constexpr std::size_t SignatureBytes = 8;
-constexpr std::size_t HeaderChunkBytes = 4 + 4 + 13 + 4; // IHDR: length, type, fields, CRC
+constexpr std::size_t SignatureBytes = ZELImagePNGHeader::SignatureBytes;
+constexpr std::size_t HeaderChunkBytes = ZELImagePNGHeader::Bytes - SignatureBytes; // IHDR
 // The signature, IHDR, the IDAT chunk's length and type and the zlib header.
 constexpr std::size_t HeadBytes = SignatureBytes + HeaderChunkBytes + 4 + 4 + 2;
 constexpr std::size_t RowPrefixBytes = 5 + 1;    // the block's header, the row's filter byte
 constexpr std::size_t TrailerBytes = 4 + 4 + 12; // adler32, the IDAT chunk's CRC, IEND
 constexpr std::uint8_t EndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-// Bytes that one scatter read brings in: few system calls, and the rows are
-// still in the cache when their checksum is taken. A read takes two pieces a
-// row and one for the trailer.
-constexpr std::size_t ReadBatchBytes = 256 * 1024;
-constexpr std::size_t MaxBatchRows = (IOV_MAX - 1) / 2;
 
 struct StoredLayout {
   std::uint32_t Width = 0;
@@ -266,34 +262,20 @@ std::optional<StoredLayout> StoredLayoutOf(std::uint32_t width, std::uint32_t he
   return layout;
 }
 
-void Put32(std::uint8_t* out, std::uint32_t value) {
-  out[0] = static_cast<std::uint8_t>(value >> 24U);
-  out[1] = static_cast<std::uint8_t>(value >> 16U);
-  out[2] = static_cast<std::uint8_t>(value >> 8U);
-  out[3] = static_cast<std::uint8_t>(value);
-}
-
-std::uint32_t Get32(const std::uint8_t* bytes) {
-  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
-         (std::uint32_t{bytes[2]} << 8U) | std::uint32_t{bytes[3]};
-}
-
 // The HeadBytes that open a file of the layout.
 void PutHead(std::uint8_t* out, const StoredLayout& layout) {
-  static constexpr std::uint8_t signature[SignatureBytes] = {0x89, 'P',  'N',  'G',
-                                                             '\r', '\n', 0x1A, '\n'};
-  std::memcpy(out, signature, SignatureBytes);
+  std::memcpy(out, ZELImagePNGHeader::Signature, SignatureBytes);
   std::uint8_t* header = out + SignatureBytes;
-  Put32(header, 13);
+  ZELImageBigEndian::Put32(header, 13);
   std::memcpy(header + 4, "IHDR", 4);
-  Put32(header + 8, layout.Width);
-  Put32(header + 12, layout.Height);
+  ZELImageBigEndian::Put32(header + 8, layout.Width);
+  ZELImageBigEndian::Put32(header + 12, layout.Height);
   // 8 bits, the colour type, deflate, the standard filters, no interlacing
   const std::uint8_t fields[5] = {8, layout.ColorType, 0, 0, 0};
   std::memcpy(header + 16, fields, sizeof fields);
-  Put32(header + 21, libdeflate_crc32(0, header + 4, 4 + 13));
+  ZELImageBigEndian::Put32(header + 21, libdeflate_crc32(0, header + 4, 4 + 13));
   std::uint8_t* data = header + HeaderChunkBytes;
-  Put32(data, static_cast<std::uint32_t>(layout.DataBytes));
+  ZELImageBigEndian::Put32(data, static_cast<std::uint32_t>(layout.DataBytes));
   std::memcpy(data + 4, "IDAT", 4);
   data[8] = 0x78; // zlib: deflate with a 32 KiB window,
   data[9] = 0x01; // the fastest level, no dictionary; (0x78 * 256 + 0x01) % 31 == 0
@@ -345,77 +327,11 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
     out += RowPrefixBytes + layout.RowBytes;
   }
   // 3. The zlib checksum, the chunk's CRC over its type and data, IEND.
-  Put32(out, adler);
+  ZELImageBigEndian::Put32(out, adler);
   const std::uint8_t* dataType = bytes.data() + SignatureBytes + HeaderChunkBytes + 4;
-  Put32(out + 4, libdeflate_crc32(0, dataType, 4 + layout.DataBytes));
+  ZELImageBigEndian::Put32(out + 4, libdeflate_crc32(0, dataType, 4 + layout.DataBytes));
   std::memcpy(out + 8, EndChunk, sizeof EndChunk);
   return S_OK;
-}
-
-// Reads the rows of a file of the layout into a new RGBA image. False, with
-// no image, when any byte differs from the layout's or the checksum does
-// not match: the general decoder then has its say.
-bool ReadStoredRows(int fd, const StoredLayout& layout, ZELRefPtr<ZELPixelImage>& image,
-                    HRESULT& status) {
-  *image.Out() = ZELPixelImage::Create(layout.Width, layout.Height, ZELPixelImage_RGBA32);
-  if (!image) {
-    status = E_OUTOFMEMORY;
-    return false;
-  }
-  // 1. Batches of rows, each with one scatter read: every row's block header
-  //    and filter byte into `prefixes`, its pixels into place, and after the
-  //    last row the trailer.
-  const std::size_t rowsPerBatch =
-      std::clamp<std::size_t>(ReadBatchBytes / (RowPrefixBytes + layout.RowBytes), 1, MaxBatchRows);
-  std::array<std::uint8_t, MaxBatchRows * RowPrefixBytes> prefixes;
-  std::array<iovec, MaxBatchRows * 2 + 1> pieces;
-  std::uint8_t trailer[TrailerBytes];
-  std::uint8_t expectedPrefix[RowPrefixBytes];
-  std::uint8_t* pixels = image->GetPixels();
-  std::uint32_t adler = 1;
-  auto offset = static_cast<off_t>(HeadBytes);
-  for (std::uint32_t first = 0; first < layout.Height;) {
-    const auto count =
-        static_cast<std::uint32_t>(std::min<std::size_t>(rowsPerBatch, layout.Height - first));
-    const bool last = first + count == layout.Height;
-    std::size_t used = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      pieces[used++] = {prefixes.data() + std::size_t{i} * RowPrefixBytes, RowPrefixBytes};
-      pieces[used++] = {pixels + std::size_t{first + i} * layout.RowBytes, layout.RowBytes};
-    }
-    if (last) {
-      pieces[used++] = {trailer, TrailerBytes};
-    }
-    const std::size_t expected =
-        count * (RowPrefixBytes + layout.RowBytes) + (last ? TrailerBytes : 0);
-    if (::preadv(fd, pieces.data(), static_cast<int>(used), offset) !=
-        static_cast<ssize_t>(expected)) {
-      image.Reset();
-      return false; // shorter than its header says, or unreadable
-    }
-    // 2. Each row's prefix by value, its bytes into the checksum while they
-    //    are still in the cache.
-    for (std::uint32_t i = 0; i < count; ++i) {
-      PutRowPrefix(expectedPrefix, layout, first + i + 1 == layout.Height);
-      if (std::memcmp(prefixes.data() + std::size_t{i} * RowPrefixBytes, expectedPrefix,
-                      RowPrefixBytes) != 0) {
-        image.Reset();
-        return false;
-      }
-      adler = AdlerOfRow(adler, pixels + std::size_t{first + i} * layout.RowBytes, layout.RowBytes);
-    }
-    offset += static_cast<off_t>(expected);
-    first += count;
-  }
-  // 3. The zlib checksum covers every pixel and filter byte; IEND is fixed.
-  //    The chunk's CRC covers the same bytes again and the prefixes checked
-  //    above, so it is not taken: it would almost double the cost of a read.
-  if (Get32(trailer) != adler || std::memcmp(trailer + 8, EndChunk, sizeof EndChunk) != 0) {
-    image.Reset();
-    return false;
-  }
-  status = S_OK;
-  return true;
 }
 
 // The whole file from its start, or false when it cannot be read as long as
@@ -448,8 +364,21 @@ HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
   if (bytes == nullptr && length != 0) {
     return E_POINTER;
   }
-  if (length < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+  if (!ZELImagePNGHeader::HasSignature(bytes, length)) {
     return E_FAIL;
+  }
+  // The cache files' layout first: the bands on several threads.
+  ZELRefPtr<ZELPixelImage> banded;
+  switch (ZELImageBandedPNG::Decode(bytes, length, banded)) {
+  case ZELImageBandedPNG::Outcome::Decoded:
+    *image = banded.Detach();
+    return S_OK;
+  case ZELImageBandedPNG::Outcome::Corrupt:
+    return E_FAIL;
+  case ZELImageBandedPNG::Outcome::OutOfMemory:
+    return E_OUTOFMEMORY;
+  case ZELImageBandedPNG::Outcome::OtherLayout:
+    break;
   }
 
   // Every chunk up to IEND must lie within the input, before libpng reads
@@ -507,30 +436,6 @@ HRESULT ZELPixelImage::ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t s
     return E_POINTER;
   }
   *image = nullptr;
-  // 1. A file of the stored layout of an RGBA picture: its head and its
-  //    size are exactly what the header's width and height make them.
-  std::uint8_t head[HeadBytes];
-  if (size >= HeadBytes &&
-      ::pread(fileDescriptor, head, HeadBytes, 0) == static_cast<ssize_t>(HeadBytes)) {
-    const auto layout = StoredLayoutOf(Get32(head + 16), Get32(head + 20), ZELPixelImage_RGBA32);
-    std::uint8_t expected[HeadBytes];
-    if (layout) {
-      PutHead(expected, *layout);
-    }
-    if (layout && layout->FileBytes == size && std::memcmp(head, expected, HeadBytes) == 0) {
-      ZELRefPtr<ZELPixelImage> decoded;
-      HRESULT status = E_FAIL;
-      if (ReadStoredRows(fileDescriptor, *layout, decoded, status)) {
-        *image = decoded.Detach();
-        return S_OK;
-      }
-      if (status == E_OUTOFMEMORY) {
-        return status;
-      }
-    }
-  }
-  // 2. Anything else, damaged files of the stored layout included: the
-  //    general decoder.
   std::vector<std::uint8_t> bytes;
   try {
     if (!ReadWholeFile(fileDescriptor, size, bytes)) {
@@ -580,6 +485,18 @@ HRESULT ZELPixelImage::EncodePNG(std::vector<std::uint8_t>& bytes, int compressi
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT ZELPixelImage::EncodeCachePNG(std::vector<std::uint8_t>& bytes,
+                                      int compressionLevel) const {
+  if (compressionLevel == 0) {
+    return EncodePNG(bytes, 0);
+  }
+  bytes.clear();
+  if (IsEmpty() || compressionLevel < -1 || compressionLevel > 9) {
+    return E_INVALIDARG;
+  }
+  return ZELImageBandedPNG::Encode(*this, compressionLevel, bytes);
 }
 
 HRESULT ZELPixelImage::WritePNGFile(const char* path, int compressionLevel) const {

@@ -1,6 +1,9 @@
 #include "Rba/ZELRbaSettingManager.h"
 
-#include "Rba/ZELRbaImageStore.h"
+#include "Rba/ZELRbaCacheFolder.h"
+#include "Rba/ZELRbaSettingObserver.h"
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -18,7 +21,11 @@ bool GetBuiltInDefault(std::string_view name, std::string& value) {
     return true;
   }
   if (name == ZELRbaSettingManager::ThumbnailCacheFolderSetting) {
-    value = ZELRbaImageStore::GetDefaultCacheFolder();
+    value = ZELRbaCacheFolder::GetDefaultPath();
+    return true;
+  }
+  if (name == ZELRbaSettingManager::ThumbnailCacheBytesSetting) {
+    value = ZELRbaSettingManager::DefaultThumbnailCacheBytes;
     return true;
   }
   return false;
@@ -50,9 +57,7 @@ HRESULT ZELRbaSettingManager::SetSettingValue(const ZELString& name, const ZELSt
     return E_INVALIDARG;
   }
   Values.insert_or_assign(std::string(name.View()), std::string(value.View()));
-  if (name == ThumbnailCacheFolderSetting) {
-    ApplyCacheFolder();
-  }
+  Notify(name.View());
   return S_OK;
 }
 
@@ -66,19 +71,29 @@ HRESULT ZELRbaSettingManager::ResetSettingValue(const ZELString& name) {
   if (found != Values.end()) {
     Values.erase(found);
   }
-  if (name == ThumbnailCacheFolderSetting) {
-    ApplyCacheFolder(); // the default may name another folder by now
-  }
+  Notify(name.View()); // the default may name another folder by now
   return S_OK;
 }
 
 void ZELRbaSettingManager::ResetAllSettings() {
   Values.clear();
-  ApplyCacheFolder();
+  Notify({});
 }
 
-void ZELRbaSettingManager::ApplyCacheFolder() {
-  ZELString folder;
-  (void)GetSettingValue(ZELString(ThumbnailCacheFolderSetting), folder);
-  ZELRbaImageStore::GetProcessStore().SetCacheFolder(std::string(folder.View()));
+void ZELRbaSettingManager::AddObserver(ZELRbaSettingObserver* observer) {
+  if (observer != nullptr && std::find(Observers.begin(), Observers.end(), observer) == Observers.end()) {
+    Observers.push_back(observer);
+  }
+}
+
+void ZELRbaSettingManager::RemoveObserver(ZELRbaSettingObserver* observer) {
+  std::erase(Observers, observer);
+}
+
+void ZELRbaSettingManager::Notify(std::string_view name) {
+  // A copy: an observer may remove itself while it is told.
+  const std::vector<ZELRbaSettingObserver*> observers = Observers;
+  for (ZELRbaSettingObserver* observer : observers) {
+    observer->SettingChanged(name);
+  }
 }

@@ -12,9 +12,11 @@
 //                          (environment ZEL_THUMBNAIL_CACHE_DIR, then
 //                          $XDG_CACHE_HOME/ZELCamAnimationThumbnail, then
 //                          ~/.cache/ZELCamAnimationThumbnail), read at each query.
-//                          The process's image store takes its folder from
-//                          this setting when it is made and whenever the
-//                          setting is set or reset, never otherwise.
+//   "ThumbnailCacheBytes"  the bound of the cache folder's files in bytes,
+//                          decimal; "0" means no bound; default 1073741824
+//                          (1 GiB).
+// The process's image store follows both through an observer
+// (ZELRbaCacheSettings): observers are told of every set and reset.
 //
 // The process has exactly one manager, made at load and kept until unload;
 // GetManager lends it and is never null. A test or an embedding host puts
@@ -26,6 +28,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+class ZELRbaSettingObserver;
 
 class ZEL_PLATFORM_EXPORT ZELRbaSettingManager : public ZELBaseUnknown {
   ZEL_DECLARE_CLASS(ZELRbaSettingManager)
@@ -34,6 +39,8 @@ public:
   static constexpr const char* DomeImageSetting = "DomeImage";
   static constexpr const char* DefaultDomeImage = "ZELDefaultDome.hdr";
   static constexpr const char* ThumbnailCacheFolderSetting = "ThumbnailCacheFolder";
+  static constexpr const char* ThumbnailCacheBytesSetting = "ThumbnailCacheBytes";
+  static constexpr const char* DefaultThumbnailCacheBytes = "1073741824";
 
   ZELRbaSettingManager(const ZELRbaSettingManager&) = delete;
   ZELRbaSettingManager& operator=(const ZELRbaSettingManager&) = delete;
@@ -53,12 +60,17 @@ public:
   // Every setting back to its default.
   void ResetAllSettings();
 
+  // Observers, borrowed, told of every change from now on; removing one
+  // that was not added does nothing.
+  void AddObserver(ZELRbaSettingObserver* observer);
+  void RemoveObserver(ZELRbaSettingObserver* observer);
+
 private:
   ZELRbaSettingManager(); // every setting at its default
 
-  // Points the process's image store at the folder that the setting names now.
-  void ApplyCacheFolder();
+  void Notify(std::string_view name);
 
   static ZELRbaSettingManager ProcessManager;
   std::map<std::string, std::string, std::less<>> Values; // set explicitly
+  std::vector<ZELRbaSettingObserver*> Observers;
 };

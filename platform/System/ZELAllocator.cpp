@@ -1,5 +1,7 @@
 #include "System/ZELAllocator.h"
 
+#include "System/ZELBufferPool.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -246,7 +248,84 @@ void FreeExact(Pool& pool, bool poolThread, void* block) noexcept {
   std::free(block);
 }
 
+std::size_t DefaultPoolBytes() {
+  return PoolEnabled() ? ZELAllocator::DefaultBufferPoolBytes : 0;
+}
+
+ZELBufferPool& TheBufferPool() {
+  // Built in place and never destroyed, as the pool.
+  alignas(ZELBufferPool) static unsigned char storage[sizeof(ZELBufferPool)];
+  static ZELBufferPool* const buffers = new (storage) ZELBufferPool(DefaultPoolBytes());
+  return *buffers;
+}
+
+// True when the next allocation of the user-interface thread is to fail.
+bool FailsNow(Pool& pool, bool poolThread) {
+  if (poolThread && pool.FailCountdown != 0 && --pool.FailCountdown == 0) {
+    pool.FailureHappened = true;
+    return true;
+  }
+  return false;
+}
+
 } // namespace
+
+void* ZELAllocator::AllocateBuffer(std::size_t size) noexcept {
+  if (size > std::numeric_limits<std::size_t>::max() - HeaderBytes) {
+    return nullptr;
+  }
+  Pool& pool = ThePool();
+  const bool poolThread = OnPoolThread();
+  if (FailsNow(pool, poolThread)) {
+    return nullptr;
+  }
+  if (ExactBlocks()) {
+    return AllocateExact(pool, poolThread, size);
+  }
+  auto* block = static_cast<unsigned char*>(TheBufferPool().Take(HeaderBytes + size));
+  if (block == nullptr) {
+    block = static_cast<unsigned char*>(std::malloc(HeaderBytes + size));
+  }
+  if (block == nullptr) {
+    return nullptr;
+  }
+  const Header header{size, 0};
+  std::memcpy(block, &header, sizeof header);
+  CountAllocation(pool, poolThread, size);
+  return block + HeaderBytes;
+}
+
+void ZELAllocator::FreeBuffer(void* block) noexcept {
+  if (block == nullptr || ExactBlocks()) {
+    Free(block);
+    return;
+  }
+  unsigned char* start = Start(block);
+  Header header{};
+  std::memcpy(&header, start, sizeof header);
+  if (header.Class != 0) {
+    Free(block);
+    return;
+  }
+  CountFree(ThePool(), OnPoolThread(), header.Size);
+  TheBufferPool().Give(start, HeaderBytes + header.Size);
+}
+
+void ZELAllocator::SetBufferPoolBytes(std::size_t bytes) noexcept {
+  TheBufferPool().SetByteBound(PoolEnabled() ? bytes : 0);
+}
+
+std::size_t ZELAllocator::GetBufferPoolBytes() noexcept { return TheBufferPool().GetByteBound(); }
+
+std::size_t ZELAllocator::GetBufferPoolKeptBytes() noexcept {
+  return TheBufferPool().GetKeptBytes();
+}
+
+void ZELAllocator::ResetBufferPool() noexcept {
+  ZELBufferPool& buffers = TheBufferPool();
+  buffers.Clear();
+  buffers.SetByteBound(DefaultPoolBytes());
+}
 
 void* ZELAllocator::Allocate(std::size_t size) noexcept {
   if (size > std::numeric_limits<std::size_t>::max() - HeaderBytes) {
@@ -255,8 +334,7 @@ void* ZELAllocator::Allocate(std::size_t size) noexcept {
   Pool& pool = ThePool();
   const bool poolThread = OnPoolThread();
   // 1. An injected failure counts the user-interface thread's allocations.
-  if (poolThread && pool.FailCountdown != 0 && --pool.FailCountdown == 0) {
-    pool.FailureHappened = true;
+  if (FailsNow(pool, poolThread)) {
     return nullptr;
   }
   if (ExactBlocks()) {

@@ -18,7 +18,10 @@
 // refilled from 64 KiB slabs; a freed one waits on its list for the next
 // block of its class, so making and dropping objects costs no trip through
 // malloc, and memory once used for small blocks stays with the allocator.
-// Larger blocks come from malloc. Under AddressSanitizer or Valgrind every
+// Larger blocks come from malloc. Buffers (AllocateBuffer: pixels) are
+// counted and failed like any block, but a freed one waits in a pool
+// bounded in bytes (ZELBufferPool, DefaultBufferPoolBytes) for the next
+// buffer of its size, so that its pages stay mapped. Under AddressSanitizer or Valgrind every
 // block comes from malloc, so that the checkers see each one (under Valgrind
 // without the header, its size kept to the side).
 //
@@ -38,6 +41,20 @@ class ZEL_PLATFORM_EXPORT ZELAllocator {
 public:
   [[nodiscard]] static void* Allocate(std::size_t size) noexcept;
   static void Free(void* block) noexcept;
+  // A large buffer, recycled through the buffer pool; given back with
+  // FreeBuffer only. Its bytes are whatever the last user left.
+  [[nodiscard]] static void* AllocateBuffer(std::size_t size) noexcept;
+  static void FreeBuffer(void* block) noexcept;
+
+  static constexpr std::size_t DefaultBufferPoolBytes = std::size_t{32} * 1024 * 1024;
+  // The pool's bound (0 under a memory checker, which must see every
+  // buffer); a smaller bound frees kept buffers at once.
+  static void SetBufferPoolBytes(std::size_t bytes) noexcept;
+  [[nodiscard]] static std::size_t GetBufferPoolBytes() noexcept;
+  // Bytes of the buffers kept for reuse, which count as freed.
+  [[nodiscard]] static std::size_t GetBufferPoolKeptBytes() noexcept;
+  // Frees every kept buffer and puts the bound back to its default.
+  static void ResetBufferPool() noexcept;
 
   // Makes the n-th allocation from now (1 = the next one) fail, once.
   // n = 0 cancels a pending failure.

@@ -6,6 +6,7 @@
 #include "Vid/ZELVidCtlButton.h"
 #include "Vid/ZELVidFontSet.h"
 #include "Vid/ZELVidGPTexturedWidget.h"
+#include "Vid/ZELVidLabelInk.h"
 #include "Vid/ZELVidLayCollection.h"
 #include "Vid/ZELVidPaint.h"
 
@@ -32,10 +33,6 @@ float Align(float start, float room, float size, unsigned int alignment) {
 
 // The first pixel whose centre lies at or after `edge`, as the painter counts.
 int FirstCentreAtOrAfter(float edge) { return static_cast<int>(std::ceil(edge - 0.5F)); }
-
-std::uint8_t Scaled(unsigned char channel, float intensity) {
-  return static_cast<std::uint8_t>(static_cast<float>(channel) * std::clamp(intensity, 0.0F, 1.0F));
-}
 
 } // namespace
 
@@ -100,53 +97,47 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
   if (button.GetLabel().IsEmpty()) {
     return;
   }
+  // 1. The line, shortened to the control less its margins.
+  const ZELVidRectangle& r = button.GetRectangle();
+  const float room = r.Width - 2.0F * TextMargin;
   ZELVidFontSet::Line line;
-  if (ZELFailed(Fonts.RenderLine(button.GetLabel().CastToCharPtr(), button.GetTextFont(), line))) {
+  if (ZELFailed(Fonts.RenderLine(button.GetLabel().CastToCharPtr(), button.GetTextFont(),
+                                 static_cast<int>(std::floor(std::clamp(room, 0.0F, 1.0e9F))), line))) {
     TextLeftOut = true;
     return;
   }
-  // 1. The line box aligned inside the control less its margins, on whole pixels.
-  const ZELVidRectangle& r = button.GetRectangle();
-  const float boxX = Align(r.X + TextMargin, r.Width - 2.0F * TextMargin,
-                           static_cast<float>(line.Advance), button.GetTextAlignmentFirst());
+  // 2. The line box aligned inside that room, on whole pixels.
+  const float boxX = Align(r.X + TextMargin, room, static_cast<float>(line.Advance),
+                           button.GetTextAlignmentFirst());
   const float boxY =
       Align(r.Y + TextMargin, r.Height - 2.0F * TextMargin,
             static_cast<float>(line.Ascender + line.Descender), button.GetTextAlignmentSecond());
   const int penX = static_cast<int>(std::lround(boxX));
   const int baseline = static_cast<int>(std::lround(boxY)) + line.Ascender;
-  // 2. The ink, cut to the control's pixels.
-  const int left = std::max(penX + line.InkX, FirstCentreAtOrAfter(r.X));
-  const int top = std::max(baseline + line.InkY, FirstCentreAtOrAfter(r.Y));
-  const int right = std::min(penX + line.InkX + line.InkWidth, FirstCentreAtOrAfter(r.X + r.Width));
-  const int bottom =
-      std::min(baseline + line.InkY + line.InkHeight, FirstCentreAtOrAfter(r.Y + r.Height));
+  // 3. The ink with its halo, cut to the control's pixels.
+  const ZELVidLabelInk ink(line, button.GetTextColor(ZELVidState_Normal));
+  const int inkX = penX + ink.GetX();
+  const int inkY = baseline + ink.GetY();
+  const int left = std::max(inkX, FirstCentreAtOrAfter(r.X));
+  const int top = std::max(inkY, FirstCentreAtOrAfter(r.Y));
+  const int right = std::min(inkX + ink.GetWidth(), FirstCentreAtOrAfter(r.X + r.Width));
+  const int bottom = std::min(inkY + ink.GetHeight(), FirstCentreAtOrAfter(r.Y + r.Height));
   if (left >= right || top >= bottom) {
     return;
   }
-  // 3. The text colour with the coverage as its alpha, laid over by the painter.
-  auto ink = ZELRefPtr<ZELPixelImage>::Adopt(
-      ZELPixelImage::Create(static_cast<unsigned int>(right - left),
-                            static_cast<unsigned int>(bottom - top), ZELPixelImage_RGBA32));
-  if (!ink) {
+  // 4. Laid over by the painter.
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(ink.Paint(left - inkX, top - inkY,
+                                                         static_cast<unsigned int>(right - left),
+                                                         static_cast<unsigned int>(bottom - top)));
+  if (!image) {
     TextLeftOut = true;
     return;
-  }
-  const ZELVidColor color = button.GetTextColor(ZELVidState_Normal);
-  std::uint8_t rgba[4] = {Scaled(color.Red, color.Intensity), Scaled(color.Green, color.Intensity),
-                          Scaled(color.Blue, color.Intensity), 0};
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const int coverage = line.Coverage[static_cast<std::size_t>(
-          (y - baseline - line.InkY) * line.InkWidth + (x - penX - line.InkX))];
-      rgba[3] = static_cast<std::uint8_t>((coverage * color.Alpha + 127) / 255);
-      ink->SetPixel(static_cast<unsigned int>(x - left), static_cast<unsigned int>(y - top), rgba);
-    }
   }
   ZELVidPaint::DrawImage(Target,
                          ZELVidRectangle{static_cast<float>(left), static_cast<float>(top),
                                          static_cast<float>(right - left),
                                          static_cast<float>(bottom - top)},
-                         *ink, 255, false);
+                         *image, 255, false);
 }
 
 ZELVidCompositor::ZELVidCompositor() : Fonts(new (std::nothrow) ZELVidFontSet()) {}

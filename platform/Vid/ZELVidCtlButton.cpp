@@ -44,8 +44,8 @@ void ZELVidCtlButton::Draw(ZELPixelImage& target) const {
   // 1. Background over the whole button.
   const ZELVidRectangle& rectangle = GetRectangle();
   ZELVidPaint::FillRectangle(target, rectangle, BackgroundColor);
-  // 2. The icon of the current state at the icon size, centred; the whole
-  //    button when no icon size is set.
+  // 2. The icon of the current state fitted into the icon size, centred; the
+  //    whole button when no icon size is set.
   const ZELPixelImage* image = GetTextureImage(GetCurrentState());
   if (image == nullptr) {
     return;
@@ -57,7 +57,25 @@ void ZELVidCtlButton::Draw(ZELPixelImage& target) const {
     icon.X = rectangle.X + (rectangle.Width - icon.Width) / 2.0F;
     icon.Y = rectangle.Y + (rectangle.Height - icon.Height) / 2.0F;
   }
-  ZELVidPaint::DrawImage(target, icon, *image, 255, false); // nearest: controls take no filter
+  DrawTexture(target, FitInside(icon, *image));
+}
+
+ZELVidRectangle ZELVidCtlButton::FitInside(const ZELVidRectangle& icon,
+                                           const ZELPixelImage& image) {
+  if (image.IsEmpty()) {
+    return icon;
+  }
+  const auto width = static_cast<float>(image.GetWidth());
+  const auto height = static_cast<float>(image.GetHeight());
+  // The image's proportions at the largest scale both sides allow; the
+  // other side is left to the background, half on each end.
+  const float scale = std::min(icon.Width / width, icon.Height / height);
+  ZELVidRectangle fitted = icon;
+  fitted.Width = std::min(icon.Width, width * scale);
+  fitted.Height = std::min(icon.Height, height * scale);
+  fitted.X = icon.X + (icon.Width - fitted.Width) / 2.0F;
+  fitted.Y = icon.Y + (icon.Height - fitted.Height) / 2.0F;
+  return fitted;
 }
 
 void ZELVidCtlButton::Describe(std::string& text) const {

@@ -1,10 +1,12 @@
 #pragma once
 // A button: a rectangular control with a label, a background colour and an
 // icon size, which tells its father when it is clicked and when the pointer
-// enters or leaves it. Each button owns its three notification objects (the
-// same object on every call, distinct from every other button's) and
-// releases them when it goes; the toolkit's pointer sends each one from the
-// button to the button's father:
+// enters or leaves it. Its texture is fitted into the icon with its
+// proportions kept and centred; the rest of the icon shows the background.
+// Each button owns its three notification objects (the same object on every
+// call, distinct from every other button's) and releases them when it goes;
+// the toolkit's pointer sends each one from the button to the button's
+// father:
 //
 //   button->SendNotification(button->GetFather(), button->GetClickNotification());
 //
@@ -39,6 +41,11 @@ public:
   ZELVidCtlButton* HitTest(float x, float y, bool& caught) override;
   void Draw(ZELPixelImage& target) const override;
   void Describe(std::string& text) const override;
+
+  // Where `image` lands in `icon`: as large as fits with its proportions kept,
+  // centred.
+  [[nodiscard]] static ZELVidRectangle FitInside(const ZELVidRectangle& icon,
+                                                 const ZELPixelImage& image);
 
 private:
   ZELUnicodeString Label;

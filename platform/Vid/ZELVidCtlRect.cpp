@@ -3,9 +3,11 @@
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidScaledTexture.h"
 #include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
 
+#include <new>
 #include <utility>
 
 ZEL_DEFINE_CLASS(ZELVidCtlRect, ZELVidCtl, "ZELVid")
@@ -31,6 +33,9 @@ const ZELString& ZELVidCtlRect::Texture::GetName() const {
 void ZELVidCtlRect::ReplaceTexture(ZELVidState state, const ZELString& missingName,
                                    ZELRefPtr<ZELPixelImage> image, ZELVidSharedTexturePtr shared) {
   Texture& texture = Textures[Slot(state)];
+  if (Scaled) {
+    Scaled->Reset();
+  }
   texture.MissingName = missingName;
   // The new image is held before the old one goes (it may be the very same
   // object); the old holder goes last, with `shared`.
@@ -103,11 +108,28 @@ void ZELVidCtlRect::SetCurrentState(ZELVidState state) {
   }
 }
 
-void ZELVidCtlRect::Draw(ZELPixelImage& target) const {
-  if (const ZELPixelImage* image = Textures[Slot(CurrentState)].Image.Get()) {
-    ZELVidPaint::DrawImage(target, GetRectangle(), *image, 255, false);
+const ZELPixelImage* ZELVidCtlRect::GetScaledPicture() const {
+  return Scaled ? Scaled->GetPicture() : nullptr;
+}
+
+void ZELVidCtlRect::DrawTexture(ZELPixelImage& target, const ZELVidRectangle& where) const {
+  const ZELPixelImage* image = Textures[Slot(CurrentState)].Image.Get();
+  if (image == nullptr) {
+    return;
+  }
+  if (!Scaled) {
+    Scaled.reset(new (std::nothrow) ZELVidScaledTexture());
+  }
+  // Nearest: controls take no filter. Without memory for the kept picture,
+  // the painter draws the texture as it is.
+  if (Scaled) {
+    Scaled->Draw(target, where, *image, 255, false);
+  } else {
+    ZELVidPaint::DrawImage(target, where, *image, 255, false);
   }
 }
+
+void ZELVidCtlRect::Draw(ZELPixelImage& target) const { DrawTexture(target, GetRectangle()); }
 
 void ZELVidCtlRect::Describe(std::string& text) const {
   ZELVidCtl::Describe(text);

@@ -9,6 +9,10 @@
 // ".", "..", empty) changes nothing, a file that cannot be read keeps the
 // name with no image, which inspection reports as missing.
 //
+// A texture drawn smaller than it is shows the area average of its pixels
+// (ZELVidScaledTexture); the control keeps that picture for drawing the same
+// image at the same size again and lets it go when a texture changes.
+//
 // A texture set by name is shared: every control (and state) that names the
 // same unchanged file holds the very same image, loaded once, until the last
 // of them lets it go (ZELVidSharedTexture). Such an image is read-only:
@@ -25,6 +29,7 @@
 #include <memory>
 
 class ZELPixelImage;
+class ZELVidScaledTexture;
 class ZELVidSharedTexture;
 
 class ZEL_PLATFORM_EXPORT ZELVidCtlRect : public ZELVidCtl {
@@ -41,6 +46,9 @@ public:
   [[nodiscard]] ZELPixelImage* GetTextureImage(ZELVidState state) const;
   [[nodiscard]] const ZELString& GetTextureName(ZELVidState state) const;
   [[nodiscard]] bool IsTextureMissing(ZELVidState state) const;
+  // The smaller picture of a texture kept from the last drawing (borrowed),
+  // or null when none is kept.
+  [[nodiscard]] const ZELPixelImage* GetScaledPicture() const;
 
   // Alignment of the text: the first value is horizontal (0 left, 1 centre,
   // 2 right), the second vertical (0 top, 1 middle, 2 bottom).
@@ -60,6 +68,10 @@ public:
   void Draw(ZELPixelImage& target) const override;
   void Describe(std::string& text) const override;
 
+protected:
+  // Draws the current state's texture, if any, over `where`.
+  void DrawTexture(ZELPixelImage& target, const ZELVidRectangle& where) const;
+
 private:
   struct Texture {
     // The name of a file that could not be loaded; a loaded one's is its
@@ -78,6 +90,8 @@ private:
                       std::shared_ptr<const ZELVidSharedTexture> shared);
 
   Texture Textures[ZELVidStateCount];
+  // The smaller picture drawn last, made on the first drawing that needs it.
+  mutable std::unique_ptr<ZELVidScaledTexture> Scaled;
   ZELVidColor TextColors[ZELVidStateCount];
   unsigned int TextAlignmentFirst = 0;
   unsigned int TextAlignmentSecond = 0;

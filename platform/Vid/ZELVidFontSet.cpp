@@ -1,11 +1,14 @@
 #include "Vid/ZELVidFontSet.h"
 
+#include "Vid/ZELVidFontFallback.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -18,14 +21,16 @@ namespace {
 struct FontFile {
   const char* FileName;
   unsigned int PixelsPerEm;
+  bool Bold; // the weight asked of a face that stands in for it
 };
 
 constexpr FontFile FontFiles[ZELVidFontSet::FontCount] = {
-    {"DejaVuSans.ttf", 12},
-    {"DejaVuSans-Bold.ttf", 14},
+    {"DejaVuSans.ttf", 12, false},
+    {"DejaVuSans-Bold.ttf", 14, true},
 };
 
 constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t Ellipsis = 0x2026;
 
 // The next code point of `text` at `at`, which moves past it.
 char32_t NextCodePoint(const unsigned char* text, std::size_t& at) {
@@ -56,8 +61,14 @@ char32_t NextCodePoint(const unsigned char* text, std::size_t& at) {
   return codePoint;
 }
 
+// 26.6 fixed point to whole pixels, rounded.
+int Pixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
+
 // One rendered glyph placed on the line, in pixels from the pen's start.
 struct PlacedGlyph {
+  char32_t CodePoint = 0;
+  FT_Pos PenStart = 0; // 26.6: where the pen stood for it, kerning included
+  FT_Pos PenEnd = 0;   // and where it went on after it
   int X = 0;
   int Y = 0;
   int Width = 0;
@@ -66,13 +77,12 @@ struct PlacedGlyph {
 };
 
 // Copies the glyph slot's bitmap; only 8-bit grey bitmaps carry coverage.
-PlacedGlyph Place(const FT_GlyphSlotRec& slot, int penX) {
-  PlacedGlyph glyph;
+void CopyBitmap(const FT_GlyphSlotRec& slot, PlacedGlyph& glyph) {
   const FT_Bitmap& bitmap = slot.bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) {
-    return glyph;
+    return;
   }
-  glyph.X = penX + slot.bitmap_left;
+  glyph.X = Pixels(glyph.PenStart) + slot.bitmap_left;
   glyph.Y = -slot.bitmap_top; // bitmap_top counts upwards from the baseline
   glyph.Width = static_cast<int>(bitmap.width);
   glyph.Height = static_cast<int>(bitmap.rows);
@@ -87,11 +97,113 @@ PlacedGlyph Place(const FT_GlyphSlotRec& slot, int penX) {
     std::copy_n(source, bitmap.width,
                 glyph.Coverage.begin() + static_cast<std::ptrdiff_t>(row * bitmap.width));
   }
-  return glyph;
 }
 
-// 26.6 fixed point to whole pixels, rounded.
-int Pixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
+// Renders glyph `index` of `face` with the pen at `pen`; false when the face
+// cannot give it.
+bool Render(FT_Face face, FT_UInt index, char32_t codePoint, FT_Pos pen, PlacedGlyph& glyph) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+    return false;
+  }
+  glyph = PlacedGlyph();
+  glyph.CodePoint = codePoint;
+  glyph.PenStart = pen;
+  glyph.PenEnd = pen + face->glyph->advance.x;
+  CopyBitmap(*face->glyph, glyph);
+  return true;
+}
+
+// Each character of `text` rendered at the pen, kerned against the one
+// before when both come from one face. `sourceOf(codePoint)` tells the face
+// and glyph index of a character.
+template <class SourceOf>
+std::vector<PlacedGlyph> LayOut(const unsigned char* text, SourceOf sourceOf) {
+  std::vector<PlacedGlyph> glyphs;
+  FT_Pos pen = 0;
+  FT_Face previousFace = nullptr;
+  FT_UInt previous = 0;
+  for (std::size_t at = 0; text[at] != 0;) {
+    const char32_t codePoint = NextCodePoint(text, at);
+    if (codePoint < 0x20 || codePoint == 0x7F) {
+      continue;
+    }
+    const auto source = sourceOf(codePoint);
+    FT_Face face = source.Handle;
+    if (face == previousFace && previous != 0 && source.Index != 0 && FT_HAS_KERNING(face)) {
+      FT_Vector kerning{};
+      if (FT_Get_Kerning(face, previous, source.Index, FT_KERNING_DEFAULT, &kerning) == 0) {
+        pen += kerning.x;
+      }
+    }
+    PlacedGlyph glyph;
+    if (!Render(face, source.Index, codePoint, pen, glyph)) {
+      continue; // a glyph the face cannot give leaves a gap, not a failure
+    }
+    pen = glyph.PenEnd;
+    glyphs.push_back(std::move(glyph));
+    previousFace = face;
+    previous = source.Index;
+  }
+  return glyphs;
+}
+
+FT_Pos PenAfter(const std::vector<PlacedGlyph>& glyphs) {
+  return glyphs.empty() ? 0 : glyphs.back().PenEnd;
+}
+
+// Drops characters from the end until `ellipsis` (rendered with the pen at
+// 0) fits after them within `room` pixels, then the spaces before it, and
+// puts it after what is left.
+void EndInEllipsis(std::vector<PlacedGlyph>& glyphs, PlacedGlyph ellipsis, int room) {
+  const FT_Pos width = ellipsis.PenEnd;
+  while (!glyphs.empty() &&
+         (Pixels(glyphs.back().PenEnd + width) > room || glyphs.back().CodePoint == U' ')) {
+    glyphs.pop_back();
+  }
+  const FT_Pos pen = PenAfter(glyphs);
+  ellipsis.X += Pixels(pen);
+  ellipsis.PenStart += pen;
+  ellipsis.PenEnd += pen;
+  glyphs.push_back(std::move(ellipsis));
+}
+
+// The glyphs' ink merged into the line's one mask; where two overlap the
+// stronger wins.
+void Merge(const std::vector<PlacedGlyph>& glyphs, ZELVidFontSet::Line& line) {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool any = false;
+  for (const PlacedGlyph& glyph : glyphs) {
+    if (glyph.Coverage.empty()) {
+      continue;
+    }
+    left = any ? std::min(left, glyph.X) : glyph.X;
+    top = any ? std::min(top, glyph.Y) : glyph.Y;
+    right = any ? std::max(right, glyph.X + glyph.Width) : glyph.X + glyph.Width;
+    bottom = any ? std::max(bottom, glyph.Y + glyph.Height) : glyph.Y + glyph.Height;
+    any = true;
+  }
+  if (!any) {
+    return;
+  }
+  line.InkX = left;
+  line.InkY = top;
+  line.InkWidth = right - left;
+  line.InkHeight = bottom - top;
+  line.Coverage.assign(
+      static_cast<std::size_t>(line.InkWidth) * static_cast<std::size_t>(line.InkHeight), 0);
+  for (const PlacedGlyph& glyph : glyphs) {
+    for (int y = 0; y < glyph.Height; ++y) {
+      for (int x = 0; x < glyph.Width; ++x) {
+        std::uint8_t& into = line.Coverage[static_cast<std::size_t>(
+            (glyph.Y - top + y) * line.InkWidth + (glyph.X - left + x))];
+        into = std::max(into, glyph.Coverage[static_cast<std::size_t>(y * glyph.Width + x)]);
+      }
+    }
+  }
+}
 
 } // namespace
 
@@ -106,6 +218,11 @@ ZELVidFontSet::~ZELVidFontSet() {
 
 void ZELVidFontSet::CloseFaces() {
   for (Face& face : Faces) {
+    for (const FallbackFace& fallback : face.Fallbacks) {
+      if (fallback.Handle != nullptr) {
+        FT_Done_Face(fallback.Handle);
+      }
+    }
     if (face.Handle != nullptr) {
       FT_Done_Face(face.Handle);
     }
@@ -177,7 +294,47 @@ HRESULT ZELVidFontSet::GetFontStatus(int font, std::string& problem) {
   }
 }
 
-HRESULT ZELVidFontSet::RenderLine(const char* text, int font, Line& line) {
+ZELVidFontSet::GlyphSource ZELVidFontSet::SourceOf(int font, char32_t codePoint) {
+  FT_Face face = Faces[static_cast<std::size_t>(ResolveFont(font))].Handle;
+  if (const FT_UInt index = FT_Get_Char_Index(face, codePoint); index != 0) {
+    return {face, index};
+  }
+  if (!Fallback) {
+    Fallback = std::make_unique<ZELVidFontFallback>();
+  }
+  const FontFile& file = FontFiles[static_cast<std::size_t>(ResolveFont(font))];
+  if (const ZELVidFontFallback::FaceFile* other = Fallback->Find(codePoint, file.Bold)) {
+    if (FT_Face handle = OpenFallback(font, other->Path, other->Index)) {
+      if (const FT_UInt index = FT_Get_Char_Index(handle, codePoint); index != 0) {
+        return {handle, index};
+      }
+    }
+  }
+  return {face, 0}; // the font's own box
+}
+
+FT_FaceRec_* ZELVidFontSet::OpenFallback(int font, const std::string& path, int index) {
+  Face& face = Faces[static_cast<std::size_t>(ResolveFont(font))];
+  for (const FallbackFace& open : face.Fallbacks) {
+    if (open.Path == path && open.Index == index) {
+      return open.Handle;
+    }
+  }
+  // Opened once, at the font's size; one that cannot be stays null.
+  FT_Face handle = nullptr;
+  if (FT_New_Face(Library, path.c_str(), index, &handle) != 0) {
+    handle = nullptr;
+  } else if (FT_Set_Pixel_Sizes(
+                 handle, 0, FontFiles[static_cast<std::size_t>(ResolveFont(font))].PixelsPerEm) !=
+             0) {
+    FT_Done_Face(handle);
+    handle = nullptr;
+  }
+  face.Fallbacks.push_back(FallbackFace{path, index, handle});
+  return handle;
+}
+
+HRESULT ZELVidFontSet::RenderLine(const char* text, int font, int room, Line& line) {
   line = Line();
   try {
     FT_Face face = LoadFace(font);
@@ -189,66 +346,18 @@ HRESULT ZELVidFontSet::RenderLine(const char* text, int font, Line& line) {
     if (text == nullptr) {
       return S_OK;
     }
-    // 1. Each glyph rendered at the pen, kerned against the one before.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::vector<PlacedGlyph> glyphs;
-    FT_Pos pen = 0; // 26.6
-    FT_UInt previous = 0;
-    for (std::size_t at = 0; bytes[at] != 0;) {
-      const char32_t codePoint = NextCodePoint(bytes, at);
-      if (codePoint < 0x20 || codePoint == 0x7F) {
-        continue;
-      }
-      const FT_UInt index = FT_Get_Char_Index(face, codePoint);
-      if (previous != 0 && index != 0 && FT_HAS_KERNING(face)) {
-        FT_Vector kerning{};
-        if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning) == 0) {
-          pen += kerning.x;
-        }
-      }
-      if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
-        continue; // a glyph the face cannot give leaves a gap, not a failure
-      }
-      glyphs.push_back(Place(*face->glyph, Pixels(pen)));
-      pen += face->glyph->advance.x;
-      previous = index;
-    }
-    line.Advance = Pixels(pen);
-    // 2. The ink's bounds over all glyphs.
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool any = false;
-    for (const PlacedGlyph& glyph : glyphs) {
-      if (glyph.Coverage.empty()) {
-        continue;
-      }
-      left = any ? std::min(left, glyph.X) : glyph.X;
-      top = any ? std::min(top, glyph.Y) : glyph.Y;
-      right = any ? std::max(right, glyph.X + glyph.Width) : glyph.X + glyph.Width;
-      bottom = any ? std::max(bottom, glyph.Y + glyph.Height) : glyph.Y + glyph.Height;
-      any = true;
-    }
-    if (!any) {
-      return S_OK;
-    }
-    // 3. The glyphs merged into one mask; where two overlap the stronger wins.
-    line.InkX = left;
-    line.InkY = top;
-    line.InkWidth = right - left;
-    line.InkHeight = bottom - top;
-    line.Coverage.assign(
-        static_cast<std::size_t>(line.InkWidth) * static_cast<std::size_t>(line.InkHeight), 0);
-    for (const PlacedGlyph& glyph : glyphs) {
-      for (int y = 0; y < glyph.Height; ++y) {
-        for (int x = 0; x < glyph.Width; ++x) {
-          std::uint8_t& into = line.Coverage[static_cast<std::size_t>(
-              (glyph.Y - top + y) * line.InkWidth + (glyph.X - left + x))];
-          into = std::max(into, glyph.Coverage[static_cast<std::size_t>(y * glyph.Width + x)]);
-        }
+    const auto sourceOf = [&](char32_t codePoint) { return SourceOf(font, codePoint); };
+    std::vector<PlacedGlyph> glyphs =
+        LayOut(reinterpret_cast<const unsigned char*>(text), sourceOf);
+    if (Pixels(PenAfter(glyphs)) > room) {
+      const GlyphSource source = sourceOf(Ellipsis);
+      PlacedGlyph ellipsis;
+      if (Render(source.Handle, source.Index, Ellipsis, 0, ellipsis)) {
+        EndInEllipsis(glyphs, std::move(ellipsis), room);
       }
     }
+    line.Advance = Pixels(PenAfter(glyphs));
+    Merge(glyphs, line);
     return S_OK;
   } catch (const std::bad_alloc&) {
     line = Line();

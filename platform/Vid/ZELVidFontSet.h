@@ -16,6 +16,11 @@
 // unreadable renders nothing and says why in its status; it is tried again
 // only after SetFolder.
 //
+// A character the font lacks is drawn from another installed face that has
+// it, at the same size, found through fontconfig (ZELVidFontFallback); with
+// none, it shows as the font's box. A line given a room it does not fit in
+// ends in an ellipsis, U+2026, after as many characters as fit before it.
+//
 //   ZELVidFontSet fonts;
 //   ZELVidFontSet::Line line;
 //   if (ZELSucceeded(fonts.RenderLine("24", 1, line))) { ... line.Coverage ... }
@@ -24,15 +29,20 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+class ZELVidFontFallback;
 
 class ZELVidFontSet {
 public:
   static constexpr int FontCount = 2;
+  // A room no line fills.
+  static constexpr int Unbounded = std::numeric_limits<int>::max();
 
   // One line of text as a font lays it out. Distances are in whole pixels
   // from the pen's start on the baseline, x to the right, y downwards.
@@ -66,22 +76,40 @@ public:
   [[nodiscard]] HRESULT GetFontStatus(int font, std::string& problem);
 
   // Lays `text` (UTF-8, one line: control characters are left out, bytes that
-  // are no UTF-8 show as U+FFFD) out in `font` and renders it. S_OK and the
-  // line, or the font's failure status and an empty line.
-  [[nodiscard]] HRESULT RenderLine(const char* text, int font, Line& line);
+  // are no UTF-8 show as U+FFFD) out in `font` and renders it; a line whose
+  // advance would exceed `room` pixels is shortened to end in an ellipsis.
+  // S_OK and the line, or the font's failure status and an empty line.
+  [[nodiscard]] HRESULT RenderLine(const char* text, int font, int room, Line& line);
 
 private:
+  // A face found for characters a font lacks, opened at that font's size.
+  struct FallbackFace {
+    std::string Path;
+    int Index = 0;
+    FT_FaceRec_* Handle = nullptr; // owned, null when it cannot be opened
+  };
   struct Face {
     bool Tried = false;
     FT_FaceRec_* Handle = nullptr; // owned, null until loaded
     HRESULT Status = E_FAIL;
     std::string Problem;
+    std::vector<FallbackFace> Fallbacks;
+  };
+  // A glyph to draw: its face and its index there.
+  struct GlyphSource {
+    FT_FaceRec_* Handle = nullptr;
+    unsigned int Index = 0;
   };
 
   [[nodiscard]] FT_FaceRec_* LoadFace(int font);
   void CloseFaces();
+  // Where `font` finds `codePoint`: its own face, another installed face that
+  // has it, or its own face's box.
+  [[nodiscard]] GlyphSource SourceOf(int font, char32_t codePoint);
+  [[nodiscard]] FT_FaceRec_* OpenFallback(int font, const std::string& path, int index);
 
   std::string Folder;
   FT_LibraryRec_* Library = nullptr; // owned, made with the first face
   std::array<Face, FontCount> Faces;
+  std::unique_ptr<ZELVidFontFallback> Fallback; // made for the first character a font lacks
 };

@@ -2,7 +2,6 @@
 
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidDescribe.h"
-#include "Vid/ZELVidPaint.h"
 
 ZEL_DEFINE_CLASS(ZELVidGPSquare, ZELVidGPTexturedWidget, "ZELVid")
 
@@ -26,7 +25,7 @@ void ZELVidGPSquare::Draw(ZELPixelImage& target) const {
   }
   const ZELVidRectangle centred{r.X + (r.Width - width) / 2.0F, r.Y + (r.Height - height) / 2.0F,
                                 width, height};
-  ZELVidPaint::DrawImage(target, centred, *image, GetTextureAlpha(), GetTextureFilter() != 0);
+  DrawTexture(target, centred);
 }
 
 void ZELVidGPSquare::Describe(std::string& text) const {

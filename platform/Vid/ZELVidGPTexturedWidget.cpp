@@ -4,9 +4,11 @@
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
+#include "Vid/ZELVidScaledTexture.h"
 #include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
 
+#include <new>
 #include <utility>
 
 ZEL_DEFINE_CLASS(ZELVidGPTexturedWidget, ZELVidGP, "ZELVid")
@@ -20,6 +22,9 @@ void ZELVidGPTexturedWidget::ReleaseTexture() {
   Image = nullptr;
   Animation = nullptr;
   Texture.reset();
+  if (Scaled) {
+    Scaled->Reset();
+  }
   CurrentFrame = 0;
 }
 
@@ -74,10 +79,25 @@ void ZELVidGPTexturedWidget::AdvanceAnimation() {
   }
 }
 
-void ZELVidGPTexturedWidget::Draw(ZELPixelImage& target) const {
-  if (const ZELPixelImage* image = GetTextureImage()) {
-    ZELVidPaint::DrawImage(target, GetRectangle(), *image, TextureAlpha, TextureFilter != 0);
+void ZELVidGPTexturedWidget::DrawTexture(ZELPixelImage& target,
+                                         const ZELVidRectangle& where) const {
+  const ZELPixelImage* image = GetTextureImage();
+  if (image == nullptr) {
+    return;
   }
+  if (!Scaled) {
+    Scaled.reset(new (std::nothrow) ZELVidScaledTexture());
+  }
+  // Without memory for the kept picture, the painter draws the image as it is.
+  if (Scaled) {
+    Scaled->Draw(target, where, *image, TextureAlpha, TextureFilter != 0);
+  } else {
+    ZELVidPaint::DrawImage(target, where, *image, TextureAlpha, TextureFilter != 0);
+  }
+}
+
+void ZELVidGPTexturedWidget::Draw(ZELPixelImage& target) const {
+  DrawTexture(target, GetRectangle());
 }
 
 void ZELVidGPTexturedWidget::Describe(std::string& text) const {

@@ -3,7 +3,9 @@
 // in ".mng", the frames of an MNG animation, which advance while the
 // animation flag is set. The texture is drawn over the whole rectangle with
 // its alpha multiplied by the texture alpha (255 opaque as the file is), by
-// nearest pixel or, with the texture filter set, bilinear.
+// nearest pixel or, with the texture filter set, bilinear; drawn smaller than
+// it is, as the area average of its pixels, a picture the widget keeps for
+// drawing the same image at the same size again (ZELVidScaledTexture).
 //
 // The name is looked up with ZELResourceLocator: a refused name (with a
 // separator, ".", "..", empty) changes nothing; a file that cannot be read
@@ -25,6 +27,7 @@
 
 class ZELPixelAnimation;
 class ZELPixelImage;
+class ZELVidScaledTexture;
 class ZELVidSharedTexture;
 
 class ZEL_PLATFORM_EXPORT ZELVidGPTexturedWidget : public ZELVidGP {
@@ -56,6 +59,10 @@ public:
   void Draw(ZELPixelImage& target) const override;
   void Describe(std::string& text) const override;
 
+protected:
+  // Draws the image shown now, if any, over `where`.
+  void DrawTexture(ZELPixelImage& target, const ZELVidRectangle& where) const;
+
 private:
   void ReleaseTexture();
 
@@ -63,6 +70,8 @@ private:
   std::shared_ptr<const ZELVidSharedTexture> Texture; // what was loaded, or null
   ZELPixelImage* Image = nullptr;                     // Texture's image, borrowed, or null
   ZELPixelAnimation* Animation = nullptr;             // Texture's animation, borrowed, or null
+  // The smaller picture drawn last, made on the first drawing that needs it.
+  mutable std::unique_ptr<ZELVidScaledTexture> Scaled;
   unsigned int CurrentFrame = 0;
   unsigned char AnimationOn = 0;
   unsigned char TextureAlpha = 255;

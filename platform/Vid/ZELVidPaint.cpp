@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,163 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
       Blend(target, x, y, rgba);
     }
   }
+}
+
+} // namespace ZELVidPaint
+
+namespace {
+
+// How the pixels of one axis of a target cover those of its source: target
+// pixel i takes Weights[Offsets[i] + k] of source pixel First[i] + k, for k
+// below Offsets[i + 1] - Offsets[i]; each target pixel's weights add up to 1.
+struct Footprints {
+  std::vector<unsigned int> First;
+  std::vector<std::size_t> Offsets;
+  std::vector<float> Weights;
+};
+
+Footprints FootprintsOf(unsigned int source, unsigned int target) {
+  Footprints footprints;
+  footprints.First.resize(target);
+  footprints.Offsets.resize(std::size_t{target} + 1);
+  const double scale = static_cast<double>(source) / static_cast<double>(target); // per target
+  for (unsigned int i = 0; i < target; ++i) {
+    const double start = static_cast<double>(i) * scale;
+    const double end = static_cast<double>(i + 1) * scale;
+    const auto first = static_cast<unsigned int>(start);
+    const auto last = std::min(source, static_cast<unsigned int>(std::ceil(end))); // one past
+    footprints.First[i] = first;
+    footprints.Offsets[i] = footprints.Weights.size();
+    for (unsigned int x = first; x < last; ++x) {
+      const double covered = std::min(end, static_cast<double>(x + 1)) -
+                             std::max(start, static_cast<double>(x)); // of source pixel x
+      footprints.Weights.push_back(static_cast<float>(covered / scale));
+    }
+  }
+  footprints.Offsets[target] = footprints.Weights.size();
+  return footprints;
+}
+
+// Source row `y` as premultiplied red, green, blue and alpha (0 to 255 each
+// times the alpha, alpha itself 0 to 255), four floats a pixel.
+void PremultipliedRow(const ZELPixelImage& image, unsigned int y, std::vector<float>& row) {
+  const unsigned int width = image.GetWidth();
+  row.resize(std::size_t{width} * 4);
+  const std::uint8_t* stored = image.GetFormat() == ZELPixelImage_RGBA32
+                                   ? image.GetPixels() + std::size_t{y} * image.GetRowStride()
+                                   : nullptr;
+  for (unsigned int x = 0; x < width; ++x) {
+    std::uint8_t rgba[4];
+    if (stored != nullptr) {
+      std::copy_n(stored + std::size_t{x} * 4, 4, rgba);
+    } else {
+      image.GetPixel(x, y, rgba);
+    }
+    const auto alpha = static_cast<float>(rgba[3]);
+    float* out = &row[std::size_t{x} * 4];
+    out[0] = static_cast<float>(rgba[0]) * alpha;
+    out[1] = static_cast<float>(rgba[1]) * alpha;
+    out[2] = static_cast<float>(rgba[2]) * alpha;
+    out[3] = alpha;
+  }
+}
+
+// One source row averaged across into the target's columns.
+void AverageAcross(const std::vector<float>& source, const Footprints& columns,
+                   std::vector<float>& row) {
+  const std::size_t width = columns.First.size();
+  row.assign(width * 4, 0.0F);
+  for (std::size_t i = 0; i < width; ++i) {
+    const float* from = &source[std::size_t{columns.First[i]} * 4];
+    float* into = &row[i * 4];
+    for (std::size_t k = columns.Offsets[i]; k < columns.Offsets[i + 1]; ++k, from += 4) {
+      const float weight = columns.Weights[k];
+      for (int c = 0; c < 4; ++c) {
+        into[c] += from[c] * weight;
+      }
+    }
+  }
+}
+
+// A premultiplied sum back to a straight RGBA pixel.
+void Unpremultiply(const float sum[4], std::uint8_t rgba[4]) {
+  const float alpha = sum[3];
+  if (alpha <= 0.0F) {
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    rgba[c] = static_cast<std::uint8_t>(std::clamp(sum[c] / alpha + 0.5F, 0.0F, 255.0F));
+  }
+  rgba[3] = static_cast<std::uint8_t>(std::clamp(alpha + 0.5F, 0.0F, 255.0F));
+}
+
+} // namespace
+
+namespace ZELVidPaint {
+
+PixelBox Covered(const ZELVidRectangle& rectangle) {
+  constexpr float limit = 1 << 30; // far beyond any image, yet an int
+  const auto firstCentre = [&](float edge) {
+    return static_cast<int>(std::clamp(std::ceil(edge - 0.5F), -limit, limit));
+  };
+  PixelBox box;
+  box.X = firstCentre(rectangle.X);
+  box.Y = firstCentre(rectangle.Y);
+  box.Width = std::max(0, firstCentre(rectangle.X + rectangle.Width) - box.X);
+  box.Height = std::max(0, firstCentre(rectangle.Y + rectangle.Height) - box.Y);
+  return box;
+}
+
+ZELPixelImage* AreaAverage(const ZELPixelImage& image, unsigned int width, unsigned int height) {
+  if (image.IsEmpty() || width == 0 || height == 0 || width > ZELPixelImage::MaxSide ||
+      height > ZELPixelImage::MaxSide) {
+    return nullptr;
+  }
+  if (image.IsUniform()) {
+    // One colour stays one colour, and needs no buffer.
+    auto* uniform = new ZELPixelImage(width, height, ZELPixelImage_RGBA32);
+    if (uniform != nullptr) {
+      std::uint8_t rgba[4];
+      image.GetPixel(0, 0, rgba);
+      uniform->Fill(rgba);
+    }
+    return uniform;
+  }
+  ZELPixelImage* picture = ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32);
+  if (picture == nullptr || image.GetPixels() == nullptr) {
+    if (picture != nullptr) {
+      picture->Release();
+    }
+    return nullptr;
+  }
+  const Footprints columns = FootprintsOf(image.GetWidth(), width);
+  const Footprints rows = FootprintsOf(image.GetHeight(), height);
+  std::vector<float> source;
+  std::vector<float> across;    // the last source row averaged across
+  unsigned int acrossRow = ~0U; // which one it is
+  std::vector<float> sum(std::size_t{width} * 4);
+  std::uint8_t* out = picture->GetPixels();
+  for (unsigned int j = 0; j < height; ++j) {
+    std::fill(sum.begin(), sum.end(), 0.0F);
+    // Down: each source row it covers, averaged across, by its share.
+    for (std::size_t k = rows.Offsets[j]; k < rows.Offsets[j + 1]; ++k) {
+      const unsigned int y = rows.First[j] + static_cast<unsigned int>(k - rows.Offsets[j]);
+      if (y != acrossRow) { // a row cut by two target rows is averaged across once
+        PremultipliedRow(image, y, source);
+        AverageAcross(source, columns, across);
+        acrossRow = y;
+      }
+      const float weight = rows.Weights[k];
+      for (std::size_t i = 0; i < sum.size(); ++i) {
+        sum[i] += across[i] * weight;
+      }
+    }
+    for (unsigned int i = 0; i < width; ++i, out += 4) {
+      Unpremultiply(&sum[std::size_t{i} * 4], out);
+    }
+  }
+  return picture;
 }
 
 } // namespace ZELVidPaint

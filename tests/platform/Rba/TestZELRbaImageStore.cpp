@@ -104,6 +104,17 @@ void ChangeByte(const std::string& file, std::size_t offset, std::uint8_t mask, 
   WriteBytes(file, bytes);
 }
 
+// Writes a new picture under `key` and lets go of it, so that only the
+// store holds it; the picture's address, for comparison only.
+ZELPixelImage* WriteUnheld(Store& store, const char* key, unsigned int seed,
+                           unsigned int width = side, unsigned int height = side) {
+  auto image = MakeTestImage(width, height, seed);
+  if (!image || store.Write(image.Get(), key, animation) != S_OK) {
+    ADD_FAILURE() << "no picture for " << key;
+  }
+  return image.Get();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -191,22 +202,20 @@ TEST(ZELRbaImageStore, NullWriteIsCountedAndChangesNothing) {
   EXPECT_EQ(statistics.EntriesInMemory, 1U);
 }
 
+// The budget bounds what the store alone keeps alive: these cases write
+// pictures and let go of them, so that only the store's entries hold them
+// (a writer is taken to let go of its picture when it writes it).
 TEST(ZELRbaImageStore, EvictsLeastRecentlyUsedFirstByBytes) {
   ZELLiveObjectGuard guard;
   Store store;
   store.SetMemoryBudget(3 * imageBytes);
-  auto a = MakeTestImage(side, side, 1);
-  auto b = MakeTestImage(side, side, 2);
-  auto c = MakeTestImage(side, side, 3);
-  auto d = MakeTestImage(side, side, 4);
-  ASSERT_TRUE(a && b && c && d);
-  store.Write(a.Get(), "1", animation);
-  store.Write(b.Get(), "2", animation);
-  store.Write(c.Get(), "3", animation);
+  WriteUnheld(store, "1", 1);
+  WriteUnheld(store, "2", 2);
+  WriteUnheld(store, "3", 3);
   EXPECT_TRUE(Read(store, "1")); // a becomes the most recent: b is now the oldest
-  store.Write(d.Get(), "4", animation);
+  WriteUnheld(store, "4", 4);
   EXPECT_EQ(store.GetStatistics().Evictions, 1U);
-  EXPECT_EQ(b->GetRefCount(), 1U); // the store let go of it
+  EXPECT_EQ(guard.GetExtraObjects(), 3); // the store let go of b
   EXPECT_FALSE(Read(store, "2"));
   EXPECT_TRUE(Read(store, "1"));
   EXPECT_TRUE(Read(store, "3"));
@@ -218,14 +227,10 @@ TEST(ZELRbaImageStore, BytesNotEntriesDecide) {
   ZELLiveObjectGuard guard;
   Store store;
   store.SetMemoryBudget(imageBytes + 100);
-  auto big = MakeTestImage(side, side, 1); // 40 000 bytes
-  auto small1 = MakeTestImage(5, 5, 2);    // 100 bytes each
-  auto small2 = MakeTestImage(5, 5, 3);
-  ASSERT_TRUE(big && small1 && small2);
-  store.Write(big.Get(), "1", animation);
-  store.Write(small1.Get(), "2", animation); // exactly at the budget
-  EXPECT_EQ(store.GetStatistics().Evictions, 0U);
-  store.Write(small2.Get(), "3", animation); // over: the big one is the oldest
+  WriteUnheld(store, "1", 1);       // 40 000 bytes
+  WriteUnheld(store, "2", 2, 5, 5); // 100 bytes each
+  EXPECT_EQ(store.GetStatistics().Evictions, 0U); // exactly at the budget
+  WriteUnheld(store, "3", 3, 5, 5); // over: the big one is the oldest
   EXPECT_EQ(store.GetStatistics().Evictions, 1U);
   EXPECT_FALSE(Read(store, "1"));
   EXPECT_TRUE(Read(store, "2"));
@@ -256,16 +261,69 @@ TEST(ZELRbaImageStore, ImageLargerThanTheBudgetIsNotKeptAndPushesNothingOut) {
 TEST(ZELRbaImageStore, SmallerBudgetEvictsAtOnce) {
   ZELLiveObjectGuard guard;
   Store store;
-  auto a = MakeTestImage(side, side, 1);
-  auto b = MakeTestImage(side, side, 2);
-  ASSERT_TRUE(a && b);
-  store.Write(a.Get(), "1", animation);
-  store.Write(b.Get(), "2", animation);
+  WriteUnheld(store, "1", 1);
+  WriteUnheld(store, "2", 2);
   store.SetMemoryBudget(imageBytes);
   EXPECT_EQ(store.GetMemoryBudget(), imageBytes);
   EXPECT_EQ(store.GetStatistics().Evictions, 1U);
   EXPECT_FALSE(Read(store, "1"));
   EXPECT_TRUE(Read(store, "2"));
+}
+
+// What a widget shows stays: whatever the budget, an entry whose image is
+// held elsewhere is never evicted and costs nothing against the budget.
+TEST(ZELRbaImageStore, HeldEntriesAreNeverEvicted) {
+  const struct {
+    const char* What;
+    std::size_t Budget;
+  } rows[] = {
+      {"room for one unheld picture", imageBytes},
+      {"room for ten unheld pictures", 10 * imageBytes},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    ZELLiveObjectGuard guard;
+    Store store;
+    store.SetMemoryBudget(row.Budget);
+    std::vector<ZELRefPtr<ZELPixelImage>> shown;
+    for (unsigned int i = 0; i < 40; ++i) {
+      shown.push_back(MakeTestImage(side, side, i));
+      ASSERT_TRUE(shown.back());
+      store.Write(shown.back().Get(), std::to_string(i).c_str(), animation);
+      WriteUnheld(store, std::to_string(1000 + i).c_str(), 1000 + i); // pushes against the budget
+    }
+    for (unsigned int i = 0; i < 40; ++i) {
+      EXPECT_EQ(Read(store, std::to_string(i).c_str()).Get(), shown[i].Get()) << i;
+    }
+    const Store::Statistics statistics = store.GetStatistics();
+    EXPECT_EQ(statistics.BytesHeldElsewhere, 40 * imageBytes);
+    EXPECT_LE(statistics.BytesInMemory - statistics.BytesHeldElsewhere, row.Budget);
+    EXPECT_EQ(statistics.Evictions, 40 - (statistics.EntriesInMemory - 40));
+    // Let go of, they count again from the next trim on.
+    shown.clear();
+    WriteUnheld(store, "5000", 5000);
+    EXPECT_LE(store.GetStatistics().BytesInMemory, row.Budget);
+  }
+}
+
+// The dialog's pass: 100 pictures of 1280 x 720 (far more than the budget)
+// that their buttons still show are all answered from memory.
+TEST(ZELRbaImageStore, HundredShownPicturesOf1280x720AllAnswerFromMemory) {
+  ZELLiveObjectGuard guard;
+  Store store;
+  std::vector<ZELRefPtr<ZELPixelImage>> shown;
+  for (unsigned int i = 0; i < 100; ++i) {
+    shown.push_back(
+        ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(1280, 720, ZELPixelImage_RGBA32)));
+    ASSERT_TRUE(shown.back());
+    store.Write(shown.back().Get(), std::to_string(i).c_str(), animation);
+  }
+  unsigned int answered = 0;
+  for (unsigned int i = 0; i < 100; ++i) {
+    answered += Read(store, std::to_string(i).c_str()).Get() == shown[i].Get() ? 1U : 0U;
+  }
+  EXPECT_EQ(answered, 100U);
+  EXPECT_EQ(store.GetStatistics().MemoryHits, 100U);
 }
 
 // ---------------------------------------------------------------------------
@@ -672,9 +730,9 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
        },
        Outcome::Hit,
        std::vector<std::string>{".5.animation.png.Qq11Ww", "99.animation.png", "notes"}, 2},
-      // Damage to the store's own layout that its reader must see by itself:
-      // where the chunk's CRC is made to match, only the pixels' checksum or
-      // the check of every other byte by value can tell.
+      // Damage to the stored rows of level 0 (and of earlier versions) that
+      // the reader must see by itself: where the chunk's CRC is made to
+      // match, only the pixels' checksum or the deflate blocks can tell.
       {"a pixel changed",
        [](const std::string&, const std::string& file) {
          ChangeByte(file, sideFile.PixelsOf(side / 2) + 17, 0x01, Seal::Crc);
@@ -708,14 +766,13 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
          WriteBytes(file, bytes);
        },
        Outcome::Refused},
-      // The pixels' checksum covers every byte that the chunk's CRC does,
-      // but for the block headers, which are checked by value: a CRC
-      // damaged alone leaves the picture whole, and it is read.
+      // Every CRC is checked on every read: a CRC damaged alone is refused
+      // too, though the pixels' checksum still matches.
       {"only the chunk's CRC damaged",
        [](const std::string&, const std::string& file) {
          ChangeByte(file, sideFile.Adler() + 4, 0x01, Seal::None);
        },
-       Outcome::Hit},
+       Outcome::Corrupt},
   };
   auto original = MakeTestImage(side, side, 1);
   auto replacement = MakeTestImage(side, side, 2);
@@ -728,6 +785,7 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
     const std::string file = folder + "/99.animation.png";
     {
       Store writer(folder);
+      writer.SetCompressionLevel(0); // stored rows, whose bytes the rows above change
       writer.Write(original.Get(), "99", animation);
     }
     row.Apply(folder, file);
@@ -735,7 +793,6 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
       Store reader(folder);
       auto found = Read(reader, "99");
       const Store::Statistics statistics = reader.GetStatistics();
-      EXPECT_EQ(statistics.StaleFilesRemoved, row.StaleFiles);
       if (row.Read == Outcome::Hit) {
         ASSERT_TRUE(found);
         EXPECT_TRUE(SamePixels(*found, *original));
@@ -748,8 +805,9 @@ TEST_F(ZELRbaImageStoreDisk, HostileOrDamagedFolderNeverHangsAndIsRepairedByTheN
         EXPECT_EQ(reader.GetStatistics().CorruptFiles + reader.GetStatistics().RefusedFiles, 1U);
       }
       reader.Write(replacement.Get(), "99", animation);
-      reader.Flush();
+      reader.Flush(); // the writer thread's upkeep, the sweep among it, done too
       EXPECT_EQ(reader.GetStatistics().DiskWrites, 1U);
+      EXPECT_EQ(reader.GetStatistics().StaleFilesRemoved, row.StaleFiles);
     }
     Store restarted(folder);
     auto found = Read(restarted, "99");
@@ -787,6 +845,7 @@ TEST_F(ZELRbaImageStoreDisk, PictureBeyondTheBoundsStaysInMemoryOnly) {
     const std::string name = std::to_string(++key);
     const Store::Statistics before = store.GetStatistics();
     store.Write(image.Get(), name.c_str(), animation);
+    image.Reset(); // held, it would stay in memory whatever the budget
     const Store::Statistics after = store.GetStatistics();
     EXPECT_EQ(after.DiskWrites - before.DiskWrites, row.Disk ? 1U : 0U);
     EXPECT_EQ(after.DiskRefusals - before.DiskRefusals, row.Disk ? 0U : 1U);
@@ -935,9 +994,11 @@ struct StoredCase {
 class ZELRbaImageStoreStoredFile : public ZELRbaImageStoreDisk,
                                    public testing::WithParamInterface<StoredCase> {};
 
-// What the store writes at its default level is a PNG file that any reader
-// opens (libpng here), holds every row as it is, and comes back from a
-// restarted store as libpng reads it: the very pixels, for RGBA.
+// What the store writes at its default level is a PNG file that the PNG
+// decoder opens, holds its rows in bands listed right after the header, and
+// comes back from a restarted store as the decoder reads it: the very
+// pixels, for RGBA. (That libpng reads these files alike is shown with the
+// codec.)
 TEST_P(ZELRbaImageStoreStoredFile, IsAStandardPNGReadBackPixelForPixel) {
   const StoredCase& row = GetParam();
   auto image = MakeTestImage(row.Width, row.Height, 3, row.Format);
@@ -947,8 +1008,7 @@ TEST_P(ZELRbaImageStoreStoredFile, IsAStandardPNGReadBackPixelForPixel) {
     ASSERT_EQ(writer.Write(image.Get(), "7", animation), S_OK);
   }
   const Bytes file = ReadBytes(Folder + "/7.animation.png");
-  const StoredFile layout{image->GetRowStride(), row.Height};
-  EXPECT_EQ(file.size(), layout.Size()) << "not one stored block per row";
+  EXPECT_EQ(ZELFindChunk(file, "baND"), StoredFile::DataChunk) << "no band table after IHDR";
   ZELRefPtr<ZELPixelImage> viewed;
   ASSERT_EQ(ZELPixelImage::DecodePNG(file.data(), file.size(), viewed.Out()), S_OK);
   EXPECT_TRUE(SameColours(*viewed, *image));
@@ -1054,4 +1114,121 @@ TEST_F(ZELRbaImageStoreDisk, EarlierAndForeignFilesAreReadAsAnyPNG) {
   }
   EXPECT_EQ(store.GetStatistics().DiskHits, std::size(rows));
   EXPECT_EQ(store.GetStatistics().CorruptFiles, 0U);
+}
+
+// ---------------------------------------------------------------------------
+// Only the user's own folder and files
+
+TEST_F(ZELRbaImageStoreDisk, FolderOthersMayWriteToOrOwnIsRefusedAndMemoryServes) {
+  const struct {
+    const char* What;
+    unsigned int Mode;
+    bool OtherOwner;
+  } rows[] = {
+      {"writable by all, as a shared /tmp", 01777, false},
+      {"writable by the group", 0770, false},
+      {"another user's", 0700, true},
+  };
+  int index = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    if (row.OtherOwner && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a folder to another user\n", row.What);
+      continue;
+    }
+    const std::string folder = Root / ("shared" + std::to_string(++index));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.Mode), 0);
+    if (row.OtherOwner) {
+      ASSERT_EQ(::chown(folder.c_str(), 54321, 54321), 0);
+    }
+    // A planted picture is never shown, and nothing is written there.
+    auto planted = MakeTestImage(side, side, 7);
+    ASSERT_TRUE(planted);
+    ASSERT_EQ(planted->WritePNGFile((folder + "/5.animation.png").c_str(), 0), S_OK);
+    testing::internal::CaptureStderr();
+    Store store(folder);
+    EXPECT_FALSE(Read(store, "5"));
+    auto image = MakeTestImage(side, side, 8);
+    ASSERT_TRUE(image);
+    store.Write(image.Get(), "6", animation);
+    store.Flush();
+    EXPECT_EQ(Read(store, "6").Get(), image.Get()); // memory still serves
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(folder), std::string::npos) << said;
+    EXPECT_EQ(store.GetStatistics().DiskHits, 0U);
+    EXPECT_EQ(store.GetStatistics().DiskWrites, 0U);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"5.animation.png"});
+  }
+}
+
+TEST_F(ZELRbaImageStoreDisk, AnotherUsersFileIsAMiss) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  auto image = MakeTestImage(side, side, 3);
+  ASSERT_TRUE(image);
+  {
+    Store writer(Folder);
+    writer.Write(image.Get(), "31", animation);
+  }
+  ASSERT_EQ(::chown((Folder + "/31.animation.png").c_str(), 54321, 54321), 0);
+  Store reader(Folder);
+  EXPECT_FALSE(Read(reader, "31"));
+  EXPECT_EQ(reader.GetStatistics().ForeignFiles, 1U);
+  EXPECT_EQ(reader.GetStatistics().DiskHits, 0U);
+}
+
+// ---------------------------------------------------------------------------
+// Upkeep
+
+// The sweep of a folder full of killed writers' temporaries runs on the
+// writer thread in bounded turns: reads are answered while it goes on.
+TEST_F(ZELRbaImageStoreDisk, SweepDoesNotBlockReads) {
+  constexpr int stale = 20000;
+  ASSERT_EQ(::mkdir(Folder.c_str(), 0700), 0);
+  auto image = MakeTestImage(side, side, 4);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->WritePNGFile((Folder + "/1.animation.png").c_str(), 0), S_OK);
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int i = 0; i < stale; ++i) {
+    const std::string name = Folder + "/." + std::to_string(i) + ".animation.png.Ab12Cd";
+    WriteAll(name, "");
+    std::filesystem::last_write_time(name, longAgo);
+  }
+  const ZELRbaDeadline deadline("sweep", std::chrono::seconds(120));
+  Store store(Folder);
+  auto first = Read(store, "1"); // from the file; asks for the folder's upkeep
+  ASSERT_TRUE(first);
+  // Reads go on while the sweep does: some of them see it under way.
+  int duringSweep = 0;
+  int reads = 0;
+  for (std::uint64_t removed = 0; removed < static_cast<std::uint64_t>(stale); ++reads) {
+    EXPECT_EQ(Read(store, "1").Get(), first.Get());
+    EXPECT_FALSE(Read(store, "2"));
+    removed = store.GetStatistics().StaleFilesRemoved;
+    duringSweep += removed > 0 && removed < static_cast<std::uint64_t>(stale) ? 1 : 0;
+  }
+  EXPECT_GT(duringSweep, 0) << reads << " reads";
+  store.Flush();
+  EXPECT_EQ(ListFolder(Folder), std::vector<std::string>{"1.animation.png"});
+}
+
+TEST_F(ZELRbaImageStoreDisk, FolderIsKeptWithinItsBoundInUse) {
+  constexpr std::uint64_t bound = 40 * (imageBytes + 1000);
+  Store store(Folder);
+  store.SetCompressionLevel(0); // stored rows: files of a known size
+  store.SetCacheBytes(bound);
+  EXPECT_EQ(store.GetCacheBytes(), bound);
+  for (int key = 0; key < 200; ++key) {
+    WriteUnheld(store, std::to_string(key).c_str(), static_cast<unsigned int>(key));
+  }
+  store.Flush(); // the upkeep due is done too
+  std::uint64_t bytes = 0;
+  for (const std::string& name : ListFolder(Folder)) {
+    bytes += std::filesystem::file_size(Folder + "/" + name);
+  }
+  EXPECT_LE(bytes, bound);
+  EXPECT_GT(store.GetStatistics().FilesEvicted, 0U);
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/199.animation.png")); // the newest stays
 }

@@ -90,6 +90,7 @@ void ExpectOnlyWholeEntries(const std::string& folder, unsigned int side, bool e
       EXPECT_TRUE(IsWhole(*found, key, side)) << "key " << KeyOf(key);
     }
   }
+  store.Flush(); // the folder's upkeep, the sweep of stale temporaries among it
   for (const std::string& name : ListFolder(folder)) {
     const bool entry =
         name.size() == 4 + std::string(".animation.png").size() && name.ends_with(".animation.png");
@@ -176,7 +177,7 @@ TEST_F(ZELRbaImageStoreProcesses, WriterKilledWhileWritingLeavesWholeEntriesAndS
   }
 
   // Temporary files left by the killed writers go once they are stale: the
-  // next store to open the folder removes them.
+  // next store to look at the folder removes them, on its writer thread.
   namespace fs = std::filesystem;
   const auto longAgo = fs::file_time_type::clock::now() - 2 * Store::StaleTemporaryAge;
   int leftovers = 0;
@@ -191,6 +192,47 @@ TEST_F(ZELRbaImageStoreProcesses, WriterKilledWhileWritingLeavesWholeEntriesAndS
   // How often a kill landed inside a file, for whoever reads the output.
   testing::Test::RecordProperty("TemporaryFilesLeftByKills", leftovers);
   ExpectOnlyWholeEntries(folder, side, false, false);
+}
+
+// Four processes write different entries into one folder with a bound at
+// once; once they are all gone, the folder is within the bound.
+TEST_F(ZELRbaImageStoreProcesses, FourWritersAtOnceKeepTheFolderWithinItsBound) {
+  constexpr unsigned int side = 64;
+  constexpr int filesEach = 60;
+  constexpr std::uint64_t fileBytes = std::uint64_t{side} * side * 4 + side * 6 + 100;
+  constexpr std::uint64_t bound = 50 * fileBytes; // far less than the 240 files written
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < Writers; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int status = Fine;
+      {
+        Store store(folder);
+        store.SetCacheBytes(bound);
+        for (int i = 0; i < filesEach && status == Fine; ++i) {
+          const auto image = MakeTestImage(side, side, SeedOf(writer, i));
+          const std::string key = std::to_string(10000 * (writer + 1) + i);
+          if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
+            status = WriteFailed;
+          }
+        }
+      }
+      std::_Exit(status);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    EXPECT_EQ(WaitFor(child), Fine);
+  }
+  std::uint64_t bytes = 0;
+  std::size_t files = 0;
+  for (const std::string& name : ListFolder(folder)) {
+    bytes += std::filesystem::file_size(folder + "/" + name);
+    ++files;
+  }
+  EXPECT_LE(bytes, bound) << files << " files";
+  EXPECT_GT(files, 0U);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "Rba/ZELRbaSettingManager.h"
 
 #include "Frm/ZELFrmProcessState.h"
+#include "Rba/ZELRbaCacheSettings.h"
 #include "Rba/ZELRbaImageStore.h"
+#include "Rba/ZELRbaSettingObserver.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,4 +131,49 @@ TEST_F(ZELRbaSettingManagerTest, ProcessStoreFollowsTheFolderSettingAsItChanges)
   manager->SetSettingValue("DomeImage", "Sky.hdr");
   manager->ResetSettingValue("DomeImage");
   EXPECT_EQ(store.GetCacheFolder(), "/elsewhere");
+}
+
+TEST_F(ZELRbaSettingManagerTest, ProcessStoreTakesItsFolderBoundFromTheBytesSetting) {
+  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  EXPECT_TRUE(Get("ThumbnailCacheBytes") == "1073741824");
+  EXPECT_EQ(store.GetCacheBytes(), ZELRbaImageStore::DefaultCacheBytes);
+  const struct {
+    const char* Value;
+    std::uint64_t Bytes;
+  } rows[] = {
+      {"52428800", 52428800},        // as the host's --cache-limit 50M sets it
+      {"0", 0},                      // no bound
+      {"18446744073709551615", ~std::uint64_t{0}},
+      {"18446744073709551616", ZELRbaImageStore::DefaultCacheBytes}, // beyond 64 bits
+      {"12K", ZELRbaImageStore::DefaultCacheBytes},
+      {"-1", ZELRbaImageStore::DefaultCacheBytes},
+      {"+5", ZELRbaImageStore::DefaultCacheBytes},
+      {"", ZELRbaImageStore::DefaultCacheBytes},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(manager->SetSettingValue("ThumbnailCacheBytes", row.Value), S_OK);
+    EXPECT_EQ(store.GetCacheBytes(), row.Bytes) << row.Value;
+    EXPECT_EQ(ZELRbaCacheSettings::ParseByteCount(row.Value), row.Bytes) << row.Value;
+  }
+  manager->ResetSettingValue("ThumbnailCacheBytes");
+  EXPECT_EQ(store.GetCacheBytes(), ZELRbaImageStore::DefaultCacheBytes);
+}
+
+// The manager tells its observers of every change and nothing after they go.
+TEST_F(ZELRbaSettingManagerTest, ObserversHearEverySetAndReset) {
+  struct Recorder : ZELRbaSettingObserver {
+    void SettingChanged(std::string_view name) override { Heard.emplace_back(name); }
+    std::vector<std::string> Heard;
+  } recorder;
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  manager->AddObserver(&recorder);
+  manager->AddObserver(&recorder); // once only
+  manager->SetSettingValue("DomeImage", "Sky.hdr");
+  manager->ResetSettingValue("DomeImage");
+  manager->ResetAllSettings();
+  EXPECT_EQ(manager->SetSettingValue("", "x"), E_INVALIDARG);
+  manager->RemoveObserver(&recorder);
+  manager->SetSettingValue("DomeImage", "Other.hdr");
+  EXPECT_EQ(recorder.Heard, (std::vector<std::string>{"DomeImage", "DomeImage", ""}));
 }

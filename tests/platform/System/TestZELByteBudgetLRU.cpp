@@ -1,5 +1,6 @@
 // The byte-budgeted LRU behind the image store and the texture cache: which
-// values stay, in which order they go, and that a dropped value is destroyed.
+// values stay, in which order they go, and that a dropped value is destroyed;
+// the segmented admission and the values held elsewhere of the image store.
 
 #include "System/ZELByteBudgetLRU.h"
 
@@ -98,4 +99,107 @@ TEST(ZELByteBudgetLRU, DroppedValuesAreDestroyedAtOnce) {
   EXPECT_EQ(cache.GetCount(), 0U);
   EXPECT_EQ(cache.GetBytes(), 0U);
   EXPECT_EQ(cache.Find("kept"), nullptr);
+}
+
+namespace {
+
+// Values held elsewhere: a shared_ptr with more owners than the cache (and,
+// while it is stored, than the storer) is held.
+struct HeldByOthers {
+  bool operator()(const std::shared_ptr<int>& value, bool justStored) const {
+    return value.use_count() > (justStored ? 2 : 1);
+  }
+};
+using Segmented = ZELByteBudgetLRU<std::shared_ptr<int>, HeldByOthers>;
+
+void Put(Segmented& cache, const std::string& key, std::size_t bytes) {
+  (void)cache.Insert(key, std::make_shared<int>(0), bytes);
+}
+
+} // namespace
+
+TEST(ZELByteBudgetLRU, OneSequentialPassDoesNotEmptyTheProtectedPart) {
+  const struct {
+    const char* What;
+    ZELCacheAdmission Admission;
+    std::size_t ProtectedLeft;
+  } rows[] = {
+      {"segmented: the values used twice stay", ZELCacheAdmission::Segmented, 4},
+      {"plain: the pass pushes everything older out", ZELCacheAdmission::Plain, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    Segmented cache(100, row.Admission);
+    const char* const used[] = {"u1", "u2", "u3", "u4"};
+    for (const char* key : used) {
+      Put(cache, key, 10);
+      ASSERT_NE(cache.Find(key), nullptr); // used a second time
+    }
+    for (int i = 0; i < 1000; ++i) {
+      Put(cache, "pass" + std::to_string(i), 10); // each seen once
+    }
+    std::size_t left = 0;
+    for (const char* key : used) {
+      left += cache.Contains(key) ? 1U : 0U;
+      EXPECT_EQ(cache.IsProtected(key), cache.Contains(key) && row.Admission == ZELCacheAdmission::Segmented);
+    }
+    EXPECT_EQ(left, row.ProtectedLeft);
+    EXPECT_LE(cache.GetBytes(), 100U);
+    EXPECT_TRUE(cache.Contains("pass999"));
+  }
+}
+
+TEST(ZELByteBudgetLRU, ProtectedPartKeepsItsShareAndGivesBackTheLeastRecent) {
+  Segmented cache(100, ZELCacheAdmission::Segmented);
+  for (int i = 0; i < 10; ++i) {
+    const std::string key = "p" + std::to_string(i);
+    Put(cache, key, 10);
+    ASSERT_NE(cache.Find(key), nullptr);
+  }
+  // Full of protected values; one more value pushes the protected part back
+  // to its share: the least recent protected values go to probation, and
+  // the least recent of those is dropped.
+  Put(cache, "new", 10);
+  EXPECT_FALSE(cache.Contains("p0"));
+  EXPECT_FALSE(cache.IsProtected("p1"));
+  EXPECT_TRUE(cache.Contains("p1"));
+  EXPECT_TRUE(cache.IsProtected("p9"));
+  EXPECT_TRUE(cache.Contains("new"));
+  EXPECT_FALSE(cache.IsProtected("new"));
+  EXPECT_EQ(cache.GetBytes(), 100U);
+  EXPECT_EQ(cache.GetEvictions(), 1U);
+}
+
+TEST(ZELByteBudgetLRU, HeldValuesCostNothingAndAreNeverDropped) {
+  Segmented cache(30, ZELCacheAdmission::Segmented);
+  std::vector<std::shared_ptr<int>> shown;
+  for (int i = 0; i < 10; ++i) {
+    shown.push_back(std::make_shared<int>(i));
+    ASSERT_TRUE(cache.Insert("held" + std::to_string(i), shown.back(), 20));
+    Put(cache, "free" + std::to_string(i), 10);
+  }
+  std::uint64_t freeKept = 0;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(cache.Contains("held" + std::to_string(i))) << i;
+    freeKept += cache.Contains("free" + std::to_string(i)) ? 1U : 0U;
+  }
+  EXPECT_EQ(cache.GetHeldBytes(), 200U);
+  EXPECT_GE(freeKept, 1U);
+  EXPECT_EQ(cache.GetBytes() - cache.GetHeldBytes(), 10 * freeKept);
+  EXPECT_LE(10 * freeKept, 30U);
+  EXPECT_EQ(cache.GetEvictions(), 10 - freeKept);
+  // Held besides the storer, a value larger than the budget is kept too;
+  // let go of, it goes at the next trim.
+  auto large = std::make_shared<int>(0);
+  auto holder = large;
+  ASSERT_TRUE(cache.Insert("large", large, 500));
+  EXPECT_TRUE(cache.Contains("large"));
+  EXPECT_FALSE(cache.Insert("refused", std::make_shared<int>(0), 500)); // nobody else holds it
+  shown.clear();
+  large.reset();
+  holder.reset();
+  cache.Trim();
+  EXPECT_FALSE(cache.Contains("large"));
+  EXPECT_EQ(cache.GetHeldBytes(), 0U);
+  EXPECT_LE(cache.GetBytes(), 30U);
 }

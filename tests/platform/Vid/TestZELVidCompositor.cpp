@@ -17,6 +17,7 @@
 #include "Vid/ZELVidLayGrid.h"
 #include "Vid/ZELVidPointer.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,7 +169,7 @@ TEST_P(ZELVidCompositorPlacement, ButtonTextureLandsWhereTheLayoutPutsItsIcon) {
   ZELLiveObjectGuard guard;
   const Tree tree(60, 40, Green);
   ZELVidCtlPushButton* button = tree.AddButton(20, 20, row.Constraints);
-  const auto red = Plain(4, 2, Red);
+  const auto red = Plain(2, 2, Red); // of the icon's shape, so it fills the icon
   button->SetTexture(red.Get(), ZELVidState_Normal);
 
   auto compositor = MakeCompositor();
@@ -216,11 +217,12 @@ TEST_P(ZELVidCompositorFilter, ScaledTextureIsBilinearOnlyWhereTheFilterIsSet) {
   const FilterRow& row = GetParam();
   ZELLiveObjectGuard guard;
   ZELVidTestFolder folder;
-  const Tree tree(20, 4, Rgba{0, 0, 0, 0});
+  // Of the 2 x 1 texture's shape, which the button's icon keeps.
+  const Tree tree(20, 10, Rgba{0, 0, 0, 0});
   if (row.Square) {
     tree.AddSquare("edge.png")->SetTextureFilter(row.Filter);
   } else {
-    tree.AddButton(20, 4, Stretched)->SetTexture(ZELString("edge.png"), ZELVidState_Normal);
+    tree.AddButton(20, 10, Stretched)->SetTexture(ZELString("edge.png"), ZELVidState_Normal);
   }
 
   auto compositor = MakeCompositor();
@@ -228,7 +230,7 @@ TEST_P(ZELVidCompositorFilter, ScaledTextureIsBilinearOnlyWhereTheFilterIsSet) {
   // The 2-pixel black-to-white edge stretched over 20 columns.
   int previous = -1;
   for (unsigned int x = 0; x < 20; ++x) {
-    const int red = PixelAt(*target, x, 2)[0];
+    const int red = PixelAt(*target, x, 5)[0];
     EXPECT_GE(red, previous) << "column " << x;
     previous = red;
     if (!row.Blends) {
@@ -237,7 +239,7 @@ TEST_P(ZELVidCompositorFilter, ScaledTextureIsBilinearOnlyWhereTheFilterIsSet) {
   }
   if (row.Blends) {
     for (const unsigned int x : {9U, 10U}) {
-      const int red = PixelAt(*target, x, 2)[0];
+      const int red = PixelAt(*target, x, 5)[0];
       EXPECT_GT(red, 0) << "column " << x;
       EXPECT_LT(red, 255) << "column " << x;
     }
@@ -370,23 +372,24 @@ INSTANTIATE_TEST_SUITE_P(
                     AlignmentRow{"UnknownValuesAsLeftTop", 7, 9, Place::Start, Place::Start}),
     RowName());
 
-TEST(ZELVidCompositor, LabelWiderThanItsButtonIsCutAtTheButtonsEdges) {
+TEST(ZELVidCompositor, LabelWhoseEllipsisAloneOverflowsIsCutAtTheButtonsEdges) {
   ZELLiveObjectGuard guard;
-  const Tree tree(60, 30, Rgba{0, 0, 0, 0});
-  ZELVidCtlPushButton* button = tree.AddButton(30, 20, Centred); // (15, 5, 30, 20)
+  const Tree tree(40, 30, Rgba{0, 0, 0, 0});
+  ZELVidCtlPushButton* button = tree.AddButton(12, 20, Centred); // (14, 5, 12, 20): 6 of room
   unsigned int centre = 1;
   button->SetTextAlignment(centre, centre);
+  button->SetTextFont(1);
   button->SetTextColor(Color(Blue), ZELVidState_Normal);
-  button->SetLabel(ZELUnicodeString("MMMMMMMMMMMM")); // wide letters, hardly a gap between
+  button->SetLabel(ZELUnicodeString("MMMMMMMMMMMM"));
 
   auto compositor = MakeCompositor();
   const auto target = tree.Compose(*compositor, White);
   const Box ink = BoundsOf(*target, IsBlueText);
   ASSERT_FALSE(ink.IsEmpty());
-  EXPECT_GE(ink.Left, 15);
-  EXPECT_LE(ink.Left, 17) << "the text goes on to the button's left edge";
-  EXPECT_LE(ink.Right, 45);
-  EXPECT_GE(ink.Right, 43) << "and to its right edge";
+  EXPECT_GE(ink.Left, 14);
+  EXPECT_LE(ink.Left, 16) << "the ellipsis goes on to the button's left edge";
+  EXPECT_LE(ink.Right, 26);
+  EXPECT_GE(ink.Right, 24) << "and to its right edge";
   EXPECT_GE(ink.Top, 5);
   EXPECT_LE(ink.Bottom, 25);
 }
@@ -423,7 +426,8 @@ TEST_P(ZELVidCompositorState, ActiveTextureWhileThePointerIsOverTheButtonNormalT
 
   auto compositor = MakeCompositor();
   const auto target = tree.Compose(*compositor, Black);
-  EXPECT_EQ(PixelAt(*target, 50, 30), row.Texture) << "the texture of the state";
+  // The square texture fills the middle 40 x 40 of the button.
+  EXPECT_EQ(PixelAt(*target, 40, 30), row.Texture) << "the texture of the state";
   EXPECT_FALSE(BoundsOf(*target, [](const Rgba& pixel) { return pixel == Green; }).IsEmpty())
       << "the label keeps the normal text colour";
   EXPECT_TRUE(BoundsOf(*target, [](const Rgba& pixel) { return pixel == White; }).IsEmpty());
@@ -683,6 +687,384 @@ TEST(ZELVidCompositor, LabelWhoseImageCannotBeHadIsLeftOutAndTheRestDrawn) {
           })
           .Sweep();
   EXPECT_EQ(points, 2U);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures drawn smaller than they are
+
+// Sharp diagonal stripes, 37 pixels wide across, in two colours far apart.
+ZELRefPtr<ZELPixelImage> DiagonalStripes(unsigned int width, unsigned int height) {
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+  const Rgba light{250, 240, 20, 255};
+  const Rgba dark{10, 30, 200, 255};
+  for (unsigned int y = 0; y < height; ++y) {
+    for (unsigned int x = 0; x < width; ++x) {
+      image->SetPixel(x, y, ((x + 2 * y) / 37) % 2 == 0 ? light.data() : dark.data());
+    }
+  }
+  return image;
+}
+
+// The exact mean of `image` over target pixel (x, y) when it is stretched
+// over width x height pixels: each source pixel weighed by the area it shares.
+std::array<double, 4> ExactAverage(const ZELPixelImage& image, unsigned int width,
+                                   unsigned int height, unsigned int x, unsigned int y) {
+  const double scaleX = static_cast<double>(image.GetWidth()) / width;
+  const double scaleY = static_cast<double>(image.GetHeight()) / height;
+  const double left = x * scaleX;
+  const double right = (x + 1) * scaleX;
+  const double top = y * scaleY;
+  const double bottom = (y + 1) * scaleY;
+  std::array<double, 4> sum{};
+  for (auto sy = static_cast<unsigned int>(top); sy < image.GetHeight() && sy < bottom; ++sy) {
+    const double shareY = std::min(bottom, sy + 1.0) - std::max(top, static_cast<double>(sy));
+    for (auto sx = static_cast<unsigned int>(left); sx < image.GetWidth() && sx < right; ++sx) {
+      const double share =
+          shareY * (std::min(right, sx + 1.0) - std::max(left, static_cast<double>(sx)));
+      const Rgba pixel = PixelAt(image, sx, sy);
+      for (std::size_t c = 0; c < 4; ++c) {
+        sum[c] += pixel[c] * share;
+      }
+    }
+  }
+  for (double& channel : sum) {
+    channel /= scaleX * scaleY;
+  }
+  return sum;
+}
+
+struct MinifyRow {
+  const char* Name;
+  unsigned int Width;
+  unsigned int Height;
+};
+
+class ZELVidCompositorMinify : public testing::TestWithParam<MinifyRow> {};
+
+TEST_P(ZELVidCompositorMinify, PictureInTheThumbnailButtonIsItsExactAreaAverage) {
+  const MinifyRow& row = GetParam();
+  ZELLiveObjectGuard guard;
+  const Tree tree(160, 90, Rgba{0, 0, 0, 0});
+  ZELVidCtlPushButton* button = tree.AddButton(160, 90, Stretched);
+  const auto picture = DiagonalStripes(row.Width, row.Height);
+  button->SetTexture(picture.Get(), ZELVidState_Normal);
+
+  auto compositor = MakeCompositor();
+  const auto target = tree.Compose(*compositor, Black);
+  int worst = 0;
+  for (unsigned int y = 0; y < 90; ++y) {
+    for (unsigned int x = 0; x < 160; ++x) {
+      const std::array<double, 4> expected = ExactAverage(*picture, 160, 90, x, y);
+      const Rgba drawn = PixelAt(*target, x, y);
+      for (std::size_t c = 0; c < 3; ++c) {
+        worst = std::max(worst, static_cast<int>(std::lround(std::abs(drawn[c] - expected[c]))));
+      }
+    }
+  }
+  EXPECT_LE(worst, 2) << "of 255, at the worst pixel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZELVidCompositorMinify,
+                         testing::Values(MinifyRow{"EightPixelsToOne", 1280, 720},
+                                         MinifyRow{"PixelsCutByTheTargetsEdges", 1111, 625},
+                                         MinifyRow{"JustLargerThanTheIcon", 170, 96}),
+                         RowName());
+
+TEST(ZELVidCompositor, TranslucentPixelsLendTheAverageNoColour) {
+  // Opaque red beside fully transparent green: the average is red, half covered.
+  ZELLiveObjectGuard guard;
+  const Tree tree(20, 10, Rgba{0, 0, 0, 0});
+  ZELVidCtlPushButton* button = tree.AddButton(20, 10, Stretched);
+  auto picture = Plain(40, 20, Rgba{0, 255, 0, 0});
+  for (unsigned int y = 0; y < 20; ++y) {
+    for (unsigned int x = 0; x < 40; x += 2) {
+      picture->SetPixel(x, y, Red.data());
+    }
+  }
+  button->SetTexture(picture.Get(), ZELVidState_Normal);
+  auto compositor = MakeCompositor();
+  const auto target = tree.Compose(*compositor, White);
+  ASSERT_NE(button->GetScaledPicture(), nullptr);
+  EXPECT_EQ(PixelAt(*button->GetScaledPicture(), 7, 5), (Rgba{255, 0, 0, 128}));
+  EXPECT_EQ(PixelAt(*target, 7, 5), (Rgba{255, 127, 127, 255})) << "half red over white";
+}
+
+struct LetterboxRow {
+  const char* Name;
+  unsigned int Width;      // of the texture: its first half red, its second blue,
+  unsigned int Height;     // along its longer side
+  ZELVidRectangle Picture; // the pixels it covers in the 160 x 90 icon
+};
+
+class ZELVidCompositorLetterbox : public testing::TestWithParam<LetterboxRow> {};
+
+TEST_P(ZELVidCompositorLetterbox, TextureOfAnotherShapeKeepsItsProportionsCentred) {
+  const LetterboxRow& row = GetParam();
+  ZELLiveObjectGuard guard;
+  const Tree tree(160, 90, Green);
+  ZELVidCtlPushButton* button = tree.AddButton(160, 90, Stretched);
+  const bool tall = row.Height > row.Width;
+  auto picture = Plain(row.Width, row.Height, Red);
+  for (unsigned int y = 0; y < row.Height; ++y) {
+    for (unsigned int x = 0; x < row.Width; ++x) {
+      if ((tall ? y >= row.Height / 2 : x >= row.Width / 2)) {
+        picture->SetPixel(x, y, Blue.data());
+      }
+    }
+  }
+  button->SetTexture(picture.Get(), ZELVidState_Normal);
+
+  auto compositor = MakeCompositor();
+  const auto target = tree.Compose(*compositor, Black);
+  const ZELVidRectangle& box = row.Picture;
+  for (unsigned int y = 0; y < 90; ++y) {
+    for (unsigned int x = 0; x < 160; ++x) {
+      const float cx = static_cast<float>(x) + 0.5F;
+      const float cy = static_cast<float>(y) + 0.5F;
+      Rgba expected = Green;
+      if (box.Contains(cx, cy)) {
+        const bool secondHalf =
+            tall ? cy >= box.Y + box.Height / 2.0F : cx >= box.X + box.Width / 2.0F;
+        expected = secondHalf ? Blue : Red;
+      }
+      ASSERT_EQ(PixelAt(*target, x, y), expected) << "at " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZELVidCompositorLetterbox,
+    testing::Values(LetterboxRow{"TallPictureBetweenBars", 100, 400, {69, 0, 22, 90}},
+                    LetterboxRow{"WidePictureAboveAndBelowBars", 400, 100, {0, 25, 160, 40}},
+                    LetterboxRow{"SmallTallIconGrownToTheIconsHeight", 2, 8, {69, 0, 22, 90}}),
+    RowName());
+
+TEST(ZELVidCompositor, SmallerPictureIsKeptForTheSameImageAndSizeAndDroppedWithItsTexture) {
+  ZELLiveObjectGuard guard;
+  const Tree tree(160, 90, Black);
+  ZELVidCtlPushButton* button = tree.AddButton(160, 90, Stretched);
+  const auto picture = DiagonalStripes(640, 360);
+  button->SetTexture(picture.Get(), ZELVidState_Normal);
+  button->SetTexture(picture.Get(), ZELVidState_Active);
+  auto compositor = MakeCompositor();
+  EXPECT_EQ(button->GetScaledPicture(), nullptr) << "before any drawing";
+
+  const auto first = tree.Compose(*compositor, Black);
+  const ZELPixelImage* kept = button->GetScaledPicture();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetWidth(), 160U);
+  EXPECT_EQ(kept->GetHeight(), 90U);
+  button->SetCurrentState(ZELVidState_Active); // the same image in the other state
+  const auto second = tree.Compose(*compositor, Black);
+  EXPECT_EQ(button->GetScaledPicture(), kept) << "reused, not made again";
+  EXPECT_TRUE(std::equal(first->GetPixels(), first->GetPixels() + first->GetByteSize(),
+                         second->GetPixels()));
+
+  button->SetIconDimension(ZELMathPoint2Df(80, 45));
+  (void)tree.Compose(*compositor, Black);
+  ASSERT_NE(button->GetScaledPicture(), nullptr);
+  EXPECT_EQ(button->GetScaledPicture()->GetWidth(), 80U) << "another size, another picture";
+
+  const auto other = DiagonalStripes(640, 360);
+  button->SetTexture(other.Get(), ZELVidState_Normal);
+  EXPECT_EQ(button->GetScaledPicture(), nullptr) << "a texture changed: the picture goes";
+  button->SetTexture(Plain(16, 9, Red).Get(), ZELVidState_Active);
+  (void)tree.Compose(*compositor, Black);
+  EXPECT_EQ(button->GetScaledPicture(), nullptr) << "drawn larger, nothing to keep";
+}
+
+// ---------------------------------------------------------------------------
+// Labels readable on any picture
+
+double Luminance(const Rgba& rgba) {
+  const auto linear = [](std::uint8_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(rgba[0]) + 0.7152 * linear(rgba[1]) + 0.0722 * linear(rgba[2]);
+}
+
+double Contrast(const Rgba& a, const Rgba& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct HaloRow {
+  const char* Name;
+  Rgba Text;
+  Rgba Background;
+};
+
+class ZELVidCompositorHalo : public testing::TestWithParam<HaloRow> {};
+
+// A label composed over a button of one colour.
+ZELRefPtr<ZELPixelImage> LabelOver(const Rgba& text, const Rgba& background, const char* label) {
+  const Tree tree(80, 30, background);
+  ZELVidCtlPushButton* button = tree.AddButton(80, 30, Stretched);
+  unsigned int centre = 1;
+  button->SetTextAlignment(centre, centre);
+  button->SetTextFont(1);
+  button->SetTextColor(Color(text), ZELVidState_Normal);
+  button->SetLabel(ZELUnicodeString(label));
+  auto compositor = MakeCompositor();
+  return tree.Compose(*compositor, background);
+}
+
+TEST_P(ZELVidCompositorHalo, GlyphsContrastWithWhatSurroundsThemAtLeastFourAndAHalfToOne) {
+  const HaloRow& row = GetParam();
+  ZELLiveObjectGuard guard;
+  const Rgba inverted{static_cast<std::uint8_t>(255 - row.Background[0]),
+                      static_cast<std::uint8_t>(255 - row.Background[1]),
+                      static_cast<std::uint8_t>(255 - row.Background[2]), 255};
+  const auto label = LabelOver(row.Text, row.Background, "36 Ag");
+  const auto elsewhere = LabelOver(row.Text, inverted, "36 Ag");
+  // Shielded: pixels the background does not reach, the same over either.
+  const auto shielded = [&](int x, int y) {
+    return PixelAt(*label, static_cast<unsigned int>(x), static_cast<unsigned int>(y)) ==
+           PixelAt(*elsewhere, static_cast<unsigned int>(x), static_cast<unsigned int>(y));
+  };
+  int glyphPixels = 0;
+  int ringPixels = 0;
+  double lowest = 21.0;
+  for (int y = 1; y < 29; ++y) {
+    for (int x = 1; x < 79; ++x) {
+      const Rgba pixel =
+          PixelAt(*label, static_cast<unsigned int>(x), static_cast<unsigned int>(y));
+      if (pixel == row.Text) {
+        // A glyph pixel in the text colour itself: no background next to it.
+        ++glyphPixels;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            ASSERT_TRUE(shielded(x + dx, y + dy))
+                << "background beside the glyph at " << x << "," << y;
+          }
+        }
+      }
+      const bool ring = shielded(x, y) && (!shielded(x - 1, y) || !shielded(x + 1, y) ||
+                                           !shielded(x, y - 1) || !shielded(x, y + 1));
+      if (ring) {
+        // What surrounds the glyphs: the shielded pixels that meet the background.
+        ++ringPixels;
+        lowest = std::min(lowest, Contrast(row.Text, pixel));
+      }
+    }
+  }
+  EXPECT_GT(glyphPixels, 20);
+  EXPECT_GT(ringPixels, 40);
+  EXPECT_GE(lowest, 4.5) << "the least contrast of the text colour with its surround";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZELVidCompositorHalo,
+    testing::Values(HaloRow{"LibraryBlueOnLightSky", Blue, {200, 215, 235, 255}},
+                    HaloRow{"LibraryBlueOnBlack", Blue, Black},
+                    HaloRow{"LibraryBlueOnTheBlueSphere", Blue, {20, 40, 160, 255}},
+                    HaloRow{"LibraryBlueOnTheRedCube", Blue, {200, 20, 20, 255}},
+                    HaloRow{"LibraryBlueOnDarkGrey", Blue, {60, 60, 60, 255}},
+                    HaloRow{"DarkTitleOnLightGrey", {40, 44, 52, 255}, {236, 236, 232, 255}},
+                    HaloRow{"YellowOnSaturatedYellow", {255, 220, 0, 255}, {240, 200, 0, 255}}),
+    RowName());
+
+// The ink of `label`, blue on white, left-aligned in the middle of a button
+// of `width`: the columns of the ink box, each as its set of blue rows.
+std::vector<std::uint32_t> InkColumns(const char* label, float width, Box* where = nullptr) {
+  const Tree tree(width, 30, Rgba{0, 0, 0, 0});
+  ZELVidCtlPushButton* button = tree.AddButton(width, 30, Stretched);
+  unsigned int left = 0;
+  unsigned int middle = 1;
+  button->SetTextAlignment(left, middle);
+  button->SetTextFont(1);
+  button->SetTextColor(Color(Blue), ZELVidState_Normal);
+  button->SetLabel(ZELUnicodeString(label));
+  auto compositor = MakeCompositor();
+  const auto target = tree.Compose(*compositor, White);
+  const Box ink = BoundsOf(*target, IsBlueText);
+  if (where != nullptr) {
+    *where = ink;
+  }
+  std::vector<std::uint32_t> columns;
+  for (int x = ink.Left; x < ink.Right; ++x) {
+    std::uint32_t rows = 0;
+    for (unsigned int y = 0; y < 30; ++y) {
+      rows |= IsBlueText(PixelAt(*target, static_cast<unsigned int>(x), y)) ? 1U << y : 0U;
+    }
+    columns.push_back(rows);
+  }
+  return columns;
+}
+
+TEST(ZELVidCompositor, LabelWiderThanItsRoomEndsInAnEllipsisAfterItsBeginning) {
+  ZELLiveObjectGuard guard;
+  const char* const label = "Camera animation: built-in";
+  Box whole;
+  const std::vector<std::uint32_t> full = InkColumns(label, 400, &whole);
+  Box cut;
+  const std::vector<std::uint32_t> shortened = InkColumns(label, 80, &cut);
+  const std::vector<std::uint32_t> ellipsis = InkColumns("\xE2\x80\xA6", 80); // U+2026
+  ASSERT_FALSE(full.empty());
+  ASSERT_FALSE(ellipsis.empty());
+  ASSERT_GT(shortened.size(), ellipsis.size() + 10);
+
+  EXPECT_LE(cut.Right, 80 - static_cast<int>(ZELVidCompositor::TextMargin))
+      << "within the room, not cut at the button's edge";
+  EXPECT_LT(shortened.size(), full.size());
+  // It starts as the whole label does, and its last columns are the ellipsis.
+  EXPECT_TRUE(std::equal(shortened.begin(), shortened.begin() + 10, full.begin()));
+  EXPECT_TRUE(std::equal(ellipsis.rbegin(), ellipsis.rend(), shortened.rbegin()))
+      << "the ellipsis ends the label";
+  // The whole label fits a wide button and has no ellipsis.
+  EXPECT_FALSE(std::equal(ellipsis.rbegin(), ellipsis.rend(), full.rbegin()));
+  EXPECT_EQ(InkColumns(label, static_cast<float>(whole.Right) + 10.0F), full)
+      << "a label that just fits is drawn whole";
+}
+
+// Whether an installed face that fontconfig knows has `codePoint`.
+bool InstalledFaceHas(char32_t codePoint) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) {
+    return false;
+  }
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, codePoint);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* found = FcFontList(config, pattern, objects);
+  const bool any = found != nullptr && found->nfont > 0;
+  if (found != nullptr) {
+    FcFontSetDestroy(found);
+  }
+  FcObjectSetDestroy(objects);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return any;
+}
+
+TEST(ZELVidCompositor, CharacterDejaVuLacksIsDrawnFromAFaceFontconfigFinds) {
+  constexpr char32_t middle = 0x4E2D; // a Chinese character no DejaVu face has
+  if (!InstalledFaceHas(middle)) {
+    GTEST_SKIP() << "no installed font face has U+4E2D (install fonts-wqy-microhei, as "
+                    "tools/install-dependencies.sh does)";
+  }
+  ZELLiveObjectGuard guard;
+  Box drawn;
+  const std::vector<std::uint32_t> character = InkColumns("\xE4\xB8\xAD", 80, &drawn);
+  const std::vector<std::uint32_t> box =
+      InkColumns("\xF4\x8F\xBF\xBD", 80); // U+10FFFD: none has it
+  ASSERT_FALSE(character.empty());
+  EXPECT_NE(character, box) << "the character, not the box of a character no face has";
+  EXPECT_GE(drawn.Right - drawn.Left, 10) << "about an em of 14 pixels wide";
+}
+
+TEST(ZELVidCompositor, CharacterNoFaceHasKeepsItsBox) {
+  ZELLiveObjectGuard guard;
+  const std::vector<std::uint32_t> box = InkColumns("\xF4\x8F\xBF\xBD", 80);      // U+10FFFD
+  const std::vector<std::uint32_t> otherBox = InkColumns("\xF4\x8F\xBF\xBC", 80); // U+10FFFC
+  EXPECT_FALSE(box.empty()) << "a box, not a gap";
+  EXPECT_EQ(box, otherBox) << "the one box of the font for either";
 }
 
 } // namespace

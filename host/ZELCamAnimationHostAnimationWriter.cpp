@@ -1,0 +1,96 @@
+#include "ZELCamAnimationHostAnimationWriter.h"
+
+#include "ZELCamAnimationHostAnimationFile.h"
+
+#include "System/ZELAtomicOutputFile.h"
+#include "generator/ZELCamAnimationPropertyTable.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <span>
+
+namespace {
+
+using Description = ZELCamAnimationPropertyDescription;
+
+// The shortest "%.*g" text that reads back as `value`.
+void AppendNumber(std::string& text, double value) {
+  char buffer[32];
+  for (int digits = 6; digits <= 17; ++digits) {
+    (void)std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    if (std::strtod(buffer, nullptr) == value) {
+      break;
+    }
+  }
+  text += buffer;
+}
+
+void AppendValues(std::string& text, std::span<const double> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    text += i == 0 ? "" : " ";
+    AppendNumber(text, values[i]);
+  }
+}
+
+void AppendProperty(std::string& text, const ZELCamAnimationSnapShot& snapshot,
+                    const Description& property) {
+  text += ' ';
+  text += property.KeyLabel;
+  switch (property.ValueKind) {
+  case Description::Kind::Matrix: {
+    std::array<double, ZELCamAnimationMatrixSize> matrix = ZELCamAnimationMatrixFill;
+    (void)snapshot.GetMatrix(matrix.data());
+    AppendValues(text, matrix);
+    return;
+  }
+  case Description::Kind::WhitePoint: {
+    std::array<double, ZELCamAnimationWhitePointSize> whitePoint = ZELCamAnimationWhitePointFill;
+    (void)snapshot.GetWhitePoint(whitePoint.data());
+    AppendValues(text, whitePoint);
+    return;
+  }
+  case Description::Kind::Scalar:
+    break;
+  }
+  AppendNumber(text, (snapshot.*property.Get)());
+}
+
+} // namespace
+
+std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframes) {
+  std::string text = "# camera animation: one keyframe per line\n";
+  for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
+    text += ZELCamAnimationHostAnimationFile::FrameLabel;
+    text += std::to_string(keyframe.Frame);
+    for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
+      if (keyframe.Snapshot && keyframe.Snapshot->hasDefined(static_cast<int>(i)) != 0) {
+        AppendProperty(text, *keyframe.Snapshot, ZELCamAnimationProperties[i]);
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+ZELCamAnimationHostDone ZELCamAnimationHostAnimationWriter::Write(const std::string& path,
+                                                                  const Keyframes& keyframes) {
+  std::string text;
+  try {
+    text = Format(keyframes);
+  } catch (const std::bad_alloc&) {
+    return ZELCamAnimationHostProblem{0, "cannot be saved: out of memory"};
+  }
+  ZELAtomicOutputFile file(path);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::error_code error = file.Write(std::span<const std::uint8_t>(bytes, text.size()));
+  if (!error) {
+    error = file.Commit();
+  }
+  if (error) {
+    return ZELCamAnimationHostProblem{0, "cannot be saved: " + error.message()};
+  }
+  return std::monostate{};
+}

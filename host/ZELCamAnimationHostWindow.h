@@ -1,0 +1,43 @@
+#pragma once
+// The editor in a real window on the desktop (SDL2): the window shows the
+// editor's picture, its events go to the editor through the event map, and
+// only the rectangles the editor drew again are sent to the screen. The
+// program's screenshot is written on F12 and when the window closes.
+//
+//   return ZELCamAnimationHostWindow(*dialog, settings, out, err).Run(1280, 720);
+
+#include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostEditor.h"
+
+#include "System/ZELRefPtr.h"
+
+#include <cstdio>
+
+class ZELCamAnimationHostWindow {
+public:
+  // Exit statuses of Run.
+  static constexpr int StatusClosed = 0;
+  static constexpr int StatusFailed = 1; // no display, or no memory for the picture
+  // How long the loop sleeps without events: the tooltip's clock.
+  static constexpr int WaitMilliseconds = 50;
+
+  ZELCamAnimationHostWindow(ZELCamAnimationHostDialog& dialog,
+                            ZELCamAnimationHostEditor::Settings settings, std::FILE* out,
+                            std::FILE* err);
+  ZELCamAnimationHostWindow(const ZELCamAnimationHostWindow&) = delete;
+  ZELCamAnimationHostWindow& operator=(const ZELCamAnimationHostWindow&) = delete;
+  ~ZELCamAnimationHostWindow();
+
+  // Opens the window with a view of `viewWidth` x `viewHeight` above the
+  // strip and runs until the person quits.
+  [[nodiscard]] int Run(unsigned int viewWidth, unsigned int viewHeight);
+
+private:
+  class Screen;
+
+  void Show();
+
+  ZELCamAnimationHostEditor Editor;
+  std::FILE* Err;
+  Screen* Display = nullptr; // while Run runs
+};

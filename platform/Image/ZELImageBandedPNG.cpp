@@ -1,0 +1,495 @@
+#include "Image/ZELImageBandedPNG.h"
+
+#include "Image/ZELImageBand.h"
+#include "Image/ZELImageBandPool.h"
+#include "Image/ZELImageBandTable.h"
+#include "Image/ZELImageBigEndian.h"
+#include "Image/ZELImageChunk.h"
+#include "Image/ZELImagePNGHeader.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace {
+
+constexpr std::uint8_t ColorTypeGrey = 0;
+constexpr std::uint8_t ColorTypeRgb = 2;
+constexpr std::uint8_t ColorTypeRgba = 6;
+constexpr std::size_t ZlibHeaderBytes = 2;
+constexpr std::size_t AdlerBytes = 4;
+// The end of a full flush: an empty stored block's length and its complement.
+constexpr std::uint8_t FlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+// An empty final block with fixed codes: BFINAL, BTYPE 01, end-of-block.
+constexpr std::uint8_t EmptyFinalBlock[2] = {0x03, 0x00};
+// Deflate shrinks data at best 1032 to 1 (a 258-byte match in two bits).
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+// Below this many pixel bytes a picture is inflated in the caller's thread:
+// handing out its bands would cost more than it saves.
+constexpr std::size_t ParallelBytes = 64 * 1024;
+// A thread keeps buffers up to this size for the next picture.
+constexpr std::size_t KeptScratchBytes = std::size_t{16} << 20U;
+
+enum Filter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+std::uint8_t ColorTypeOf(ZELPixelImageFormat format) {
+  switch (format) {
+  case ZELPixelImage_L8:
+    return ColorTypeGrey;
+  case ZELPixelImage_RGB24:
+    return ColorTypeRgb;
+  case ZELPixelImage_RGBA32:
+    return ColorTypeRgba;
+  }
+  return ColorTypeRgba;
+}
+
+// The zlib header's second byte for a level, so that (first * 256 + second)
+// is a multiple of 31; the first is 0x78 (deflate, a 32 KiB window).
+std::uint8_t ZlibLevelByte(int level) {
+  if (level == 1) {
+    return 0x01;
+  }
+  if (level >= 2 && level <= 5) {
+    return 0x5E;
+  }
+  return level >= 7 ? 0xDA : 0x9C;
+}
+
+// ---- encoding -------------------------------------------------------------
+
+// `row` filtered into `out` (filter byte first): Sub against the pixel to
+// its left, or Up against `above`.
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t rowBytes,
+               std::size_t bytesPerPixel, std::uint8_t* out) {
+  if (above == nullptr) {
+    out[0] = Sub;
+    std::memcpy(out + 1, row, bytesPerPixel);
+    for (std::size_t i = bytesPerPixel; i < rowBytes; ++i) {
+      out[1 + i] = static_cast<std::uint8_t>(row[i] - row[i - bytesPerPixel]);
+    }
+    return;
+  }
+  out[0] = Up;
+  for (std::size_t i = 0; i < rowBytes; ++i) {
+    out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
+  }
+}
+
+// Deflates `in` into `out` (grown as needed) with `flush`.
+bool Deflate(z_stream& stream, const std::uint8_t* in, std::size_t length, int flush,
+             std::vector<std::uint8_t>& out) {
+  stream.next_in = const_cast<Bytef*>(in);
+  stream.avail_in = static_cast<uInt>(length);
+  for (;;) {
+    if (out.size() - stream.total_out < 64) {
+      out.resize(out.size() * 2 + 1024);
+    }
+    stream.next_out = out.data() + stream.total_out;
+    stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+    const int status = deflate(&stream, flush);
+    if (status == Z_STREAM_ERROR) {
+      return false;
+    }
+    const bool flushed = flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_out > 0;
+    if (stream.avail_in == 0 && flushed) {
+      return true;
+    }
+  }
+}
+
+// Ends the deflate stream on destruction.
+struct DeflateStream {
+  z_stream Stream{};
+  bool Ready = false;
+  explicit DeflateStream(int level) {
+    Ready = deflateInit2(&Stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  DeflateStream(const DeflateStream&) = delete;
+  DeflateStream& operator=(const DeflateStream&) = delete;
+  ~DeflateStream() {
+    if (Ready) {
+      deflateEnd(&Stream);
+    }
+  }
+};
+
+// The deflate data of one band, and the zlib checksum carried over its
+// filtered rows.
+bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
+                 DeflateStream& deflater, std::vector<std::uint8_t>& filtered,
+                 std::vector<std::uint8_t>& out, std::uint32_t& adler) {
+  const std::size_t rowBytes = image.GetRowStride();
+  const std::uint8_t* pixels = image.GetPixels();
+  if (deflateReset(&deflater.Stream) != Z_OK) {
+    return false;
+  }
+  out.resize(deflateBound(&deflater.Stream, band.RowCount * (rowBytes + 1)) + 16);
+  for (std::uint32_t i = 0; i < band.RowCount; ++i) {
+    const std::size_t y = band.FirstRow + i;
+    const std::uint8_t* row = pixels + y * rowBytes;
+    FilterRow(row, i == 0 ? nullptr : row - rowBytes, rowBytes, image.GetBytesPerPixel(),
+              filtered.data());
+    adler = libdeflate_adler32(adler, filtered.data(), filtered.size());
+    const bool end = i + 1 == band.RowCount;
+    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
+    if (!Deflate(deflater.Stream, filtered.data(), filtered.size(), flush, out)) {
+      return false;
+    }
+  }
+  out.resize(deflater.Stream.total_out);
+  return true;
+}
+
+HRESULT EncodeBands(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
+  std::vector<ZELImageBand> bands = ZELImageBandTable::Plan(image.GetHeight());
+  std::vector<std::vector<std::uint8_t>> data(bands.size());
+  std::vector<std::uint8_t> filtered(image.GetRowStride() + 1);
+  DeflateStream deflater(level);
+  if (!deflater.Ready) {
+    return E_OUTOFMEMORY;
+  }
+  // 1. Each band's deflate data, its place in the zlib stream, the checksum.
+  std::uint32_t adler = 1;
+  std::uint64_t offset = ZlibHeaderBytes;
+  for (std::size_t k = 0; k < bands.size(); ++k) {
+    if (!DeflateBand(image, bands[k], k + 1 == bands.size(), deflater, filtered, data[k], adler)) {
+      return E_OUTOFMEMORY;
+    }
+    bands[k].Offset = static_cast<std::uint32_t>(offset);
+    bands[k].Length = static_cast<std::uint32_t>(data[k].size());
+    offset += data[k].size();
+  }
+  data.front().insert(data.front().begin(), {0x78, ZlibLevelByte(level)});
+  ZELImageBigEndian::Append32(data.back(), adler);
+  // 2. The file: header, band table, a data chunk per band, end.
+  ZELImagePNGHeader::Append(bytes, image.GetWidth(), image.GetHeight(),
+                            ColorTypeOf(image.GetFormat()));
+  const std::vector<std::uint8_t> table = ZELImageBandTable::Encode(bands);
+  ZELImageChunk::Append(bytes, ZELImageBandTable::ChunkType, table.data(), table.size());
+  for (const std::vector<std::uint8_t>& chunk : data) {
+    ZELImageChunk::Append(bytes, "IDAT", chunk.data(), chunk.size());
+  }
+  ZELImageChunk::Append(bytes, "IEND", nullptr, 0);
+  return S_OK;
+}
+
+// ---- decoding -------------------------------------------------------------
+
+// What one thread keeps between bands: a decompressor, the band with an
+// empty final block appended, and its inflated rows.
+struct Scratch {
+  libdeflate_decompressor* Decompressor = libdeflate_alloc_decompressor();
+  std::vector<std::uint8_t> In;
+  std::vector<std::uint8_t> Out;
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (Decompressor != nullptr) {
+      libdeflate_free_decompressor(Decompressor);
+    }
+  }
+  void Trim() {
+    if (Out.capacity() > KeptScratchBytes) {
+      std::vector<std::uint8_t>().swap(Out);
+    }
+    if (In.capacity() > KeptScratchBytes) {
+      std::vector<std::uint8_t>().swap(In);
+    }
+  }
+};
+
+enum class BandResult { Good, Corrupt, OutOfMemory };
+
+struct BandWork {
+  ZELImageChunk Chunk; // its IDAT chunk
+  const std::uint8_t* Deflate = nullptr;
+  ZELImageBand Band;
+  bool Last = false;
+  std::uint32_t Adler = 0; // of its inflated rows
+  BandResult Result = BandResult::Corrupt;
+};
+
+// out = in + above, byte by byte: the Up filter undone sixteen bytes at a
+// time, the one step that touches every byte of most rows.
+void AddRow(const std::uint8_t* in, const std::uint8_t* above, std::size_t count,
+            std::uint8_t* out) {
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + sizeof(Lanes) <= count; i += sizeof(Lanes)) {
+    Lanes a;
+    Lanes b;
+    std::memcpy(&a, in + i, sizeof a);
+    std::memcpy(&b, above + i, sizeof b);
+    a += b;
+    std::memcpy(out + i, &a, sizeof a);
+  }
+  for (; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
+  }
+}
+
+int PaethOf(int left, int above, int aboveLeft) {
+  const int estimate = left + above - aboveLeft;
+  const int toLeft = estimate > left ? estimate - left : left - estimate;
+  const int toAbove = estimate > above ? estimate - above : above - estimate;
+  const int toAboveLeft = estimate > aboveLeft ? estimate - aboveLeft : aboveLeft - estimate;
+  if (toLeft <= toAbove && toLeft <= toAboveLeft) {
+    return left;
+  }
+  return toAbove <= toAboveLeft ? above : aboveLeft;
+}
+
+// Undoes one RGBA row's filter into `out`; `above` is the row above, or null
+// for a row 0 of zeros. False for a filter that does not exist.
+bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t* above,
+                 std::size_t rowBytes, std::uint8_t* out) {
+  constexpr std::size_t bpp = 4;
+  switch (filter) {
+  case None:
+    std::memcpy(out, in, rowBytes);
+    return true;
+  case Sub:
+    std::memcpy(out, in, bpp);
+    for (std::size_t i = bpp; i < rowBytes; ++i) {
+      out[i] = static_cast<std::uint8_t>(in[i] + out[i - bpp]);
+    }
+    return true;
+  case Up:
+    if (above == nullptr) {
+      std::memcpy(out, in, rowBytes);
+    } else {
+      AddRow(in, above, rowBytes, out);
+    }
+    return true;
+  case Average:
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      const unsigned int left = i >= bpp ? out[i - bpp] : 0U;
+      const unsigned int up = above != nullptr ? above[i] : 0U;
+      out[i] = static_cast<std::uint8_t>(in[i] + ((left + up) >> 1U));
+    }
+    return true;
+  case Paeth:
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      const int left = i >= bpp ? out[i - bpp] : 0;
+      const int up = above != nullptr ? above[i] : 0;
+      const int upLeft = i >= bpp && above != nullptr ? above[i - bpp] : 0;
+      out[i] = static_cast<std::uint8_t>(in[i] + PaethOf(left, up, upLeft));
+    }
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Inflates one band into `scratch.Out`: exactly its rows' bytes, every byte
+// of its data used, and the stream ending where the band does.
+bool InflateBand(const BandWork& work, std::size_t inflatedBytes, Scratch& scratch) {
+  const std::uint8_t* in = work.Deflate;
+  std::size_t inLength = work.Band.Length;
+  if (!work.Last) {
+    if (inLength < sizeof FlushMarker ||
+        std::memcmp(in + inLength - sizeof FlushMarker, FlushMarker, sizeof FlushMarker) != 0) {
+      return false;
+    }
+    scratch.In.resize(inLength + sizeof EmptyFinalBlock);
+    std::memcpy(scratch.In.data(), in, inLength);
+    std::memcpy(scratch.In.data() + inLength, EmptyFinalBlock, sizeof EmptyFinalBlock);
+    in = scratch.In.data();
+    inLength = scratch.In.size();
+  }
+  scratch.Out.resize(inflatedBytes);
+  std::size_t usedIn = 0;
+  std::size_t madeOut = 0;
+  return libdeflate_deflate_decompress_ex(scratch.Decompressor, in, inLength, scratch.Out.data(),
+                                          inflatedBytes, &usedIn,
+                                          &madeOut) == LIBDEFLATE_SUCCESS &&
+         usedIn == inLength && madeOut == inflatedBytes;
+}
+
+BandResult DecodeBand(BandWork& work, ZELPixelImage& image) {
+  thread_local Scratch scratch;
+  if (scratch.Decompressor == nullptr) {
+    return BandResult::OutOfMemory;
+  }
+  if (!work.Chunk.HasMatchingCrc()) {
+    return BandResult::Corrupt;
+  }
+  const std::size_t rowBytes = image.GetRowStride();
+  const std::size_t inflatedBytes = std::size_t{work.Band.RowCount} * (rowBytes + 1);
+  if (!InflateBand(work, inflatedBytes, scratch)) {
+    return BandResult::Corrupt;
+  }
+  work.Adler = libdeflate_adler32(1, scratch.Out.data(), inflatedBytes);
+  // Rows into place. A band's first row may use the row above only in row 0,
+  // where it is zeros: elsewhere that row belongs to another band.
+  std::uint8_t* pixels = image.GetPixels();
+  for (std::uint32_t i = 0; i < work.Band.RowCount; ++i) {
+    const std::size_t y = work.Band.FirstRow + i;
+    const std::uint8_t* in = scratch.Out.data() + i * (rowBytes + 1);
+    std::uint8_t* out = pixels + y * rowBytes;
+    const std::uint8_t* above = i == 0 ? nullptr : out - rowBytes;
+    if (i == 0 && y != 0 && in[0] != None && in[0] != Sub) {
+      return BandResult::Corrupt;
+    }
+    if (!UnfilterRow(in[0], in + 1, above, rowBytes, out)) {
+      return BandResult::Corrupt;
+    }
+  }
+  scratch.Trim();
+  return BandResult::Good;
+}
+
+void RunBand(BandWork& work, ZELPixelImage& image) {
+  try {
+    work.Result = DecodeBand(work, image);
+  } catch (const std::bad_alloc&) {
+    work.Result = BandResult::OutOfMemory;
+  }
+}
+
+bool IsZlibHeader(const std::uint8_t* header) {
+  const bool deflate = (header[0] & 0x0FU) == 8 && (header[0] >> 4U) <= 7;
+  const bool noDictionary = (header[1] & 0x20U) == 0;
+  return deflate && noDictionary && (header[0] * 256U + header[1]) % 31U == 0;
+}
+
+// The bands' IDAT chunks, one a band in order, then IEND at the very end;
+// none when the chunks are not where the table puts them.
+std::optional<std::vector<BandWork>> LocateBands(const std::uint8_t* bytes, std::size_t length,
+                                                 std::size_t at,
+                                                 const std::vector<ZELImageBand>& bands,
+                                                 std::size_t rowBytes) {
+  std::vector<BandWork> works(bands.size());
+  for (std::size_t k = 0; k < bands.size(); ++k) {
+    BandWork& work = works[k];
+    work.Band = bands[k];
+    work.Last = k + 1 == bands.size();
+    const std::size_t expected = std::size_t{work.Band.Length} + (k == 0 ? ZlibHeaderBytes : 0) +
+                                 (work.Last ? AdlerBytes : 0);
+    const std::uint64_t inflated = std::uint64_t{work.Band.RowCount} * (rowBytes + 1);
+    if (!ZELImageChunk::ReadUnchecked(bytes, length, at, work.Chunk) ||
+        !work.Chunk.Is("IDAT") || work.Chunk.Length != expected ||
+        inflated > std::uint64_t{work.Band.Length} * MaxDeflateRatio) {
+      return std::nullopt;
+    }
+    work.Deflate = work.Chunk.Data + (k == 0 ? ZlibHeaderBytes : 0);
+    at = work.Chunk.End;
+  }
+  ZELImageChunk end;
+  if (!ZELImageChunk::Read(bytes, length, at, end) || !end.Is("IEND") || end.Length != 0 ||
+      end.End != length || !IsZlibHeader(works.front().Chunk.Data)) {
+    return std::nullopt;
+  }
+  return works;
+}
+
+// The zlib checksum of all rows from the bands' own: adler32_combine.
+std::uint32_t CombinedAdler(const std::vector<BandWork>& works, std::size_t rowBytes) {
+  uLong adler = 1;
+  for (const BandWork& work : works) {
+    const auto inflated = static_cast<z_off_t>(std::uint64_t{work.Band.RowCount} * (rowBytes + 1));
+    adler = adler32_combine(adler, work.Adler, inflated);
+  }
+  return static_cast<std::uint32_t>(adler);
+}
+
+using Outcome = ZELImageBandedPNG::Outcome;
+
+Outcome InflateAll(std::vector<BandWork>& works, ZELPixelImage& image) {
+  const auto run = [&](std::size_t k) { RunBand(works[k], image); };
+  if (image.GetByteSize() < ParallelBytes) {
+    for (std::size_t k = 0; k < works.size(); ++k) {
+      run(k);
+    }
+  } else {
+    ZELImageBandPool::Get().Run(works.size(), run);
+  }
+  Outcome outcome = Outcome::Decoded;
+  for (const BandWork& work : works) {
+    if (work.Result == BandResult::OutOfMemory) {
+      return Outcome::OutOfMemory;
+    }
+    if (work.Result == BandResult::Corrupt) {
+      outcome = Outcome::Corrupt;
+    }
+  }
+  if (outcome != Outcome::Decoded) {
+    return outcome;
+  }
+  const ZELImageChunk& last = works.back().Chunk;
+  const std::uint32_t stored = ZELImageBigEndian::Read32(last.Data + last.Length - AdlerBytes);
+  return CombinedAdler(works, image.GetRowStride()) == stored ? Outcome::Decoded
+                                                              : Outcome::Corrupt;
+}
+
+} // namespace
+
+HRESULT ZELImageBandedPNG::Encode(const ZELPixelImage& image, int compressionLevel,
+                                  std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (image.IsEmpty() || compressionLevel == 0 || compressionLevel < -1 || compressionLevel > 9) {
+    return E_INVALIDARG;
+  }
+  if (image.GetPixels() == nullptr) {
+    return E_OUTOFMEMORY;
+  }
+  try {
+    const HRESULT status = EncodeBands(image, compressionLevel, bytes);
+    if (ZELFailed(status)) {
+      bytes.clear();
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return E_OUTOFMEMORY;
+  }
+}
+
+ZELImageBandedPNG::Outcome ZELImageBandedPNG::Decode(const std::uint8_t* bytes, std::size_t length,
+                                                     ZELRefPtr<ZELPixelImage>& image) {
+  image.Reset();
+  // 1. An RGBA header, then the band table: otherwise another layout.
+  const auto header = ZELImagePNGHeader::Read(bytes, length);
+  if (!header || header->GetBitDepth() != 8 || header->GetColorType() != ColorTypeRgba ||
+      header->GetInterlace() != 0 || !header->HasStandardMethods() || header->GetWidth() == 0 ||
+      header->GetHeight() == 0 ||
+      header->Exceeds(ZELPixelImage::MaxSide,
+                      std::uint64_t{ZELPixelImage::MaxSide} * ZELPixelImage::MaxSide)) {
+    return Outcome::OtherLayout;
+  }
+  ZELImageChunk table;
+  if (!ZELImageChunk::ReadUnchecked(bytes, length, ZELImagePNGHeader::Bytes, table) ||
+      !table.Is(ZELImageBandTable::ChunkType)) {
+    return Outcome::OtherLayout;
+  }
+  // 2. From here on the file claims the layout and must keep to it.
+  if (!table.HasMatchingCrc()) {
+    return Outcome::Corrupt;
+  }
+  const auto bands = ZELImageBandTable::Decode(table.Data, table.Length, header->GetHeight());
+  const std::size_t rowBytes = std::size_t{header->GetWidth()} * 4;
+  if (!bands) {
+    return Outcome::Corrupt;
+  }
+  auto works = LocateBands(bytes, length, table.End, *bands, rowBytes);
+  if (!works) {
+    return Outcome::Corrupt;
+  }
+  // 3. The pixels, band by band on several threads, then the checksum.
+  ZELRefPtr<ZELPixelImage> decoded = ZELRefPtr<ZELPixelImage>::Adopt(
+      ZELPixelImage::CreateUnfilled(header->GetWidth(), header->GetHeight(), ZELPixelImage_RGBA32));
+  if (!decoded) {
+    return Outcome::OutOfMemory;
+  }
+  const Outcome outcome = InflateAll(*works, *decoded);
+  if (outcome == Outcome::Decoded) {
+    image = std::move(decoded);
+  }
+  return outcome;
+}

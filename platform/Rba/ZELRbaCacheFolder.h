@@ -1,0 +1,147 @@
+#pragma once
+// One thumbnail cache folder on disk, for ZELRbaImageStore: the names of its
+// files, the checks that keep to the user's own files, the safe open and
+// decode of a file, the atomic write of one, and the upkeep that keeps the
+// folder within its bound in bytes and rids it of killed writers' temporary
+// files. It holds no image and takes no lock of the store; what it knows
+// of the folder's contents (the bytes it holds, the temporaries left to
+// remove) is kept for the store's writer thread, which alone writes and
+// upkeeps, under a small lock of its own.
+//
+// Names. Keys of 1 to 10 decimal digits make files "<key>.animation.png";
+// nothing else ever becomes part of a path.
+//
+// Owner. The folder must be a folder of the user running the process that
+// no other user may write to (mode without group or other write); one that
+// fails is refused: said once on stderr, and the store keeps its images in
+// memory only. A file that does not belong to the user is a miss.
+//
+// Bound. After a write takes the bytes of the folder's cache files over the
+// bound, the least recently used files (oldest modification time) go until
+// the folder holds at most 7/8 of the bound, at most UpkeepBatch files per
+// turn. A file read is marked used by setting its modification time to now,
+// at most once every TouchInterval. What the folder holds is learnt by
+// listing it at the first write and again whenever the bytes written since
+// could take it over the bound, so files of other processes count too; the
+// store's destructor keeps the bound once more, so that the last process to
+// leave a shared folder leaves it within the bound.
+//
+// Sweep. Temporary files older than StaleTemporaryAge found by a listing
+// (the first upkeep, due when a store first reads or writes the folder)
+// belong to writers that were killed; they go, UpkeepBatch per turn.
+
+#include "System/ZELPlatformExport.h"
+#include "Image/ZELPixelImage.h"
+#include "System/ZELRefPtr.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
+public:
+  static constexpr std::size_t MaxKeyDigits = 10;
+  static constexpr const char* FileSuffix = ".animation.png";
+  static constexpr std::size_t UpkeepBatch = 256;
+  static constexpr std::chrono::seconds StaleTemporaryAge{60};
+  static constexpr std::chrono::hours TouchInterval{1};
+
+  enum class FileRead { Decoded, Missing, Refused, Foreign, Corrupt, ShortOfMemory };
+  enum class Access { Unknown, Usable, Refused };
+  enum class Sync { Off, On };
+
+  // Largest picture and file taken: see ZELRbaImageStore.
+  struct Limits {
+    unsigned int MaxPictureSide;
+    std::uint64_t MaxPictureArea;
+    std::uint64_t MaxFileBytes;
+  };
+
+  ZELRbaCacheFolder(std::filesystem::path folder, Limits limits);
+  ZELRbaCacheFolder(const ZELRbaCacheFolder&) = delete;
+  ZELRbaCacheFolder& operator=(const ZELRbaCacheFolder&) = delete;
+  ~ZELRbaCacheFolder() = default;
+
+  static constexpr const char* FolderEnvironmentVariable = "ZEL_THUMBNAIL_CACHE_DIR";
+  static constexpr const char* FolderName = "ZELCamAnimationThumbnail";
+
+  // The folder used unless told otherwise: see ZELRbaImageStore::GetDefaultCacheFolder.
+  [[nodiscard]] static std::string GetDefaultPath();
+  [[nodiscard]] static bool IsKey(std::string_view key);
+  [[nodiscard]] static std::string FileNameOf(std::string_view key);
+  // The key of a name that FileNameOf could have made, or empty.
+  [[nodiscard]] static std::string_view KeyOfFileName(std::string_view name);
+
+  [[nodiscard]] const std::filesystem::path& GetPath() const { return Path; }
+  [[nodiscard]] std::string GetFilePath(std::string_view key) const;
+
+  // Whether the folder may be used: Unknown while it does not exist; checked
+  // again until it is found usable or refused, then fixed.
+  [[nodiscard]] Access CheckAccess();
+  [[nodiscard]] bool IsRefused() const { return State.load() == Access::Refused; }
+
+  // Opens the key's file safely and decodes it into `image`.
+  [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image) const;
+  // Writes the image as the key's file, whole or not at all; makes the
+  // folder when needed. True when written.
+  [[nodiscard]] bool WriteFile(std::string_view key, const ZELPixelImage& image, int level,
+                               Sync sync);
+
+  // The bound in bytes of the cache files; 0: none.
+  void SetByteBound(std::uint64_t bytes) { ByteBound.store(bytes); }
+  [[nodiscard]] std::uint64_t GetByteBound() const { return ByteBound.load(); }
+  struct UpkeepCounts {
+    std::uint64_t StaleFilesRemoved = 0;
+    std::uint64_t FilesEvicted = 0;
+  };
+  // One turn of upkeep (a listing, or removals of at most UpkeepBatch
+  // files), counted into `counts`; true when more turns are due.
+  bool Upkeep(UpkeepCounts& counts);
+  [[nodiscard]] bool IsUpkeepDue() const;
+  // True the first time only: the store's first look at the folder, which
+  // asks for its first upkeep.
+  [[nodiscard]] bool TakeFirstUse() { return !Used.exchange(true); }
+  // Lists the folder and removes least recently used files until it is
+  // within the bound, in as many turns as it takes.
+  void KeepBound(UpkeepCounts& counts);
+
+private:
+  // Whatever sits under a cache file's name is replaced by its write; a
+  // folder there must go first.
+  static void RemoveFolderAt(const std::filesystem::path& path);
+  struct CacheFile {
+    std::string Name;
+    std::uint64_t Bytes;
+    std::chrono::system_clock::time_point Used;
+  };
+  using Lock = std::lock_guard<std::mutex>;
+
+  [[nodiscard]] FileRead OpenAndDecode(const std::string& path,
+                                       ZELRefPtr<ZELPixelImage>& image) const;
+  [[nodiscard]] bool MakeFolder();
+  // Lists the folder: its cache files' bytes, its stale temporaries, and,
+  // when it is over its bound, the files to remove, least recently used first.
+  void List();
+  void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files);
+  // Removes at most UpkeepBatch of `names`, from the back; the number removed.
+  std::uint64_t RemoveBatch(std::vector<std::string>& names);
+  void SayRefused(const char* why);
+
+  const std::filesystem::path Path;
+  const Limits Bounds;
+  std::atomic<Access> State{Access::Unknown};
+  std::atomic<std::uint64_t> ByteBound{0};
+  std::atomic<bool> Used{false};
+
+  mutable std::mutex UpkeepMutex; // the writer thread's view of the folder
+  bool Listed = false;
+  std::uint64_t KnownBytes = 0;               // cache files' bytes at the last listing, and since
+  std::vector<std::string> StaleTemporaries;  // to remove
+  std::vector<std::string> LeastRecentlyUsed; // to remove for the bound, first first
+};

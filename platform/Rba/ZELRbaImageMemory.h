@@ -1,0 +1,62 @@
+#pragma once
+// The memory entries of ZELRbaImageStore: images under (key, text), each
+// entry holding one reference on its image, in a segmented LRU bounded in
+// bytes (ZELByteBudgetLRU, ZELCacheAdmission::Segmented). An entry whose
+// image someone else also holds (a widget's button showing it) costs nothing
+// against the budget and is never evicted while held: the budget bounds the
+// bytes that the store alone keeps alive. A new entry is on probation; found
+// or stored again, it is protected, so one pass over many new pictures
+// evicts among those on probation and leaves the protected ones. An evicted
+// image's pixel buffer goes back to the allocator's buffer pool, from which
+// the next picture of its size takes it.
+//
+// The images' reference counts are read and changed here, so the owner
+// serialises every call (the store's lock).
+
+#include "System/ZELPlatformExport.h"
+#include "Image/ZELPixelImage.h"
+#include "System/ZELByteBudgetLRU.h"
+#include "System/ZELRefPtr.h"
+#include "System/ZELUnicodeString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ZEL_PLATFORM_EXPORT ZELRbaImageMemory {
+public:
+  explicit ZELRbaImageMemory(std::size_t budget);
+
+  // The entry's image, borrowed, now the most recent and protected; or null.
+  [[nodiscard]] ZELPixelImage* Find(const ZELUnicodeString& key, const ZELUnicodeString& text);
+  // Takes a reference of the entry's own; a newer image replaces the older.
+  // False when it could not be kept (see ZELByteBudgetLRU::Insert).
+  bool Remember(const ZELUnicodeString& key, const ZELUnicodeString& text, ZELPixelImage* image);
+  [[nodiscard]] bool IsProtected(const ZELUnicodeString& key, const ZELUnicodeString& text) const;
+  void Clear() { Entries.Clear(); }
+
+  void SetBudget(std::size_t bytes) { Entries.SetBudget(bytes); }
+  [[nodiscard]] std::size_t GetBudget() const { return Entries.GetBudget(); }
+  [[nodiscard]] std::size_t GetBytes() const { return Entries.GetBytes(); }
+  [[nodiscard]] std::size_t GetHeldBytes() const { return Entries.GetHeldBytes(); }
+  [[nodiscard]] std::size_t GetCount() const { return Entries.GetCount(); }
+  [[nodiscard]] std::uint64_t GetEvictions() const { return Entries.GetEvictions(); }
+  void ResetEvictions() { Entries.ResetEvictions(); }
+
+  // The text key of (key, text): the key's length keeps "1" + "2x" apart
+  // from "12" + "x".
+  [[nodiscard]] static std::string EntryId(const ZELUnicodeString& key,
+                                           const ZELUnicodeString& text);
+
+private:
+  using ImageRef = ZELRefPtr<ZELPixelImage>;
+  // Held elsewhere: a reference besides the entry's own and, while it is
+  // being stored, besides the storer's, taken to let go.
+  struct HeldElsewhere {
+    bool operator()(const ImageRef& image, bool justStored) const {
+      return image && image->GetRefCount() > (justStored ? 2U : 1U);
+    }
+  };
+
+  ZELByteBudgetLRU<ImageRef, HeldElsewhere> Entries;
+};

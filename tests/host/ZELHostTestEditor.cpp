@@ -1,0 +1,45 @@
+#include "ZELHostTestEditor.h"
+
+#include "ZELCamAnimationHostBuiltInAnimation.h"
+#include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostCacheFolder.h"
+
+
+ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight,
+                                     std::string animationPath, int keyframeCount) {
+  ZELCamAnimationHostCacheFolder::Install("");
+  Scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+  const ZELCamAnimationHostSubject subject{ZELMathPoint(0.1, 1.1, 1.0), 2.6};
+  Application = ZELCamAnimationHostApplication::Start(*Scene, width, viewHeight,
+                                                      ZELUnicodeString("Turntable Rig"));
+  if (!Scene || !Application) {
+    return;
+  }
+  Dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
+      new ZELCamAnimationHostDialog(Application->GetViewer(), Application->GetCamera(), Report, 4,
+                                    ZELUnicodeString("Test")));
+  std::vector<ZELCamAnimationHostKeyframe> keyframes =
+      ZELCamAnimationHostBuiltInAnimation::Make(subject);
+  // More keyframes than the built-in eight go round again, at later frames.
+  for (int i = static_cast<int>(keyframes.size()); i < keyframeCount; ++i) {
+    auto snapshot = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(
+        new ZELCamAnimationSnapShot(keyframes[static_cast<std::size_t>(i % 8)].Snapshot.Get()));
+    keyframes.push_back({keyframes.back().Frame + 24, std::move(snapshot)});
+  }
+  keyframes.resize(static_cast<std::size_t>(keyframeCount));
+  if (!Dialog || !Dialog->Open(keyframes)) {
+    return;
+  }
+  ZELCamAnimationHostEditor::Settings settings;
+  settings.AnimationPath = std::move(animationPath);
+  settings.Subject = subject;
+  Editor = std::make_unique<ZELCamAnimationHostEditor>(*Dialog, settings, stdout);
+  Ready = Editor->Start(width, Editor->PreferredHeight(width, viewHeight));
+}
+
+ZELHostTestEditor::~ZELHostTestEditor() {
+  Editor.reset();
+  Dialog.Reset();
+  Application.reset();
+  Scene.Reset();
+}

@@ -1,0 +1,89 @@
+// The store's writer on its own: files written in the caller's thread or
+// behind it, pending images found for their folder only, newer images merged
+// into a queued file, and the folders it wrote to.
+
+#include "Rba/ZELRbaImageWriter.h"
+
+#include "Rba/ZELRbaImageStore.h"
+#include "ZELRbaTestSupport.h"
+#include "support/ZELLiveObjectGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using Writer = ZELRbaImageWriter;
+
+constexpr ZELRbaCacheFolder::Limits limits{ZELRbaImageStore::MaxPictureSide,
+                                           ZELRbaImageStore::MaxPictureArea,
+                                           ZELRbaImageStore::MaxFileBytes};
+
+Writer::Job JobOf(const std::string& key, const Writer::Folder& folder, ZELPixelImage* image,
+                  int level = 0) {
+  return Writer::Job{key, folder, ZELRefPtr<ZELPixelImage>::Retain(image), level,
+                     ZELRbaCacheFolder::Sync::Off};
+}
+
+class ZELRbaImageWriterTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_FALSE(Root.Get().empty()); }
+  ZELLiveObjectGuard Guard;
+  ZELRbaTemporaryFolder Root;
+  Writer::Folder Cache = std::make_shared<ZELRbaCacheFolder>(Root / "cache", limits);
+  Writer::Folder Other = std::make_shared<ZELRbaCacheFolder>(Root / "other", limits);
+  std::mutex Mutex;
+};
+
+} // namespace
+
+TEST_F(ZELRbaImageWriterTest, InCallerThreadModeWritesBeforeReturning) {
+  auto image = MakeTestImage(20, 20, 1);
+  ASSERT_TRUE(image);
+  Writer writer(Mutex);
+  Writer::Lock lock(Mutex);
+  writer.SetMode(Writer::Mode::InCallerThread, lock);
+  writer.Write(JobOf("5", Cache, image.Get()), lock);
+  EXPECT_EQ(ListFolder(Cache->GetPath().string()), std::vector<std::string>{"5.animation.png"});
+  EXPECT_EQ(writer.GetCounters().DiskWrites, 1U);
+  EXPECT_EQ(writer.GetPendingCount(), 0U);
+  EXPECT_EQ(writer.GetFoldersWritten(), std::vector<Writer::Folder>{Cache});
+  EXPECT_EQ(image->GetRefCount(), 1U);
+}
+
+TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsWritten) {
+  // Slow files first, so that the later ones wait in the queue.
+  std::vector<ZELRefPtr<ZELPixelImage>> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.push_back(MakeNoiseImage(256, 256, static_cast<std::uint32_t>(i)));
+    ASSERT_TRUE(slow.back());
+  }
+  auto older = MakeTestImage(20, 20, 1);
+  auto newer = MakeTestImage(20, 20, 2);
+  ASSERT_TRUE(older && newer);
+  {
+    Writer writer(Mutex);
+    Writer::Lock lock(Mutex);
+    for (int i = 0; i < 3; ++i) {
+      writer.Write(JobOf(std::to_string(100 + i), Other, slow[static_cast<std::size_t>(i)].Get(), 9),
+                   lock);
+    }
+    writer.Write(JobOf("7", Cache, older.Get()), lock);
+    writer.Write(JobOf("7", Cache, newer.Get()), lock); // merged while queued, or queued after
+    ZELPixelImage* pending = writer.FindPending("7", Cache);
+    EXPECT_TRUE(pending == nullptr || pending == newer.Get());
+    EXPECT_EQ(writer.FindPending("7", Other), nullptr);
+    writer.WaitIdle(lock);
+    writer.ReleaseFinished();
+    EXPECT_EQ(writer.GetPendingCount(), 0U);
+    EXPECT_EQ(writer.FindPending("7", Cache), nullptr);
+    EXPECT_GE(writer.GetCounters().DiskWrites, 4U);
+  }
+  ZELRefPtr<ZELPixelImage> read;
+  ASSERT_EQ(Cache->ReadFile("7", read), ZELRbaCacheFolder::FileRead::Decoded);
+  EXPECT_TRUE(SamePixels(*read, *newer));
+  EXPECT_EQ(older->GetRefCount(), 1U);
+  EXPECT_EQ(newer->GetRefCount(), 1U);
+}
