@@ -1,12 +1,17 @@
 #include "ZELCamAnimationHostOptions.h"
 
+#include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
+#include "ZELCamAnimationHostObjScene.h"
 
 #include "Vis/ZELVisPrintSupport.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstddef>
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -30,10 +35,28 @@ constexpr const char* Footer =
     "default 0 0 1: the world is z-up). Then Focal=, ShutterTime=, FNumber=, FilmISO=, "
     "StereoX=, StereoY=, Vignetting=, CrushBlacks=, BurnHighlights=, Gamma=, Saturation=, "
     "WhitePoint= (4 numbers), LensFocus=, LensRadius=, ViewAngle=, Version=. '#' starts a "
-    "comment. See examples/orbit.keyframes.\n\n"
+    "comment. See examples/orbit.keyframes.\n\n";
+
+constexpr const char* ExitStatus =
     "Exit status: 0 when the picture was written; 1 when it could not be written; 2 for a "
-    "bad option or a bad animation or scene file (told as FILE:LINE: reason), in which case "
-    "no picture is written.";
+    "bad option, a bad animation or scene file (told as FILE:LINE: reason) or a run beyond "
+    "--memory-limit, in which case no picture is written. SIGINT, SIGTERM and SIGHUP end the "
+    "program by that signal (status 128 plus the signal), leaving no temporary file.";
+
+constexpr std::size_t Mebibyte = std::size_t{1} << 20U;
+
+// The help's closing text, with the limits the readers hold to.
+std::string FooterText() {
+  return std::string(Footer) + "Limits: an animation file holds 1 to " +
+         std::to_string(ZELCamAnimationHostAnimationFile::MaxKeyframes) + " keyframes in at most " +
+         std::to_string(ZELCamAnimationHostAnimationFile::MaxFileBytes / Mebibyte) +
+         " MiB; an OBJ file takes at most " +
+         std::to_string(ZELCamAnimationHostObjScene::MaxFileBytes / Mebibyte) +
+         " MiB, each material library at most " +
+         std::to_string(ZELCamAnimationHostMaterials::MaxFileBytes / Mebibyte) +
+         " MiB; the viewer at most " + std::to_string(ZELVisPrintSupport::MaxPictureArea) +
+         " pixels in all.\n\n" + ExitStatus;
+}
 
 // The strict readers below turn a text option into its value.
 std::string ReadSize(const std::string& text, ZELCamAnimationHostOptions& options) {
@@ -102,7 +125,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                                                      ZELCamAnimationHostOptions& options,
                                                      std::FILE* out, std::FILE* err) {
   CLI::App app(Description, ProgramName);
-  app.footer(Footer);
+  app.footer(FooterText());
   app.get_formatter()->column_width(26);
 
   std::string size;

@@ -94,25 +94,30 @@ ZELCamAnimationHostDone ZELCamAnimationHostOutput::Prepare() {
   if (Path.back() == '/') {
     return Problem{0, "cannot be written: it names a folder, not a file"};
   }
-  auto target = FollowLinks(Path);
-  if (!target.IsOk()) {
-    return target.GetProblem();
-  }
-  Target = std::move(target.GetValue());
+  // 1. What the path leads to, links followed as the system follows them:
+  //    a device is opened by the path itself (so that /dev/stdout reaches
+  //    the pipe it stands for).
   struct stat status {};
-  if (::stat(Target.c_str(), &status) == 0) {
+  if (::stat(Path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       return Problem{0, "cannot be written: it is a folder"};
     }
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
       OutputKind = Kind::Device;
       Socket = S_ISSOCK(status.st_mode);
+      Target = Path;
       return std::monostate{};
     }
     if (!S_ISREG(status.st_mode)) {
       return Problem{0, "cannot be written: it is neither a file nor a device to write into"};
     }
   }
+  // 2. A file, or nothing yet: replaced where the last link points.
+  auto target = FollowLinks(Path);
+  if (!target.IsOk()) {
+    return target.GetProblem();
+  }
+  Target = std::move(target.GetValue());
   OutputKind = Kind::File;
   return CheckFolder(Target);
 }

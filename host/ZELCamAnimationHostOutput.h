@@ -45,8 +45,8 @@ public:
   [[nodiscard]] ZELCamAnimationHostDone Write(std::span<const std::uint8_t> bytes);
 
   [[nodiscard]] Kind GetKind() const { return OutputKind; }
-  // The file replaced or written into: the link's final target for a link;
-  // empty for standard output.
+  // The file replaced (the final target of a link) or the path of the
+  // device written into; empty for standard output.
   [[nodiscard]] const std::string& GetTarget() const { return Target; }
 
 private:

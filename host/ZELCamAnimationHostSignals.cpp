@@ -1,17 +1,37 @@
 #include "ZELCamAnimationHostSignals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Written only with the signals blocked; read only by the handler.
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free atomics");
+
+// Changed only by the thread holding a Guard.
 char TemporaryPath[ZELCamAnimationHostSignals::MaxPath + 1];
 
+// Who has the path: nobody, a Guard's thread changing it (half written, or
+// its file made but not yet named here), or a handler ending the program.
+enum PathState : int { Idle, Changing, Ending };
+std::atomic<int> State = Idle;
+// A signal delivered to another thread while a Guard was held, raised
+// again when the Guard ends.
+std::atomic<int> Deferred = 0;
+
 extern "C" void RemoveTemporaryAndEnd(int signal) {
+  int expected = Idle;
+  if (!State.compare_exchange_strong(expected, Ending)) {
+    if (expected == Changing) {
+      Deferred.store(signal);
+    }
+    return; // or another thread is ending the program already
+  }
   if (TemporaryPath[0] != '\0') {
     (void)::unlink(TemporaryPath);
   }
@@ -25,7 +45,7 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
   sigset_t only;
   (void)::sigemptyset(&only);
   (void)::sigaddset(&only, signal);
-  (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  (void)::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::_exit(128 + signal); // if it was ignored after all
 }
 
@@ -42,10 +62,21 @@ sigset_t HandledSet() {
 
 ZELCamAnimationHostSignals::Guard::Guard() : Saved{} {
   const sigset_t set = HandledSet();
-  (void)::sigprocmask(SIG_BLOCK, &set, &Saved);
+  (void)::pthread_sigmask(SIG_BLOCK, &set, &Saved);
+  int expected = Idle;
+  while (!State.compare_exchange_weak(expected, Changing)) {
+    expected = Idle;
+    (void)::sched_yield(); // a handler on another thread is ending the program
+  }
 }
 
-ZELCamAnimationHostSignals::Guard::~Guard() { (void)::sigprocmask(SIG_SETMASK, &Saved, nullptr); }
+ZELCamAnimationHostSignals::Guard::~Guard() {
+  State.store(Idle);
+  (void)::pthread_sigmask(SIG_SETMASK, &Saved, nullptr);
+  if (const int signal = Deferred.exchange(0); signal != 0) {
+    (void)::raise(signal); // now handled with the path whole
+  }
+}
 
 void ZELCamAnimationHostSignals::Install() {
   struct sigaction action {};

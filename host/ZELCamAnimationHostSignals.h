@@ -3,9 +3,12 @@
 // the output's temporary file, if one exists at that moment, and then end
 // the program by the same signal with its default action (so the shell
 // sees 128 plus the signal). The handler only unlinks a path kept in a
-// static buffer and re-raises: both safe in a signal handler. The path is
-// set and cleared with those signals blocked (Guard), so the handler never
-// sees half a path, nor a path already renamed into place.
+// static buffer and re-raises, or _exits: all safe in a signal handler.
+// The path is set and cleared under a Guard, which blocks the signals in
+// its thread; a signal that another thread (the image store's writer)
+// takes meanwhile is kept and raised again when the Guard ends, so the
+// handler never reads half a path, nor misses a temporary made but not yet
+// named.
 //
 // The process-wide state here belongs to the host program's main thread:
 // Install once at start-up; Reset puts the default actions back.
@@ -19,7 +22,8 @@
 
 class ZELCamAnimationHostSignals {
 public:
-  // Blocks the three signals for its lifetime.
+  // Blocks the three signals in its thread, and defers them in the others,
+  // for its lifetime. Not nested.
   class Guard {
   public:
     Guard();

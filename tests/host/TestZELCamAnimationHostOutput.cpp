@@ -102,6 +102,41 @@ TEST(ZELCamAnimationHostOutput, FifoIsWrittenIntoNotReplaced) {
   EXPECT_EQ(EntryCount(folder.GetPath()), 1U);
 }
 
+TEST(ZELCamAnimationHostOutput, LinkToAFifoWritesIntoTheFifo) {
+  ZELHostTestFolder folder;
+  const std::string fifo = folder / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("pipe", folder / "strip.png");
+  ZELCamAnimationHostOutput output(folder / "strip.png");
+  ASSERT_TRUE(output.Prepare().IsOk());
+  EXPECT_EQ(output.GetKind(), Kind::Device);
+  std::string read;
+  std::thread reader([&] { read = Contents(fifo); });
+  const ZELCamAnimationHostDone written = output.Write(Bytes);
+  reader.join();
+  ASSERT_TRUE(written.IsOk()) << written.GetProblem().Reason;
+  EXPECT_EQ(read, "new");
+  EXPECT_TRUE(fs::is_symlink(folder / "strip.png"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A descriptor's own name, as /dev/stdout is standard output's: its link
+// names a pipe, not a file, and the pipe is what gets the picture.
+TEST(ZELCamAnimationHostOutput, DescriptorsNameReachesItsPipe) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  ZELCamAnimationHostOutput output("/proc/self/fd/" + std::to_string(ends[1]));
+  ASSERT_TRUE(output.Prepare().IsOk());
+  EXPECT_EQ(output.GetKind(), Kind::Device);
+  const ZELCamAnimationHostDone written = output.Write(Bytes);
+  (void)::close(ends[1]);
+  char read[8] = {};
+  const ssize_t got = ::read(ends[0], read, sizeof read);
+  (void)::close(ends[0]);
+  ASSERT_TRUE(written.IsOk()) << written.GetProblem().Reason;
+  EXPECT_EQ(std::string(read, got > 0 ? static_cast<std::size_t>(got) : 0U), "new");
+}
+
 TEST(ZELCamAnimationHostOutput, DashIsStandardOutput) {
   ZELCamAnimationHostOutput output("-");
   ASSERT_TRUE(output.Prepare().IsOk());

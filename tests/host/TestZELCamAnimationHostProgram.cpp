@@ -6,10 +6,12 @@
 #include "ZELHostTestRows.h"
 #include "ZELHostTestRun.h"
 
+#include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostMemory.h"
 
 #include "Image/ZELPixelImage.h"
+#include "Vis/ZELVisPrintSupport.h"
 #include "System/ZELRefPtr.h"
 
 #include <gtest/gtest.h>
@@ -654,10 +656,23 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
   for (const char* option :
        {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR",
         "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session", "--quiet",
-        "--verbose", "Frame=N", "Exit status"}) {
+        "--verbose", "--memory-limit SIZE", "Frame=N", "Exit status"}) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST(ZELCamAnimationHostProgram, HelpStatesTheLimitsTheReadersHoldTo) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--help"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string keyframes =
+      "1 to " + std::to_string(ZELCamAnimationHostAnimationFile::MaxKeyframes) + " keyframes";
+  const std::string pixels = std::to_string(ZELVisPrintSupport::MaxPictureArea) + " pixels";
+  for (const std::string& limit : {keyframes, pixels, std::string("--memory-limit, in which"),
+                                   std::string("128 plus the signal")}) {
+    EXPECT_TRUE(Holds(run.Out, limit)) << limit << "\n" << run.Out;
+  }
 }
 
 TEST(ZELCamAnimationHostProgram, HelpLaysOutEveryOptionOnItsOwnLine) {

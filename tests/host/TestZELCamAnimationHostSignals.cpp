@@ -1,0 +1,92 @@
+// A signal removes the temporary file named to the handler and ends the
+// program by that signal, whichever thread takes it, even while the name is
+// being changed. Each case runs in a child process of its own, which the
+// signal ends.
+
+#include "ZELCamAnimationHostSignals.h"
+
+#include "ZELHostTestFolder.h"
+#include "ZELHostTestRows.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SignalRow {
+  const char* Name;
+  int Signal;
+  bool DuringGuard; // sent while the name is being set
+};
+
+// In the child: a second thread that takes signals, the temporary named,
+// then `signal` sent to the process; the child ends by it.
+[[noreturn]] void RunChild(const std::string& temporary, const SignalRow& row) {
+  // The usual action to start from, whatever the test runner set up.
+  (void)std::signal(row.Signal, SIG_DFL);
+  sigset_t none;
+  (void)::sigemptyset(&none);
+  (void)::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  ZELCamAnimationHostSignals::Install();
+  std::atomic<bool> started = false;
+  std::thread other([&started] {
+    started = true;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  other.detach();
+  while (!started) {
+    std::this_thread::yield();
+  }
+  {
+    const ZELCamAnimationHostSignals::Guard guard;
+    if (row.DuringGuard) {
+      // This thread blocks it: the other thread takes it, mid-change.
+      (void)::kill(::getpid(), row.Signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ZELCamAnimationHostSignals::SetTemporary(temporary);
+  }
+  if (!row.DuringGuard) {
+    (void)::kill(::getpid(), row.Signal);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  ::_exit(0); // the signal did not end the child
+}
+
+class Signals : public testing::TestWithParam<SignalRow> {};
+
+TEST_P(Signals, RemoveTheTemporaryAndEndTheProgramByThatSignal) {
+  const SignalRow& row = GetParam();
+  ZELHostTestFolder folder;
+  const std::string temporary = folder.Write(".strip.png.abcdef", "half a picture");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RunChild(temporary, row);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), row.Signal); // a shell sees 128 plus the signal
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
+INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostSignals, Signals,
+                         testing::Values(SignalRow{"Term", SIGTERM, false},
+                                         SignalRow{"Int", SIGINT, false},
+                                         SignalRow{"Hup", SIGHUP, false},
+                                         SignalRow{"TermWhileTheNameIsSet", SIGTERM, true},
+                                         SignalRow{"HupWhileTheNameIsSet", SIGHUP, true}),
+                         ZELHostRowName());
+
+} // namespace
