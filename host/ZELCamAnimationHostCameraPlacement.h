@@ -8,6 +8,7 @@
 //   ZELCamAnimationHostCameraPlacement::Apply(*keyframe, viewer); // the viewer shows the keyframe
 //   ZELCamAnimationHostCameraPlacement::Capture(viewer, *keyframe); // the keyframe takes the view
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Math/ZELMathDirection.h"
 #include "Math/ZELMathPoint.h"
 
@@ -18,10 +19,10 @@ class ZELViewer;
 
 class ZELCamAnimationHostCameraPlacement {
 public:
-  using Matrix = std::array<double, 12>;
+  using Matrix = ZELCamViewpointPlacement::Matrix;
 
   // Largest error allowed in the axes of a camera placement.
-  static constexpr double RigidTolerance = 1e-4;
+  static constexpr double RigidTolerance = ZELCamViewpointPlacement::RigidTolerance;
 
   ZELCamAnimationHostCameraPlacement() = delete;
 
