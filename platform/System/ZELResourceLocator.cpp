@@ -1,5 +1,7 @@
 #include "System/ZELResourceLocator.h"
 
+#include "System/ZELFailureReason.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +111,7 @@ bool ZELResourceLocator::IsPlainName(const char* name) {
 
 HRESULT ZELResourceLocator::Resolve(const char* name, std::string& path) {
   if (!IsPlainName(name)) {
+    ZELFailureReason::SetFailedResource(name);
     return E_INVALIDARG;
   }
   const std::string& directory = CurrentFolder().Directory;

@@ -2,9 +2,11 @@
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELFailureReason.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
 #include "Vid/ZELVidSharedTexture.h"
+#include "Vid/ZELVidTextureCache.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <utility>
@@ -46,6 +48,7 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
     Animation = Texture->GetAnimation();
   } else {
     MissingName = fileName;
+    ZELFailureReason::SetFailedResource(fileName.CastToCharPtr());
   }
 }
 
