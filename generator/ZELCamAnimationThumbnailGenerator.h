@@ -21,7 +21,7 @@
 //   widget->SetThumbnailImage(image);
 //   if (image != nullptr) image->Release();
 
-#include "module/ZELCamAnimationThumbnailExport.h"
+#include "export/ZELCamAnimationThumbnailExport.h"
 
 #include "Cam/Forward.h"
 #include "Image/Forward.h"

@@ -21,7 +21,7 @@
 //   widget->SetNumberFrame(48);
 //   widget->SetThumbnailImage(image);
 
-#include "module/ZELCamAnimationThumbnailExport.h"
+#include "export/ZELCamAnimationThumbnailExport.h"
 
 #include "Cam/Forward.h"
 #include "Command/Forward.h"

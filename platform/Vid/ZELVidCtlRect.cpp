@@ -4,6 +4,7 @@
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
 #include "Vid/ZELVidSharedTexture.h"
+#include "Vid/ZELVidTextureCache.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <utility>
@@ -55,7 +56,7 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
   ZELVidSharedTexturePtr shared;
   if (other.Shared != nullptr && other.Shared->GetName() == fileName) {
     shared = other.Shared;
-  } else if (ZELFailed(ZELVidSharedTexture::LoadImage(fileName, shared))) {
+  } else if (ZELFailed(ZELVidTextureCache::Instance().LoadSharedImage(fileName.View(), shared))) {
     // 2. Otherwise the file's shared texture; a failure leaves the name
     //    without an image.
     shared.reset();

@@ -33,8 +33,8 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   //    same file named again stays shared.
   ZELVidSharedTexturePtr texture;
   const HRESULT status = ZELVidTextureFile::IsAnimationName(fileName)
-                             ? ZELVidSharedTexture::LoadAnimation(fileName, texture)
-                             : ZELVidSharedTexture::LoadImage(fileName, texture);
+                             ? ZELVidTextureCache::Instance().LoadSharedAnimation(fileName.View(), texture)
+                             : ZELVidTextureCache::Instance().LoadSharedImage(fileName.View(), texture);
   if (ZELFailed(status)) {
     texture.reset();
   }
