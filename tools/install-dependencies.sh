@@ -16,7 +16,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files
-  clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
+  clang libclang-rt-14-dev         # the fuzz targets (clang 14, libFuzzer), the installed-headers check
+  dpkg-dev                         # the Debian packages: dpkg-shlibdeps finds their dependencies
   valgrind                         # the memcheck stage of CI
 )
 
