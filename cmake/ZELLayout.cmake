@@ -1,7 +1,11 @@
 # Where things go, in the installation and in the build tree alike. The build
 # tree mirrors the installation's layout (libraries, data folder), so the
-# platform finds its resources beside its own library in both, and nothing
-# compiles a source or install path in.
+# shared platform finds its resources beside its own library in both, and
+# nothing compiles a source or install path in. A static platform has no file
+# of its own to start from: it compiles in the installation's data folder and
+# the build tree's, and takes the first that exists (see ZELResourceLocator).
+# Everything stays inside this project's own build folder, also when it is
+# built as a subproject.
 #
 #   <prefix>/lib/libZELPlatform.so.1, libZELCamAnimationThumbnail.so.1
 #   <prefix>/include/ZELCamAnimationThumbnail/{System,...,Cam,generator,widget,module}/
@@ -29,18 +33,23 @@ else()
   set(zel_library_dir ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 
 # The resource folder seen from the folder of the platform library; the
-# platform compiles only this relative path in.
+# shared platform compiles only this relative path in.
 file(RELATIVE_PATH ZEL_RESOURCES_FROM_LIBRARY
-  ${CMAKE_BINARY_DIR}/${zel_library_dir} ${CMAKE_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
+  ${PROJECT_BINARY_DIR}/${zel_library_dir} ${PROJECT_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
+# The folders a static platform looks in: the installation's, then the
+# build tree's.
+set(ZEL_STATIC_RESOURCE_DIRS
+  ${CMAKE_INSTALL_PREFIX}/${ZEL_INSTALL_RESOURCEDIR} ${PROJECT_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
 
 # zel_link_build_tree_resources(folder): the build tree's data folder points
 # at the source tree's resources, so that edits show without a rebuild.
 function(zel_link_build_tree_resources folder)
-  set(link ${CMAKE_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
+  set(link ${PROJECT_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
   get_filename_component(parent ${link} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${folder} ${link} RESULT result SYMBOLIC)

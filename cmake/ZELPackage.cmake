@@ -1,35 +1,72 @@
 # Installation: both libraries, the public headers under one include folder,
 # the resources in the data folder, a relocatable CMake package
 # (find_package(ZELCamAnimationThumbnail CONFIG) gives ZEL::CamAnimationThumbnail
-# and ZEL::Platform) and pkg-config files. Layout in cmake/ZELLayout.cmake.
+# and ZEL::Platform) and pkg-config files; and the Debian packages made from
+# them (cmake/ZELDebianPackages.cmake). Layout in cmake/ZELLayout.cmake.
+#
+# Two install components: "runtime" (the libraries and the resources) and
+# "dev" (headers, development links or static libraries, the CMake package
+# and the pkg-config files).
 include(CMakePackageConfigHelpers)
+include(cmake/ZELExternalLibraries.cmake)
 
 install(TARGETS ZELPlatform ZELCamAnimationThumbnail
   EXPORT ZELCamAnimationThumbnailTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # The product's public headers; the generator's key builder and viewer
 # lookup stay inside the library.
 foreach(header IN ITEMS
     generator/ZELCamAnimationThumbnailGenerator.h
     widget/ZELCamAnimationThumbnailSnapshot.h
-    module/ZELCamAnimationThumbnailExport.h
+    export/ZELCamAnimationThumbnailExport.h
     module/ZELCamAnimationThumbnailModule.h)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${ZEL_INSTALL_INCLUDEDIR}/${folder})
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${ZEL_INSTALL_INCLUDEDIR}/${folder} COMPONENT dev)
 endforeach()
-# The platform's headers, one folder per framework.
+
+# The platform's headers, one folder per framework, all public but these:
+# they declare what only the platform's own sources use (not exported from
+# the library), and stay beside their sources. The test
+# ZELCamAnimationThumbnail.InstalledHeadersWork proves that every installed
+# header compiles alone and that what it declares links.
+set(zel_private_platform_headers
+  Command/ZELSubscriptionTable.h
+  Image/ZELImageBand.h
+  Image/ZELImageBandPool.h
+  Image/ZELImageBandTable.h
+  Image/ZELImageBandedPNG.h
+  Image/ZELImageBigEndian.h
+  Image/ZELImageChunk.h
+  Image/ZELImageFileBytes.h
+  Image/ZELImagePNGHeader.h
+  Vid/ZELVidDescribe.h
+  Vid/ZELVidFontFallback.h
+  Vid/ZELVidFontSet.h
+  Vid/ZELVidLabelInk.h
+  Vid/ZELVidPaint.h
+  Vid/ZELVidScaledTexture.h
+  Vid/ZELVidSharedTexture.h
+  Vid/ZELVidTextureCache.h)
+set(zel_exclusions)
+foreach(header IN LISTS zel_private_platform_headers)
+  list(APPEND zel_exclusions PATTERN ${header} EXCLUDE)
+endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZEL_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+  COMPONENT dev FILES_MATCHING PATTERN "*.h" ${zel_exclusions})
 
 install(DIRECTORY ${ZEL_RESOURCE_DIR}/ DESTINATION ${ZEL_INSTALL_RESOURCEDIR}
-  PATTERN "README.md" EXCLUDE)
+  COMPONENT runtime PATTERN "README.md" EXCLUDE)
 
+# The CMake package. A static platform needs its outside libraries found
+# again in the user's project before its targets are read.
+zel_find_external_libraries_text("${ZEL_EXTERNAL_LIBRARIES}" ZEL_FIND_DEPENDENCIES)
 install(EXPORT ZELCamAnimationThumbnailTargets
   NAMESPACE ZEL::
-  DESTINATION ${ZEL_INSTALL_CMAKEDIR})
+  DESTINATION ${ZEL_INSTALL_CMAKEDIR} COMPONENT dev)
 configure_package_config_file(
   ${PROJECT_SOURCE_DIR}/cmake/ZELCamAnimationThumbnailConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZELCamAnimationThumbnailConfig.cmake
@@ -40,14 +77,20 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/ZELCamAnimationThumbnailConfig.cmake
   ${PROJECT_BINARY_DIR}/ZELCamAnimationThumbnailConfigVersion.cmake
-  DESTINATION ${ZEL_INSTALL_CMAKEDIR})
+  DESTINATION ${ZEL_INSTALL_CMAKEDIR} COMPONENT dev)
 
 # pkg-config files that find the prefix from their own folder, so the
-# installation can move.
+# installation can move. A static platform names the libraries it needs, so
+# that plain "pkg-config --libs" links.
 file(RELATIVE_PATH ZEL_PREFIX_FROM_PKGCONFIG
   /prefix/${ZEL_INSTALL_PKGCONFIGDIR} /prefix)
 string(REGEX REPLACE "/$" "" ZEL_PREFIX_FROM_PKGCONFIG "${ZEL_PREFIX_FROM_PKGCONFIG}")
+zel_pkg_config_external_libraries("${ZEL_EXTERNAL_LIBRARIES}"
+  ZEL_PC_PLATFORM_REQUIRES ZEL_PC_PLATFORM_LIBS)
 foreach(pc IN ITEMS ZELPlatform ZELCamAnimationThumbnail)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${ZEL_INSTALL_PKGCONFIGDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${ZEL_INSTALL_PKGCONFIGDIR}
+    COMPONENT dev)
 endforeach()
+
+include(cmake/ZELDebianPackages.cmake)

@@ -33,7 +33,8 @@ add_library(zel_sanitize INTERFACE)
 target_compile_options(zel_sanitize INTERFACE ${ZEL_SANITIZE_FLAGS})
 target_link_options(zel_sanitize INTERFACE ${ZEL_SANITIZE_FLAGS})
 
-# zel_apply_defaults(target): the project's warnings and sanitizer flags.
+# zel_apply_defaults(target): the project's warnings and sanitizer flags,
+# for building only: they never reach the installed package.
 function(zel_apply_defaults target)
-  target_link_libraries(${target} PRIVATE zel_warnings zel_sanitize)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zel_warnings> $<BUILD_INTERFACE:zel_sanitize>)
 endfunction()

@@ -16,12 +16,21 @@
 // Identity: the class answers the object model's identity queries; it
 // registers with the object model at the first of them (module/), never at load.
 //
+// Threads: the user-interface thread only, like the layout, viewer and
+// widgets it reads; a generator and its copies take no lock. The image cache
+// behind it writes new cache files on its own low-priority thread, which only
+// reads the pixels of images handed to it and never touches their reference
+// counts: a returned image may be used and released at once. GetThumbnail
+// waits for that thread only when its queue of pending files is full; a file
+// still pending is read from memory.
+// When GetThumbnail returns null, ZELFailureReason::GetThumbnailReason says why.
+//
 //   ZELCamAnimationThumbnailGenerator generator;
 //   ZELPixelImage* image = generator.GetThumbnail(camera, keyframe, 0, 0, 1);
 //   widget->SetThumbnailImage(image);
 //   if (image != nullptr) image->Release();
 
-#include "module/ZELCamAnimationThumbnailExport.h"
+#include "export/ZELCamAnimationThumbnailExport.h"
 
 #include "Cam/Forward.h"
 #include "Image/Forward.h"

@@ -8,6 +8,7 @@
 //   ZELCamAnimationHostCameraPlacement::Apply(*keyframe, viewer); // the viewer shows the keyframe
 //   ZELCamAnimationHostCameraPlacement::Capture(viewer, *keyframe); // the keyframe takes the view
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Math/ZELMathDirection.h"
 #include "Math/ZELMathPoint.h"
 
@@ -19,7 +20,7 @@ class ZELViewer;
 
 class ZELCamAnimationHostCameraPlacement {
 public:
-  using Matrix = std::array<double, 12>;
+  using Matrix = ZELCamViewpointPlacement::Matrix;
 
   // Largest error allowed in the axes of a camera matrix: a matrix written
   // with three decimals is still taken, and made exactly rigid.
@@ -46,7 +47,7 @@ public:
   [[nodiscard]] static Matrix LookAt(const ZELMathPoint& origin, const ZELMathPoint& target,
                                      const ZELMathDirection& up);
   // The same, or nothing when the camera looks straight along `up` or at
-  // itself. The one place of the look-at arithmetic.
+  // itself.
   [[nodiscard]] static std::optional<Matrix> TryLookAt(const ZELMathPoint& origin,
                                                        const ZELMathPoint& target,
                                                        const ZELMathDirection& up);

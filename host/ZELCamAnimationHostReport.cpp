@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostReport.h"
 
+#include "System/ZELFailureReason.h"
+
 #include <new>
 #include <utility>
 
@@ -43,6 +45,8 @@ void ZELCamAnimationHostReport::Thumbnail(int frame, Source source, double milli
     RenderHeight = height;
     break;
   case Source::Missing:
+    ++Missing;
+    MissingReason = ZELFailureReason::GetThumbnailReason();
     break;
   }
   Progress.Step(Thumbnails, Rendered);
@@ -70,6 +74,17 @@ void ZELCamAnimationHostReport::Press(PressRecord press) {
   }
 }
 
+void ZELCamAnimationHostReport::PrintFailures(std::FILE* out) const {
+  if (Missing > 0) {
+    std::fprintf(out, "Thumbnails missing: %d, the last because of: %s\n", Missing,
+                 MissingReason != nullptr ? MissingReason : "no reason given");
+  }
+  if (const std::uint64_t failed = ZELFailureReason::GetFailedResourceCount(); failed > 0) {
+    std::fprintf(out, "Resource files not loaded: %llu, the last: %s\n", Count(failed),
+                 ZELFailureReason::GetFailedResource().c_str());
+  }
+}
+
 void ZELCamAnimationHostReport::Print(std::FILE* out, const Summary& summary) const {
   if (Level == Verbosity::Quiet) {
     return;
@@ -94,6 +109,7 @@ void ZELCamAnimationHostReport::Print(std::FILE* out, const Summary& summary) co
   }
   std::fprintf(out, ") and %d preview%s drawn by %s widget\n", Previews, Previews == 1 ? "" : "s",
                Previews == 1 ? "its" : "their");
+  PrintFailures(out);
   if (Level == Verbosity::Verbose) {
     std::fprintf(out, "Thumbnails, in the order asked:\n");
     for (const std::string& line : ThumbnailLines) {

@@ -61,6 +61,9 @@ public:
   [[nodiscard]] int GetThumbnailCount() const { return Thumbnails; }
 
   void Print(std::FILE* out, const Summary& summary) const;
+  // Why thumbnails were missing and which resource files did not load, as
+  // the platform recorded it (ZELFailureReason); nothing when all went well.
+  void PrintFailures(std::FILE* out) const;
 
 private:
   Verbosity Level;
@@ -68,6 +71,8 @@ private:
   int Thumbnails = 0;
   int Rendered = 0;
   int Previews = 0;
+  int Missing = 0;
+  const char* MissingReason = nullptr; // the platform's, for the last missing thumbnail
   unsigned int RenderWidth = 0;
   unsigned int RenderHeight = 0;
   double Milliseconds = 0.0;

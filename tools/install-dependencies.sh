@@ -19,7 +19,8 @@ packages=(
   libcli11-dev                     # the host program's options
   libtinyobjloader-dev             # scenes read from OBJ files
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
-  clang libclang-rt-14-dev         # the fuzz targets: clang 14 and libFuzzer's runtime
+  clang libclang-rt-14-dev         # the fuzz targets (clang 14, libFuzzer), the installed-headers check
+  dpkg-dev                         # the Debian packages: dpkg-shlibdeps finds their dependencies
   valgrind                         # the memcheck stage of CI
   libsdl2-dev                      # the host program's window
   xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys

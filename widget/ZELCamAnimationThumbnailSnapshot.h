@@ -17,11 +17,15 @@
 // Identity: the class answers the object model's identity queries; it
 // registers with the object model at the first of them (module/), never at load.
 //
+// Threads: the user-interface thread only, like the whole widget toolkit; it
+// takes no lock and starts no thread. Its preview and its notifications run
+// inside the call that causes them, on the caller's thread.
+//
 //   auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog, ZELString("Key3"), 1, 1);
 //   widget->SetNumberFrame(48);
 //   widget->SetThumbnailImage(image);
 
-#include "module/ZELCamAnimationThumbnailExport.h"
+#include "export/ZELCamAnimationThumbnailExport.h"
 
 #include "Cam/Forward.h"
 #include "Command/Forward.h"

@@ -1,5 +1,5 @@
 #include "Cam/ZELICamera.h"
 
-const IID IID_ZELICamera = GUID::FromName("ZELICamera");
+constinit const IID IID_ZELICamera = GUID::FromName("ZELICamera");
 
 ZEL_DEFINE_CLASS(ZELICamera, ZELBaseUnknown, "ZELCameraAnimation")

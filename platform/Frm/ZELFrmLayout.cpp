@@ -1,5 +1,7 @@
 #include "Frm/ZELFrmLayout.h"
 
+#include "System/ZELFailureReason.h"
+
 #include "Frm/ZELFrmWindow.h"
 
 #include <algorithm>
@@ -24,7 +26,9 @@ ZELFrmLayout::ZELFrmLayout() = default;
 
 ZELFrmLayout::~ZELFrmLayout() = default;
 
-ZELFrmLayout* ZELFrmLayout::GetCurrentLayout() { return CurrentLayout().Get(); }
+ZELFrmLayout* ZELFrmLayout::GetCurrentLayout() {
+  return ZELFailureReason::NoteIfNull(CurrentLayout().Get(), "no current layout");
+}
 
 void ZELFrmLayout::SetCurrentLayout(ZELFrmLayout* layout) {
   CurrentLayout() = ZELRefPtr<ZELFrmLayout>::Retain(layout);

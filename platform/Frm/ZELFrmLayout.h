@@ -13,6 +13,7 @@
 
 #include "Frm/Forward.h"
 #include "System/ZELBaseUnknown.h"
+#include "System/ZELFailureReason.h"
 #include "System/ZELRefPtr.h"
 
 #include <cstddef>
@@ -33,7 +34,9 @@ public:
   static void SetCurrentLayout(ZELFrmLayout* layout);
 
   // The current window, borrowed, or null.
-  [[nodiscard]] ZELFrmWindow* GetCurrentWindow() const { return CurrentWindow.Get(); }
+  [[nodiscard]] ZELFrmWindow* GetCurrentWindow() const {
+    return ZELFailureReason::NoteIfNull(CurrentWindow.Get(), "the current layout has no current window");
+  }
   // Takes a reference on `window` (may be null) and drops the one on the old;
   // the window need not be one of the layout's windows.
   void SetCurrentWindow(ZELFrmWindow* window);

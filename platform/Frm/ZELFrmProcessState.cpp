@@ -7,6 +7,7 @@
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
+#include "System/ZELFailureReason.h"
 #include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidTextureFile.h"
 #include "Vis/ZELVisPrintSupport.h"
@@ -40,4 +41,5 @@ void ZELFrmProcessState::Reset() {
   ZELVidTextureFile::SetCacheByteLimit(ZELVidTextureFile::DefaultCacheByteLimit);
   ZELMsgCatalog::ClearCache();
   ZELMsgCatalog::SetDiagnosticEcho(ZELMsgCatalog::DiagnosticEcho::Off);
+  ZELFailureReason::Reset();
 }

@@ -1,5 +1,6 @@
 #include "Frm/ZELFrmWindow.h"
 
+#include "System/ZELFailureReason.h"
 #include "Vis/ZELViewer.h"
 
 ZEL_DEFINE_CLASS(ZELFrmWindow, ZELBaseUnknown, "ZELFrm")
@@ -8,6 +9,8 @@ ZELFrmWindow::ZELFrmWindow(ZELViewer* viewer) : Viewer(ZELRefPtr<ZELViewer>::Ret
 
 ZELFrmWindow::~ZELFrmWindow() = default;
 
-ZELViewer* ZELFrmWindow::GetViewer() { return Viewer.Get(); }
+ZELViewer* ZELFrmWindow::GetViewer() {
+  return ZELFailureReason::NoteIfNull(Viewer.Get(), "the current window has no viewer");
+}
 
 void ZELFrmWindow::SetViewer(ZELViewer* viewer) { Viewer = ZELRefPtr<ZELViewer>::Retain(viewer); }

@@ -2,6 +2,7 @@
 
 #include "Msg/ZELMsgCatalogTable.h"
 #include "System/ZELAllocator.h"
+#include "System/ZELFailureReason.h"
 #include "System/ZELResourceLocator.h"
 
 #include <cstdint>
@@ -114,6 +115,7 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
   const ReadOutcome outcome = ReadCatalogFile(path, text, problem);
   if (!problem.empty()) {
     Collect(cache, {path, 0, problem});
+    ZELFailureReason::SetFailedResource(path.c_str() + path.find_last_of('/') + 1);
   }
   if (outcome == ReadOutcome::OutOfMemory) {
     return nullptr;

@@ -1,5 +1,5 @@
 #include "Prd/ZELIAlias.h"
 
-const IID IID_ZELIAlias = GUID::FromName("ZELIAlias");
+constinit const IID IID_ZELIAlias = GUID::FromName("ZELIAlias");
 
 ZEL_DEFINE_CLASS(ZELIAlias, ZELBaseUnknown, "ZELProductStructure")

@@ -1,5 +1,5 @@
 #include "Prd/ZELIPrdObject.h"
 
-const IID IID_ZELIPrdObject = GUID::FromName("ZELIPrdObject");
+constinit const IID IID_ZELIPrdObject = GUID::FromName("ZELIPrdObject");
 
 ZEL_DEFINE_CLASS(ZELIPrdObject, ZELBaseUnknown, "ZELProductStructure")

@@ -1,6 +1,7 @@
 #include "Rba/ZELRbaCacheAdministrator.h"
 
 #include "Rba/ZELRbaImageStore.h"
+#include "System/ZELFailureReason.h"
 
 ZEL_DEFINE_CLASS(ZELRbaCacheAdministrator, ZELBaseUnknown, "ZELRenderingServices")
 
@@ -12,7 +13,7 @@ ZELRbaCacheAdministrator::~ZELRbaCacheAdministrator() = default;
 
 ZELPixelImage* ZELRbaCacheAdministrator::ReadImageFromCache(const ZELUnicodeString& key,
                                                             const ZELUnicodeString& text) {
-  return Store.Read(key, text);
+  return ZELFailureReason::NoteIfNull(Store.Read(key, text), "no image in the cache under its key");
 }
 
 HRESULT ZELRbaCacheAdministrator::WriteImageToCache(ZELPixelImage* image,

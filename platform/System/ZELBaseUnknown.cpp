@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-const IID IID_IUnknown = GUID::FromName("IUnknown");
-const IID IID_IDispatch = GUID::FromName("IDispatch");
-const IID IID_ZELBaseUnknown = GUID::FromName("ZELBaseUnknown");
+constinit const IID IID_IUnknown = GUID::FromName("IUnknown");
+constinit const IID IID_IDispatch = GUID::FromName("IDispatch");
+constinit const IID IID_ZELBaseUnknown = GUID::FromName("ZELBaseUnknown");
 
 namespace {
 

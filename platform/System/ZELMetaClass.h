@@ -4,9 +4,11 @@
 // name by fct_RetrieveMetaObject and live as long as the process; nobody
 // releases them.
 //
-//   ZELMetaClass* meta = fct_RetrieveMetaObject("ZELFoo", ZEL_ImplementationClass,
-//                                               ZELBaseUnknown::MetaObject(), "ZELNull",
-//                                               "ZELFooComponent", sizeof(ZELFoo));
+// It knows nothing of the objects it describes: the object root includes it,
+// never the other way round. `base` is the base class's meta-object:
+//
+//   ZELMetaClass* meta = fct_RetrieveMetaObject("ZELFoo", ZEL_ImplementationClass, base,
+//                                               "ZELNull", "ZELFooComponent", sizeof(ZELFoo));
 
 #include "System/GUID.h"
 #include "System/ZELPlatformExport.h"

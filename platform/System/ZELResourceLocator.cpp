@@ -1,5 +1,7 @@
 #include "System/ZELResourceLocator.h"
 
+#include "System/ZELFailureReason.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +55,7 @@ const ChosenFolder& CurrentFolder() {
   return folder;
 }
 
+#if !defined(ZEL_STATIC_PLATFORM)
 // An object inside the platform library: its address tells the loader which
 // file the library was loaded from.
 const char LibraryAnchor = 0;
@@ -80,7 +83,19 @@ std::filesystem::path LibraryFile() {
   return info.dli_fname;
 #endif
 }
+#endif
 
+#if defined(ZEL_STATIC_PLATFORM)
+// A static platform is part of each program that links it, wherever that
+// lies: the installation's folder, compiled in, or else the build tree's.
+std::string FindInstalledResourceDirectory() {
+  std::error_code error;
+  if (std::filesystem::is_directory(ZEL_INSTALLED_RESOURCE_DIR, error)) {
+    return ZEL_INSTALLED_RESOURCE_DIR;
+  }
+  return ZEL_BUILD_TREE_RESOURCE_DIR;
+}
+#else
 // The resource folder beside the platform library's file.
 std::string FindInstalledResourceDirectory() {
   const std::filesystem::path library = LibraryFile();
@@ -96,6 +111,7 @@ std::string FindInstalledResourceDirectory() {
   }
   return (folder / ZEL_RESOURCES_FROM_LIBRARY).lexically_normal().generic_string();
 }
+#endif
 
 } // namespace
 
@@ -109,6 +125,7 @@ bool ZELResourceLocator::IsPlainName(const char* name) {
 
 HRESULT ZELResourceLocator::Resolve(const char* name, std::string& path) {
   if (!IsPlainName(name)) {
+    ZELFailureReason::SetFailedResource(name);
     return E_INVALIDARG;
   }
   const std::string& directory = CurrentFolder().Directory;

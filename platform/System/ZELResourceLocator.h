@@ -5,10 +5,14 @@
 // reach outside the folder.
 //
 // The folder is, in this order: the one set with SetResourceDirectory, the
-// environment variable ZEL_RESOURCE_DIR, or the folder that the installation
-// puts beside the platform library (<prefix>/lib/../share/...). The build tree
-// has the same layout, so a program run from it finds the resources as an
-// installed one does; no source or install path is compiled in.
+// environment variable ZEL_RESOURCE_DIR, or the installed folder. For the
+// shared platform library that is the folder the installation puts beside it
+// (<prefix>/lib/../share/...), found from the library's own file; the build
+// tree has the same layout, so a program run from it finds the resources as
+// an installed one does, and no path is compiled in. A static platform
+// becomes part of each program, so it compiles in the installation's folder
+// (<install prefix>/share/...) and the build tree's, and takes the first that
+// exists: a moved static installation needs ZEL_RESOURCE_DIR.
 //
 // The folder is chosen once, at the first lookup, and again at every
 // SetResourceDirectory (which is also how a changed environment is taken);
@@ -35,7 +39,7 @@ public:
   static void SetResourceDirectory(const std::string& directory);
   // Grows each time the folder is chosen again (never 0).
   [[nodiscard]] static std::uint64_t GetDirectoryVersion();
-  // The folder beside the platform library, whatever is set: where the
-  // installation (or the build tree) keeps the resources.
+  // The installed folder, whatever is set: where the installation (or the
+  // build tree) keeps the resources.
   [[nodiscard]] static std::string GetInstalledResourceDirectory();
 };

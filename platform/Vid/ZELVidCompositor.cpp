@@ -43,7 +43,7 @@ public:
       : Fonts(fonts), Target(target), Seconds(seconds) {}
 
   void Paint(ZELVidWidget& widget);
-  [[nodiscard]] bool LeftTextOut() const { return TextLeftOut; }
+  [[nodiscard]] bool LeftSomethingOut() const { return TextLeftOut || TextureLeftOut; }
 
 private:
   void ShowFrameOfTime(ZELVidGPTexturedWidget& widget) const;
@@ -53,6 +53,7 @@ private:
   ZELPixelImage& Target;
   double Seconds;
   bool TextLeftOut = false;
+  bool TextureLeftOut = false; // a textured primitive whose file did not load
 };
 
 void ZELVidCompositor::Pass::Paint(ZELVidWidget& widget) {
@@ -71,7 +72,9 @@ void ZELVidCompositor::Pass::Paint(ZELVidWidget& widget) {
   // 2. Any other widget draws itself, an animation at the frame of the time,
   //    and a button's label goes over its drawing.
   if (widget.IsAKindOf("ZELVidGPTexturedWidget") != 0) {
-    ShowFrameOfTime(static_cast<ZELVidGPTexturedWidget&>(widget));
+    auto& textured = static_cast<ZELVidGPTexturedWidget&>(widget);
+    ShowFrameOfTime(textured);
+    TextureLeftOut = TextureLeftOut || (!textured.IsTextureLoaded() && !textured.GetTextureName().IsEmpty());
   }
   widget.Draw(Target);
   if (widget.IsAKindOf("ZELVidCtlButton") != 0) {
@@ -153,7 +156,7 @@ HRESULT ZELVidCompositor::Compose(ZELVidWidget& root, ZELPixelImage& target, dou
   }
   Pass pass(*Fonts, target, seconds);
   pass.Paint(root);
-  return pass.LeftTextOut() ? S_FALSE : S_OK;
+  return pass.LeftSomethingOut() ? S_FALSE : S_OK;
 }
 
 void ZELVidCompositor::SetFontFolder(const std::string& folder) {

@@ -80,7 +80,8 @@ public:
 
   // Draws `root` and what it shows into `target` as it looks `seconds` into
   // its animations. S_OK when everything was drawn; S_FALSE when a label was
-  // left out for want of its font (or of memory for it); E_INVALIDARG for an
+  // left out for want of its font (or of memory for it), or a texture for
+  // want of its file (ZELFailureReason names the file); E_INVALIDARG for an
   // empty target, which is left alone; E_OUTOFMEMORY when the fonts could not
   // be had at all (nothing is drawn).
   [[nodiscard]] HRESULT Compose(ZELVidWidget& root, ZELPixelImage& target, double seconds);

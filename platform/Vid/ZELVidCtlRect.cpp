@@ -5,6 +5,7 @@
 #include "Vid/ZELVidPaint.h"
 #include "Vid/ZELVidScaledTexture.h"
 #include "Vid/ZELVidSharedTexture.h"
+#include "Vid/ZELVidTextureCache.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <new>
@@ -60,7 +61,7 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
   ZELVidSharedTexturePtr shared;
   if (other.Shared != nullptr && other.Shared->GetName() == fileName) {
     shared = other.Shared;
-  } else if (ZELFailed(ZELVidSharedTexture::LoadImage(fileName, shared))) {
+  } else if (ZELFailed(ZELVidTextureCache::Instance().LoadSharedImage(fileName.View(), shared))) {
     // 2. Otherwise the file's shared texture; a failure leaves the name
     //    without an image.
     shared.reset();

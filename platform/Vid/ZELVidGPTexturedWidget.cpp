@@ -2,10 +2,12 @@
 
 #include "Image/ZELPixelAnimation.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELFailureReason.h"
 #include "Vid/ZELVidDescribe.h"
 #include "Vid/ZELVidPaint.h"
 #include "Vid/ZELVidScaledTexture.h"
 #include "Vid/ZELVidSharedTexture.h"
+#include "Vid/ZELVidTextureCache.h"
 #include "Vid/ZELVidTextureFile.h"
 
 #include <new>
@@ -36,8 +38,8 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   //    same file named again stays shared.
   ZELVidSharedTexturePtr texture;
   const HRESULT status = ZELVidTextureFile::IsAnimationName(fileName)
-                             ? ZELVidSharedTexture::LoadAnimation(fileName, texture)
-                             : ZELVidSharedTexture::LoadImage(fileName, texture);
+                             ? ZELVidTextureCache::Instance().LoadSharedAnimation(fileName.View(), texture)
+                             : ZELVidTextureCache::Instance().LoadSharedImage(fileName.View(), texture);
   if (ZELFailed(status)) {
     texture.reset();
   }
@@ -51,6 +53,7 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
     Animation = Texture->GetAnimation();
   } else {
     MissingName = fileName;
+    ZELFailureReason::SetFailedResource(fileName.CastToCharPtr());
   }
 }
 

@@ -5,9 +5,11 @@
 // std::shared_ptr to it goes, so that a texture lives exactly as long as some
 // control uses it and then leaves the live object count.
 //
-// ZELVidTextureCache hands these out and keeps only a std::weak_ptr to each,
-// by file; while one is held, loading the same unchanged file again gives the
-// same holder, hence the very same image object: no decode, no copy.
+// The texture cache hands these out (LoadSharedImage, LoadSharedAnimation)
+// and keeps only a std::weak_ptr to each, by file; while one is held, loading
+// the same unchanged file again gives the same holder, hence the very same
+// image object: no decode, no copy. The holder knows nothing of the cache:
+// the cache gives it the function that takes its entry out as it goes.
 //
 // What it holds is shared read-only: nobody may change the pixels of its
 // image or of its animation's frames (controls only draw them, and lend them
@@ -28,24 +30,19 @@ using ZELVidSharedTexturePtr = std::shared_ptr<const ZELVidSharedTexture>;
 
 class ZELVidSharedTexture : public std::enable_shared_from_this<ZELVidSharedTexture> {
 public:
+  // Called as a holder with a key goes, to take the cache entry out.
+  using ForgetFunction = void (*)(const ZELVidSharedTexture& texture) noexcept;
+
   // Takes over the caller's reference on `image` or on `animation` (one of
   // them non-null). `name` is the plain resource name it was loaded by; `key`
   // names the cache entry that points here, empty for a holder the cache
-  // does not know.
+  // does not know; `forget` is called for a non-empty key.
   ZELVidSharedTexture(ZELPixelImage* image, ZELPixelAnimation* animation, ZELString name,
-                      std::string key) noexcept;
+                      std::string key, ForgetFunction forget) noexcept;
   ZELVidSharedTexture(const ZELVidSharedTexture&) = delete;
   ZELVidSharedTexture& operator=(const ZELVidSharedTexture&) = delete;
   // Tells the cache to forget this holder, then releases the reference.
   ~ZELVidSharedTexture();
-
-  // The holder of the PNG image (or MNG animation) that the plain resource
-  // name stands for, as ZELVidTextureFile::LoadImage (LoadAnimation) would
-  // read it: S_OK and a holder, or null and their negative status
-  // (E_OUTOFMEMORY also when the holder cannot be had).
-  [[nodiscard]] static HRESULT LoadImage(const ZELString& name, ZELVidSharedTexturePtr& texture);
-  [[nodiscard]] static HRESULT LoadAnimation(const ZELString& name,
-                                             ZELVidSharedTexturePtr& texture);
 
   // Borrowed; null for the kind not held.
   [[nodiscard]] ZELPixelImage* GetImage() const { return Image.Get(); }
@@ -59,4 +56,5 @@ private:
   ZELRefPtr<ZELPixelAnimation> Animation; // or null
   ZELString Name;
   std::string Key;
+  ForgetFunction Forget;
 };

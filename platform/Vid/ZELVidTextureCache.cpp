@@ -340,7 +340,8 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const s
     std::string holderKey = current ? key : std::string();
     texture = std::allocate_shared<ZELVidSharedTexture>(
         BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(),
-        ZELString(name.data(), name.size()), std::move(holderKey));
+        ZELString(name.data(), name.size()), std::move(holderKey),
+        [](const ZELVidSharedTexture& gone) noexcept { Instance().Forget(gone); });
     (void)image.Detach();
     (void)animation.Detach();
     if (current) {

@@ -1,6 +1,7 @@
 #include "Vis/ZELVisPrintSupport.h"
 
 #include "Image/ZELPixelImage.h"
+#include "System/ZELFailureReason.h"
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELSupport.h"
 
@@ -21,15 +22,18 @@ ZELPixelImage* ZELVisPrintSupport::GeneratePicture(ZELSupport& support, unsigned
   // 1. Refuse sizes that cannot make a picture.
   if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide ||
       std::uint64_t{width} * height > MaxPictureArea) {
+    ZELFailureReason::SetThumbnailReason("the render failed: the viewer's size makes no picture");
     return nullptr;
   }
   // 2. The image, then the drawing into it; either may run out of memory.
   auto image =
       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
   if (!image || image->IsEmpty()) {
+    ZELFailureReason::SetThumbnailReason("the render failed: no memory for the picture");
     return nullptr;
   }
   if (ZELFailed(support.DrawPicture(*image, OnlyMainViewpoint))) {
+    ZELFailureReason::SetThumbnailReason("the render failed: the scene could not be drawn");
     return nullptr;
   }
   ++pictureCount;

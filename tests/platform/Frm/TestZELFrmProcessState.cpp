@@ -13,6 +13,7 @@
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
 #include "System/ZELAllocator.h"
+#include "System/ZELFailureReason.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidTextureFile.h"
@@ -89,6 +90,16 @@ TEST(ZELFrmProcessState, ResetBringsEveryPieceOfProcessStateBackToItsDefault) {
     std::function<bool()> IsDefault;
   };
   const Piece pieces[] = {
+      // First: the checks after it read getters that record what they miss.
+      {"failure reasons",
+       [] {
+         ZELFailureReason::SetThumbnailReason("no current layout");
+         ZELFailureReason::SetFailedResource("I_Missing.png");
+       },
+       [] {
+         return ZELFailureReason::GetThumbnailReason() == nullptr &&
+                ZELFailureReason::GetFailedResourceCount() == 0;
+       }},
       {"current layout",
        [] {
          auto layout = ZELRefPtr<ZELFrmLayout>::Adopt(new ZELFrmLayout());

@@ -1,0 +1,28 @@
+# The parts beside the two libraries need packages that the libraries do not:
+# GoogleTest for the tests, Google Benchmark for the benchmarks, CLI11 and
+# tinyobjloader for the host program. A part whose package is missing is
+# turned off for this configuration, with a message, instead of failing; the
+# cached option keeps what was asked, so installing the package and
+# configuring again brings the part back.
+
+# zel_turn_off_without(option what package...): finds each package; when one
+# is missing, turns `option` off in this scope and below and says why.
+macro(zel_turn_off_without option what)
+  if(${option})
+    foreach(zel_package IN ITEMS ${ARGN})
+      find_package(${zel_package} CONFIG QUIET)
+      if(NOT ${zel_package}_FOUND)
+        find_package(${zel_package} QUIET)
+      endif()
+      if(NOT ${zel_package}_FOUND)
+        message(STATUS "${what} not built: ${zel_package} was not found (${option} is off)")
+        set(${option} OFF)
+        break()
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
+zel_turn_off_without(ZEL_BUILD_TESTS "The tests are" GTest)
+zel_turn_off_without(ZEL_BUILD_BENCHMARKS "The benchmarks are" benchmark)
+zel_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader)
