@@ -82,6 +82,10 @@ constexpr unsigned int BandsPerThread = 4;
 constexpr unsigned int MinBandRows = 4;
 constexpr std::size_t MinPixelsForBands = std::size_t{256} * 256;
 constexpr std::size_t MinTrianglesForBands = 4096;
+// From this many triangles on, their set-up is shared among the threads too.
+constexpr std::size_t MinTrianglesForSharedSetUp = 16384;
+// Rows of the picture copied out as one part.
+constexpr unsigned int CopyRows = 32;
 
 // The edge functions of a triangle whose corners run clockwise on the
 // screen (y down): edge k is opposite corner k and positive inside,
@@ -170,8 +174,8 @@ bool CrossRow(const EdgeSet& edges, unsigned int x0, unsigned int x1, double py,
       continue;
     }
     const double below = FloorOf(crossing);
-    exact = exact && crossing - below > CrossingTolerance &&
-            below + 1.0 - crossing > CrossingTolerance;
+    exact =
+        exact && crossing - below > CrossingTolerance && below + 1.0 - crossing > CrossingTolerance;
     if (edges.StepX[k] > 0.0) {
       first = std::max(first, x0 + below + 1.0);
     } else {
@@ -292,8 +296,8 @@ void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up, const std::
   }
   for (const unsigned int x : {0U, last}) {
     if (edge[x] != 0) {
-      row[x] = Blend(drawn[x], drawn[x > 0 ? x - 1 : x], drawn[x < last ? x + 1 : x], up[x],
-                     down[x]);
+      row[x] =
+          Blend(drawn[x], drawn[x > 0 ? x - 1 : x], drawn[x < last ? x + 1 : x], up[x], down[x]);
     }
   }
 }
@@ -374,17 +378,25 @@ void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, f
 }
 
 void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom) {
-  // One colour per row, from `top` at row 0 to `bottom` at the last row.
-  for (unsigned int row = 0; row < Height; ++row) {
+  ClearTop = top;
+  ClearBottom = bottom;
+  if (Height > 0) {
+    ClearRows(0, Height - 1);
+  }
+}
+
+void ZELVisRasterizer::ClearRows(unsigned int firstRow, unsigned int lastRow) {
+  // One colour per row, from ClearTop at row 0 to ClearBottom at the last row.
+  for (unsigned int row = firstRow; row <= lastRow; ++row) {
     const double t = Height > 1 ? static_cast<double>(row) / (Height - 1) : 0.0;
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return ToByte(from + (static_cast<double>(to) - from) * t);
     };
     std::fill_n(Color.Row(row), Width,
-                Pack(mix(top.Red, bottom.Red), mix(top.Green, bottom.Green),
-                     mix(top.Blue, bottom.Blue)));
+                Pack(mix(ClearTop.Red, ClearBottom.Red), mix(ClearTop.Green, ClearBottom.Green),
+                     mix(ClearTop.Blue, ClearBottom.Blue)));
   }
-  std::fill_n(InverseDepth.Data(), InverseDepth.GetCount(), 0.0F);
+  std::fill(InverseDepth.Row(firstRow), InverseDepth.Row(lastRow) + Width, 0.0F);
 }
 
 void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
@@ -393,8 +405,10 @@ void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
     ClearBackground(NoSceneBackground, NoSceneBackground);
     return;
   }
-  const ZELVisColor& top = scene->GetBackgroundTop();
-  ClearBackground(top, plainBackground ? top : scene->GetBackgroundBottom());
+  // The background is cleared band by band, with the drawing of the meshes.
+  ClearTop = scene->GetBackgroundTop();
+  ClearBottom = plainBackground ? ClearTop : scene->GetBackgroundBottom();
+  ClearPending = Width > 0 && Height > 0;
   SetLight(scene->GetLightDirection(), scene->GetAmbient(), lightIntensity);
   for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
     const ZELVisMesh& mesh = *scene->GetMesh(i);
@@ -413,10 +427,8 @@ void ZELVisRasterizer::QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& colo
   if (Width == 0 || Height == 0 || mesh.IsEmpty()) {
     return;
   }
-  const std::size_t firstVertex = Queued.empty()
-                                      ? 0
-                                      : Queued.back().FirstVertex +
-                                            Queued.back().Mesh->GetVertexCount();
+  const std::size_t firstVertex =
+      Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
   try {
     Queued.push_back({&mesh, color, firstVertex});
   } catch (const std::bad_alloc&) {
@@ -425,23 +437,33 @@ void ZELVisRasterizer::QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& colo
 }
 
 void ZELVisRasterizer::DrawQueued() {
-  if (PrepareRuns()) {
-    InParts((Vertices.size() + VerticesPerPart - 1) / VerticesPerPart, [this](std::size_t part) {
-      const std::size_t first = part * VerticesPerPart;
-      TransformVertices(first, std::min(VerticesPerPart, Vertices.size() - first));
-    });
-    InParts(RunCount, [this](std::size_t run) { SetUpRun(Runs[run]); });
+  if (!PrepareRuns()) {
+    RunCount = 0; // no memory for the drawing: the background alone
+  }
+  if (RunCount > 0) {
+    const bool shared = BandCount > 1 && Triangles >= MinTrianglesForSharedSetUp;
+    InParts((Vertices.size() + VerticesPerPart - 1) / VerticesPerPart, shared,
+            [this](std::size_t part) {
+              const std::size_t first = part * VerticesPerPart;
+              TransformVertices(first, std::min(VerticesPerPart, Vertices.size() - first));
+            });
+    InParts(RunCount, shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
       ClippedTriangles += Runs[run].Clipped;
     }
-    InParts(BandCount, [this](std::size_t band) { DrawBand(static_cast<unsigned int>(band)); });
   }
+  if (RunCount > 0 || ClearPending) {
+    InParts(BandCount, BandCount > 1,
+            [this](std::size_t band) { DrawBand(static_cast<unsigned int>(band)); });
+  }
+  ClearPending = false;
   Queued.clear();
 }
 
-template <typename Part> void ZELVisRasterizer::InParts(std::size_t count, const Part& part) {
-  if (BandCount > 1) {
+template <typename Part>
+void ZELVisRasterizer::InParts(std::size_t count, bool shared, const Part& part) {
+  if (shared) {
     ZELVisRenderPool::GetPool().Run(count, part);
     return;
   }
@@ -450,28 +472,28 @@ template <typename Part> void ZELVisRasterizer::InParts(std::size_t count, const
   }
 }
 
-// Room for the vertices, the runs of triangles and their bands; false when
-// there is nothing to draw or no memory for it.
+// Room for the vertices, the runs of triangles and their bands, and the
+// bands' rows; false without memory for them.
 bool ZELVisRasterizer::PrepareRuns() {
-  if (Queued.empty()) {
-    return false;
-  }
   std::size_t runCount = 0;
-  std::size_t triangles = 0;
+  Triangles = 0;
   for (const QueuedMesh& queued : Queued) {
     runCount += (queued.Mesh->GetTriangleCount() + TrianglesPerRun - 1) / TrianglesPerRun;
-    triangles += queued.Mesh->GetTriangleCount();
+    Triangles += queued.Mesh->GetTriangleCount();
   }
   const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
   const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
-                                      triangles >= MinTrianglesForBands);
+                                      Triangles >= MinTrianglesForBands);
   BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
-  BandRows = (Height + BandCount - 1) / BandCount;
-  BandCount = (Height + BandRows - 1) / BandRows;
+  BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
+  BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
+  RunCount = 0;
+  if (Queued.empty()) {
+    return true;
+  }
   try {
     Vertices.resize(Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount());
     Runs.resize(std::max(Runs.size(), runCount));
-    RunCount = 0;
     for (std::size_t mesh = 0; mesh < Queued.size(); ++mesh) {
       const std::size_t count = Queued[mesh].Mesh->GetTriangleCount();
       for (std::size_t first = 0; first < count; first += TrianglesPerRun) {
@@ -555,8 +577,7 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   if ((vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0) {
     ++run.Drawn;
     PixelBox box;
-    if (FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) &&
-        shade()) {
+    if (FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) && shade()) {
       AddToBands(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box, packed, run);
     }
     return;
@@ -591,8 +612,8 @@ void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], std::
   }
 }
 
-void ZELVisRasterizer::AddToBands(const ScreenPoint& a, const ScreenPoint& b,
-                                  const ScreenPoint& c, const PixelBox& box, std::uint32_t packed,
+void ZELVisRasterizer::AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                                  const PixelBox& box, std::uint32_t packed,
                                   TriangleRun& run) const {
   const ScreenTriangle triangle{{a, b, c}, box, packed};
   for (unsigned int band = box.FirstY / BandRows; band <= box.LastY / BandRows; ++band) {
@@ -601,9 +622,13 @@ void ZELVisRasterizer::AddToBands(const ScreenPoint& a, const ScreenPoint& b,
 }
 
 void ZELVisRasterizer::DrawBand(unsigned int band) {
-  // The runs in drawing order, each triangle cut to the band's rows.
+  // The background, then the runs in drawing order, each triangle cut to
+  // the band's rows.
   const unsigned int firstRow = band * BandRows;
   const unsigned int lastRow = std::min(Height, firstRow + BandRows) - 1;
+  if (ClearPending) {
+    ClearRows(firstRow, lastRow);
+  }
   for (std::size_t run = 0; run < RunCount; ++run) {
     for (const ScreenTriangle& triangle : Runs[run].Bands[band]) {
       RasterizeTriangle(triangle, std::max(firstRow, triangle.Box.FirstY),
@@ -807,11 +832,17 @@ HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned 
   const unsigned int rows = std::min(height, image.GetHeight() - y);
   const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
   if (direct && scale == 1) {
-    // The colour buffer holds RGBA bytes in memory order: rows copy as they are.
-    for (unsigned int row = 0; row < rows; ++row) {
-      std::memcpy(pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4,
-                  Color.Row(row), std::size_t{columns} * 4);
-    }
+    // The colour buffer holds RGBA bytes in memory order: rows copy as they
+    // are, in parts on the render pool for a large picture.
+    const std::size_t stride = image.GetRowStride();
+    InParts((rows + CopyRows - 1) / CopyRows, std::size_t{rows} * columns >= MinPixelsForBands,
+            [&](std::size_t part) {
+              const auto first = static_cast<unsigned int>(part * CopyRows);
+              for (unsigned int row = first; row < std::min(rows, first + CopyRows); ++row) {
+                std::memcpy(pixels + (y + row) * stride + std::size_t{x} * 4, Color.Row(row),
+                            std::size_t{columns} * 4);
+              }
+            });
     return S_OK;
   }
   const unsigned int samples = scale * scale;

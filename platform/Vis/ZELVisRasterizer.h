@@ -150,7 +150,7 @@ private:
   // Axis + Slope * Depth, or Sign * Axis + Offset without slope,
   // non-negative inside.
   struct ClipPlane {
-    double CameraPoint::* Axis;
+    double CameraPoint::*Axis;
     double Sign;
     double Slope;
     double Offset;
@@ -177,14 +177,16 @@ private:
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
   void DrawQueued();
   bool PrepareRuns();
-  // part(0) to part(count - 1): on the render pool when the drawing has
-  // bands, else in turn on this thread.
-  template <typename Part> void InParts(std::size_t count, const Part& part);
+  // part(0) to part(count - 1): on the render pool when `shared`, else in
+  // turn on this thread.
+  template <typename Part> static void InParts(std::size_t count, bool shared, const Part& part);
+  // The background gradient from ClearTop to ClearBottom on the rows, and
+  // their depth reset.
+  void ClearRows(unsigned int firstRow, unsigned int lastRow);
   void TransformVertices(std::size_t first, std::size_t count);
   void SetUpRun(TriangleRun& run);
   void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
-  void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed,
-                    TriangleRun& run);
+  void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed, TriangleRun& run);
   void AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
                   const PixelBox& box, std::uint32_t packed, TriangleRun& run) const;
   void DrawBand(unsigned int band);
@@ -200,7 +202,12 @@ private:
   std::vector<QueuedMesh> Queued;
   std::vector<TransformedVertex> Vertices; // of every queued mesh
   std::vector<TriangleRun> Runs;
-  std::size_t RunCount = 0; // of Runs, those in use
+  std::size_t RunCount = 0;  // of Runs, those in use
+  std::size_t Triangles = 0; // of the queued meshes
+  // The background, cleared by the bands when pending.
+  ZELVisColor ClearTop{};
+  ZELVisColor ClearBottom{};
+  bool ClearPending = false;
   unsigned int BandCount = 1;
   unsigned int BandRows = 1;
   // Rows kept aside by SmoothEdges.

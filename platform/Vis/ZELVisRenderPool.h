@@ -13,8 +13,9 @@
 
 #include "System/ZELPlatformExport.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,24 +57,28 @@ private:
   void RunParts(std::size_t count, PartCall call, const void* context);
   void StartThreads(unsigned int count);
   void StopThreads();
-  // Waits for jobs posted after generation `seen` and works on them.
-  void WorkerLoop(unsigned long long seen);
-  // Takes and does parts of the current job until none are left; `state`
-  // holds StateMutex, and is let go while a part runs.
-  void DoParts(std::unique_lock<std::mutex>& state);
+  // Waits for jobs and works on those it finds open.
+  void WorkerLoop();
+  // Waits until State differs from `seen`, looking for a moment (SpinTime)
+  // first; the first thread to see a job open wakes the others. Returns the
+  // new State.
+  std::uint32_t AwaitChange(std::uint32_t seen);
+  // Takes and does parts of the current job until none are left.
+  void DoParts();
 
-  std::mutex RunMutex; // held by the caller whose job the threads share
-  std::mutex StateMutex;
-  std::condition_variable JobPosted;
-  std::condition_variable PartsDone;
+  std::mutex RunMutex; // held by the caller whose job the threads share, and to start or stop them
   std::vector<std::thread> Threads;
   unsigned int Limit = 0;
-  bool Stopping = false;
-  // The current job, guarded by StateMutex.
+  // The job: written by its caller while no thread is inside a job, then
+  // opened. The threads wait on State, a count of jobs posted times two
+  // plus 1 while the current one is open, without a lock, so that all of
+  // them wake at once.
   PartCall Call = nullptr;
   const void* Context = nullptr;
   std::size_t Count = 0;
-  std::size_t Next = 0;    // the next part to be taken
-  unsigned int Active = 0; // threads inside the job, the caller not counted
-  unsigned long long Generation = 0;
+  std::atomic<std::size_t> Next = 0; // the next part to be taken
+  std::atomic<std::uint32_t> State = 0;
+  std::atomic<std::uint32_t> Active = 0; // threads inside a job, the caller not counted
+  std::atomic<bool> Stopping = false;
+  std::atomic<std::uint32_t> WokenFor = 0; // the last open State whose sleepers were woken
 };
