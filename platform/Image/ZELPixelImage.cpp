@@ -71,7 +71,7 @@ ZELPixelImage* ZELPixelImage::Create(unsigned int width, unsigned int height,
   return image.Detach();
 }
 
-std::uint8_t* ZELPixelImage::MakePixels() const {
+std::uint8_t* ZELPixelImage::MakePixels(Making making) const {
   if (IsEmpty()) {
     return nullptr;
   }
@@ -79,7 +79,9 @@ std::uint8_t* ZELPixelImage::MakePixels() const {
   if (pixels == nullptr) {
     return nullptr; // stays uniform
   }
-  FillBuffer(pixels, Uniform);
+  if (making == Making::Filled) {
+    FillBuffer(pixels, Uniform);
+  }
   Pixels = pixels;
   return Pixels;
 }

@@ -23,9 +23,10 @@ ZELPixelImage* ZELVisPrintSupport::GeneratePicture(ZELSupport& support, unsigned
       std::uint64_t{width} * height > MaxPictureArea) {
     return nullptr;
   }
-  // 2. The image, then the drawing into it; either may run out of memory.
+  // 2. The image, then the drawing into it, which makes its pixels; either
+  //    may run out of memory.
   auto image =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+      ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, ZELPixelImage_RGBA32));
   if (!image || image->IsEmpty()) {
     return nullptr;
   }

@@ -77,13 +77,13 @@ std::uint8_t ToByte(double value) {
 // MinTrianglesForBands triangles a drawing is one band on the calling
 // thread: waking the pool would cost more than it saves.
 constexpr std::size_t VerticesPerPart = 16384;
-constexpr std::size_t TrianglesPerRun = 8192;
+constexpr std::size_t MinTrianglesPerRun = 64;
+constexpr std::size_t MaxTrianglesPerRun = 8192;
+constexpr std::size_t RunsPerThread = 2;
 constexpr unsigned int BandsPerThread = 4;
 constexpr unsigned int MinBandRows = 4;
 constexpr std::size_t MinPixelsForBands = std::size_t{256} * 256;
 constexpr std::size_t MinTrianglesForBands = 4096;
-// From this many triangles on, their set-up is shared among the threads too.
-constexpr std::size_t MinTrianglesForSharedSetUp = 16384;
 // Rows of the picture copied out as one part.
 constexpr unsigned int CopyRows = 32;
 
@@ -441,7 +441,7 @@ void ZELVisRasterizer::DrawQueued() {
     RunCount = 0; // no memory for the drawing: the background alone
   }
   if (RunCount > 0) {
-    const bool shared = BandCount > 1 && Triangles >= MinTrianglesForSharedSetUp;
+    const bool shared = BandCount > 1;
     InParts((Vertices.size() + VerticesPerPart - 1) / VerticesPerPart, shared,
             [this](std::size_t part) {
               const std::size_t first = part * VerticesPerPart;
@@ -472,35 +472,32 @@ void ZELVisRasterizer::InParts(std::size_t count, bool shared, const Part& part)
   }
 }
 
-// Room for the vertices, the runs of triangles and their bands, and the
-// bands' rows; false without memory for them.
+// Room for the vertices, the runs of triangles and their bands; false
+// without memory for them.
 bool ZELVisRasterizer::PrepareRuns() {
-  std::size_t runCount = 0;
   Triangles = 0;
   for (const QueuedMesh& queued : Queued) {
-    runCount += (queued.Mesh->GetTriangleCount() + TrianglesPerRun - 1) / TrianglesPerRun;
     Triangles += queued.Mesh->GetTriangleCount();
   }
-  const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
-  const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
-                                      Triangles >= MinTrianglesForBands);
-  BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
-  BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
-  BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
+  ChooseParts();
   RunCount = 0;
   if (Queued.empty()) {
     return true;
   }
   try {
     Vertices.resize(Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount());
+    std::size_t runCount = 0;
+    for (const QueuedMesh& queued : Queued) {
+      runCount += (queued.Mesh->GetTriangleCount() + RunSize - 1) / RunSize;
+    }
     Runs.resize(std::max(Runs.size(), runCount));
     for (std::size_t mesh = 0; mesh < Queued.size(); ++mesh) {
       const std::size_t count = Queued[mesh].Mesh->GetTriangleCount();
-      for (std::size_t first = 0; first < count; first += TrianglesPerRun) {
+      for (std::size_t first = 0; first < count; first += RunSize) {
         TriangleRun& run = Runs[RunCount++];
         run.MeshIndex = mesh;
         run.First = first;
-        run.Count = std::min(TrianglesPerRun, count - first);
+        run.Count = std::min(RunSize, count - first);
         run.Bands.resize(BandCount);
       }
     }
@@ -508,6 +505,21 @@ bool ZELVisRasterizer::PrepareRuns() {
     return false;
   }
   return true;
+}
+
+void ZELVisRasterizer::ChooseParts() {
+  // Bands of whole rows, a few per thread; runs small enough that every
+  // thread gets some, but not so small that their band lists cost more
+  // than their triangles.
+  const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
+  const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
+                                      Triangles >= MinTrianglesForBands);
+  BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
+  BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
+  BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
+  RunSize = banded ? std::clamp(Triangles / (std::size_t{threads} * RunsPerThread),
+                                MinTrianglesPerRun, MaxTrianglesPerRun)
+                   : MaxTrianglesPerRun;
 }
 
 void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {
@@ -818,64 +830,75 @@ void ZELVisRasterizer::SmoothEdges() {
 HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
                                  unsigned int scale) const {
   scale = scale == 0 ? 1 : scale;
-  const unsigned int width = Width / scale;
-  const unsigned int height = Height / scale;
   if (image.IsEmpty() || x >= image.GetWidth() || y >= image.GetHeight()) {
     return S_FALSE;
   }
-  // A uniform image gets its buffer now; without memory for it nothing is drawn.
-  std::uint8_t* pixels = image.GetPixels();
+  const CopyArea area{x, y, std::min(Width / scale, image.GetWidth() - x),
+                      std::min(Height / scale, image.GetHeight() - y), scale};
+  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  // A uniform image gets its buffer now, without its colour when every
+  // pixel is written below; without memory for it nothing is drawn.
+  const bool whole = direct && x == 0 && y == 0 && area.Columns == image.GetWidth() &&
+                     area.Rows == image.GetHeight();
+  std::uint8_t* pixels = whole ? image.GetPixelsToOverwrite() : image.GetPixels();
   if (pixels == nullptr) {
     return E_OUTOFMEMORY;
   }
-  const unsigned int columns = std::min(width, image.GetWidth() - x);
-  const unsigned int rows = std::min(height, image.GetHeight() - y);
-  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
   if (direct && scale == 1) {
-    // The colour buffer holds RGBA bytes in memory order: rows copy as they
-    // are, in parts on the render pool for a large picture.
-    const std::size_t stride = image.GetRowStride();
-    InParts((rows + CopyRows - 1) / CopyRows, std::size_t{rows} * columns >= MinPixelsForBands,
-            [&](std::size_t part) {
-              const auto first = static_cast<unsigned int>(part * CopyRows);
-              for (unsigned int row = first; row < std::min(rows, first + CopyRows); ++row) {
-                std::memcpy(pixels + (y + row) * stride + std::size_t{x} * 4, Color.Row(row),
-                            std::size_t{columns} * 4);
-              }
-            });
-    return S_OK;
+    CopyRowsTo(pixels, image.GetRowStride(), area);
+  } else {
+    CopyAveragedTo(image, area);
   }
-  const unsigned int samples = scale * scale;
-  for (unsigned int row = 0; row < rows; ++row) {
-    std::uint8_t* out =
-        direct ? pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4
-               : nullptr;
-    for (unsigned int column = 0; column < columns; ++column) {
-      std::uint8_t rgba[4];
-      if (scale == 1) {
-        Unpack(Color.Row(row)[column], rgba);
-      } else {
-        // Box filter over the block of samples, rounded to nearest.
-        unsigned int sum[4] = {0, 0, 0, 0};
-        for (unsigned int sy = 0; sy < scale; ++sy) {
-          for (unsigned int sx = 0; sx < scale; ++sx) {
-            std::uint8_t sample[4];
-            Unpack(Color.Row(row * scale + sy)[column * scale + sx], sample);
-            for (int k = 0; k < 4; ++k) {
-              sum[k] += sample[k];
+  return S_OK;
+}
+
+void ZELVisRasterizer::CopyRowsTo(std::uint8_t* pixels, std::size_t stride,
+                                  const CopyArea& area) const {
+  // The colour buffer holds RGBA bytes in memory order: rows copy as they
+  // are, in parts on the render pool for a large picture.
+  InParts((area.Rows + CopyRows - 1) / CopyRows,
+          std::size_t{area.Rows} * area.Columns >= MinPixelsForBands, [&](std::size_t part) {
+            const auto first = static_cast<unsigned int>(part * CopyRows);
+            for (unsigned int row = first; row < std::min(area.Rows, first + CopyRows); ++row) {
+              std::memcpy(pixels + (area.Y + row) * stride + std::size_t{area.X} * 4,
+                          Color.Row(row), std::size_t{area.Columns} * 4);
             }
-          }
-        }
-        for (int k = 0; k < 4; ++k) {
-          rgba[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
-        }
-      }
+          });
+}
+
+void ZELVisRasterizer::CopyAveragedTo(ZELPixelImage& image, const CopyArea& area) const {
+  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  for (unsigned int row = 0; row < area.Rows; ++row) {
+    std::uint8_t* out =
+        direct ? image.GetPixels() + (area.Y + row) * image.GetRowStride() + std::size_t{area.X} * 4
+               : nullptr;
+    for (unsigned int column = 0; column < area.Columns; ++column) {
+      std::uint8_t rgba[4];
+      AverageBlock(column * area.Scale, row * area.Scale, area.Scale, rgba);
       if (direct) {
         std::memcpy(out + std::size_t{column} * 4, rgba, 4);
       } else {
-        image.SetPixel(x + column, y + row, rgba);
+        image.SetPixel(area.X + column, area.Y + row, rgba);
       }
     }
   }
-  return S_OK;
+}
+
+void ZELVisRasterizer::AverageBlock(unsigned int left, unsigned int top, unsigned int scale,
+                                    std::uint8_t rgba[4]) const {
+  // Box filter over the block of samples, rounded to nearest.
+  const unsigned int samples = scale * scale;
+  unsigned int sum[4] = {0, 0, 0, 0};
+  for (unsigned int sy = 0; sy < scale; ++sy) {
+    for (unsigned int sx = 0; sx < scale; ++sx) {
+      std::uint8_t sample[4];
+      Unpack(Color.Row(top + sy)[left + sx], sample);
+      for (int k = 0; k < 4; ++k) {
+        sum[k] += sample[k];
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    rgba[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
+  }
 }

@@ -177,6 +177,8 @@ private:
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
   void DrawQueued();
   bool PrepareRuns();
+  // BandCount, BandRows and RunSize for the queued meshes.
+  void ChooseParts();
   // part(0) to part(count - 1): on the render pool when `shared`, else in
   // turn on this thread.
   template <typename Part> static void InParts(std::size_t count, bool shared, const Part& part);
@@ -190,6 +192,20 @@ private:
   void AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
                   const PixelBox& box, std::uint32_t packed, TriangleRun& run) const;
   void DrawBand(unsigned int band);
+  // Where CopyTo writes: the image pixels from (X, Y) on, Columns x Rows
+  // of them, each the mean of a Scale x Scale block of the colour buffer.
+  struct CopyArea {
+    unsigned int X;
+    unsigned int Y;
+    unsigned int Columns;
+    unsigned int Rows;
+    unsigned int Scale;
+  };
+  void CopyRowsTo(std::uint8_t* pixels, std::size_t stride, const CopyArea& area) const;
+  void CopyAveragedTo(ZELPixelImage& image, const CopyArea& area) const;
+  // The rounded mean of the scale x scale block from (left, top) on.
+  void AverageBlock(unsigned int left, unsigned int top, unsigned int scale,
+                    std::uint8_t rgba[4]) const;
   // Draws the rows firstRow to lastRow of a triangle.
   void RasterizeTriangle(const ScreenTriangle& triangle, unsigned int firstRow,
                          unsigned int lastRow);
@@ -204,6 +220,7 @@ private:
   std::vector<TriangleRun> Runs;
   std::size_t RunCount = 0;  // of Runs, those in use
   std::size_t Triangles = 0; // of the queued meshes
+  std::size_t RunSize = 1;   // triangles per run, the last of a mesh's runs fewer
   // The background, cleared by the bands when pending.
   ZELVisColor ClearTop{};
   ZELVisColor ClearBottom{};
