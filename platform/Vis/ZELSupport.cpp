@@ -177,21 +177,25 @@ HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) con
   if (image.IsEmpty()) {
     return E_INVALIDARG;
   }
-  const unsigned int width = image.GetWidth();
-  const unsigned int height = image.GetHeight();
   // 1. The viewpoint that fills the picture, or the background alone.
   const ZEL3DViewpoint* fill = FindFillViewpoint(onlyMainViewpoint);
-  const HRESULT status =
-      DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0, width, height);
+  const HRESULT status = DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0,
+                                  image.GetWidth(), image.GetHeight());
   if (ZELFailed(status)) {
     return status;
   }
-  // 2. Every other listed viewpoint as an inset along the bottom edge, from the
-  //    right, as long as insets fit.
+  // 2. Every other listed viewpoint as an inset, when insets are drawn.
   if (onlyMainViewpoint != 0 || (Options & ZELSupportOption_HideInsets) != 0U ||
-      width < MinSideForInsets || height < MinSideForInsets) {
+      image.GetWidth() < MinSideForInsets || image.GetHeight() < MinSideForInsets) {
     return S_OK;
   }
+  return DrawInsets(image, fill);
+}
+
+HRESULT ZELSupport::DrawInsets(ZELPixelImage& image, const ZEL3DViewpoint* fill) const {
+  // Along the bottom edge, from the right, as long as insets fit.
+  const unsigned int width = image.GetWidth();
+  const unsigned int height = image.GetHeight();
   const unsigned int insetWidth = width / 4;
   const unsigned int insetHeight = height / 4;
   const unsigned int margin = std::max(1U, width / 64);

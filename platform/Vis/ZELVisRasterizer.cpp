@@ -683,31 +683,37 @@ int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
   if ((outside[0] | outside[1] | outside[2]) == 0) {
     return 3;
   }
-  CameraPoint buffer[MaxClippedPoints];
+  // Sutherland-Hodgman: cut the polygon by each plane in turn.
   int count = 3;
-  // Sutherland-Hodgman: cut the polygon by each plane in turn; a point is
-  // kept where its distance is >= 0.
   for (int plane = 0; plane < ClipPlaneCount && count >= 3; ++plane) {
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-      const CameraPoint& p = polygon[i];
-      const CameraPoint& q = polygon[(i + 1) % count];
-      const double dp = PlaneDistance(plane, p);
-      const double dq = PlaneDistance(plane, q);
-      if (dp >= 0.0) {
-        buffer[kept++] = p;
-      }
-      if ((dp >= 0.0) != (dq >= 0.0)) {
-        const double t = dp / (dp - dq); // where the edge p-q meets the plane
-        buffer[kept++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
-                          p.Depth + (q.Depth - p.Depth) * t};
-      }
-      clipped = clipped || dp < 0.0;
-    }
-    count = kept;
-    std::copy(buffer, buffer + kept, polygon);
+    count = ClipByPlane(plane, polygon, count, clipped);
   }
   return count;
+}
+
+int ZELVisRasterizer::ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
+                                  bool& clipped) const {
+  // A point is kept where its distance is >= 0; an edge that crosses the
+  // plane gets the point where it does.
+  CameraPoint kept[MaxClippedPoints];
+  int keptCount = 0;
+  for (int i = 0; i < count; ++i) {
+    const CameraPoint& p = polygon[i];
+    const CameraPoint& q = polygon[(i + 1) % count];
+    const double dp = PlaneDistance(plane, p);
+    const double dq = PlaneDistance(plane, q);
+    if (dp >= 0.0) {
+      kept[keptCount++] = p;
+    }
+    if ((dp >= 0.0) != (dq >= 0.0)) {
+      const double t = dp / (dp - dq);
+      kept[keptCount++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
+                           p.Depth + (q.Depth - p.Depth) * t};
+    }
+    clipped = clipped || dp < 0.0;
+  }
+  std::copy(kept, kept + keptCount, polygon);
+  return keptCount;
 }
 
 ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point) const {
@@ -800,31 +806,33 @@ void ZELVisRasterizer::SmoothEdges() {
   } catch (const std::bad_alloc&) {
     return; // left as drawn
   }
-  std::uint32_t* aboveColours = SmoothColours.data();
-  std::uint32_t* drawnColours = aboveColours + Width;
-  int* aboveLight = SmoothLights.data();
-  int* light = aboveLight + Width;
-  int* belowLight = light + Width;
-  Brightness(Color.Row(0), Width, light);
+  SmoothRows rows{SmoothColours.data(), SmoothColours.data() + Width, SmoothLights.data(),
+                  SmoothLights.data() + Width, SmoothLights.data() + std::size_t{Width} * 2};
+  Brightness(Color.Row(0), Width, rows.Light);
   for (unsigned int y = 0; y < Height; ++y) {
-    std::uint32_t* row = Color.Row(y);
-    const bool hasBelow = y + 1 < Height;
-    std::copy(row, row + Width, drawnColours);
-    if (hasBelow) {
-      Brightness(Color.Row(y + 1), Width, belowLight);
-    }
-    // At the top and bottom a row stands in for the one missing.
-    MarkEdges(light, y > 0 ? aboveLight : light, hasBelow ? belowLight : light, Width,
-              SmoothMarks.data());
-    BlendEdges(drawnColours, y > 0 ? aboveColours : drawnColours,
-               hasBelow ? Color.Row(y + 1) : drawnColours, SmoothMarks.data(), Width, row);
-    std::swap(aboveColours, drawnColours);
-    // The three brightness rows move up by one.
-    int* oldAbove = aboveLight;
-    aboveLight = light;
-    light = belowLight;
-    belowLight = oldAbove;
+    SmoothRow(y, rows);
+    // The kept rows move up by one.
+    std::swap(rows.AboveColours, rows.DrawnColours);
+    int* oldAbove = rows.AboveLight;
+    rows.AboveLight = rows.Light;
+    rows.Light = rows.BelowLight;
+    rows.BelowLight = oldAbove;
   }
+}
+
+void ZELVisRasterizer::SmoothRow(unsigned int y, const SmoothRows& rows) {
+  // Marked from the brightness, blended from the drawn colours; at the top
+  // and bottom a row stands in for the one missing.
+  std::uint32_t* row = Color.Row(y);
+  const bool hasBelow = y + 1 < Height;
+  std::copy(row, row + Width, rows.DrawnColours);
+  if (hasBelow) {
+    Brightness(Color.Row(y + 1), Width, rows.BelowLight);
+  }
+  MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
+            hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data());
+  BlendEdges(rows.DrawnColours, y > 0 ? rows.AboveColours : rows.DrawnColours,
+             hasBelow ? Color.Row(y + 1) : rows.DrawnColours, SmoothMarks.data(), Width, row);
 }
 
 HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,

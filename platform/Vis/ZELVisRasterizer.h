@@ -163,6 +163,10 @@ private:
   // of points of the resulting convex polygon (0 when nothing is left).
   int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
                     bool& clipped) const;
+  // Cuts the convex polygon of `count` points by one plane; returns the
+  // number of points left.
+  int ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
+                  bool& clipped) const;
   [[nodiscard]] double PlaneDistance(int plane, const CameraPoint& point) const;
   [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
@@ -192,6 +196,17 @@ private:
   void AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
                   const PixelBox& box, std::uint32_t packed, TriangleRun& run) const;
   void DrawBand(unsigned int band);
+  // The rows that SmoothEdges keeps aside, in SmoothColours and SmoothLights.
+  struct SmoothRows {
+    std::uint32_t* AboveColours;
+    std::uint32_t* DrawnColours;
+    int* AboveLight;
+    int* Light;
+    int* BelowLight;
+  };
+  // Smooths row y; `rows` holds the brightness of rows y - 1 and y and the
+  // drawn colours of row y - 1.
+  void SmoothRow(unsigned int y, const SmoothRows& rows);
   // Where CopyTo writes: the image pixels from (X, Y) on, Columns x Rows
   // of them, each the mean of a Scale x Scale block of the colour buffer.
   struct CopyArea {
