@@ -76,7 +76,8 @@ std::uint8_t ToByte(double value) {
 // The parts of a drawing. Below MinPixelsForBands pixels and
 // MinTrianglesForBands triangles a drawing is one band on the calling
 // thread: waking the pool would cost more than it saves.
-constexpr std::size_t VerticesPerPart = 16384;
+constexpr std::size_t MinVerticesPerPart = 128;
+constexpr std::size_t MaxVerticesPerPart = 16384;
 constexpr std::size_t MinTrianglesPerRun = 64;
 constexpr std::size_t MaxTrianglesPerRun = 8192;
 constexpr std::size_t RunsPerThread = 2;
@@ -442,10 +443,10 @@ void ZELVisRasterizer::DrawQueued() {
   }
   if (RunCount > 0) {
     const bool shared = BandCount > 1;
-    InParts((Vertices.size() + VerticesPerPart - 1) / VerticesPerPart, shared,
+    InParts((Vertices.size() + VertexPartSize - 1) / VertexPartSize, shared,
             [this](std::size_t part) {
-              const std::size_t first = part * VerticesPerPart;
-              TransformVertices(first, std::min(VerticesPerPart, Vertices.size() - first));
+              const std::size_t first = part * VertexPartSize;
+              TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
             });
     InParts(RunCount, shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
@@ -508,18 +509,22 @@ bool ZELVisRasterizer::PrepareRuns() {
 }
 
 void ZELVisRasterizer::ChooseParts() {
-  // Bands of whole rows, a few per thread; runs small enough that every
-  // thread gets some, but not so small that their band lists cost more
-  // than their triangles.
+  // Bands of whole rows, a few per thread; runs of triangles and parts of
+  // the vertices small enough that every thread gets some, but not so
+  // small that handing them out costs more than their work.
   const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
   const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
                                       Triangles >= MinTrianglesForBands);
   BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
   BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
   BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
-  RunSize = banded ? std::clamp(Triangles / (std::size_t{threads} * RunsPerThread),
-                                MinTrianglesPerRun, MaxTrianglesPerRun)
+  const std::size_t parts = std::size_t{threads} * RunsPerThread;
+  RunSize = banded ? std::clamp(Triangles / parts, MinTrianglesPerRun, MaxTrianglesPerRun)
                    : MaxTrianglesPerRun;
+  const std::size_t vertices =
+      Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
+  VertexPartSize = banded ? std::clamp(vertices / parts, MinVerticesPerPart, MaxVerticesPerPart)
+                          : MaxVerticesPerPart;
 }
 
 void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {

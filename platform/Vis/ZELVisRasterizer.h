@@ -181,7 +181,7 @@ private:
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
   void DrawQueued();
   bool PrepareRuns();
-  // BandCount, BandRows and RunSize for the queued meshes.
+  // BandCount, BandRows, RunSize and VertexPartSize for the queued meshes.
   void ChooseParts();
   // part(0) to part(count - 1): on the render pool when `shared`, else in
   // turn on this thread.
@@ -233,9 +233,10 @@ private:
   std::vector<QueuedMesh> Queued;
   std::vector<TransformedVertex> Vertices; // of every queued mesh
   std::vector<TriangleRun> Runs;
-  std::size_t RunCount = 0;  // of Runs, those in use
-  std::size_t Triangles = 0; // of the queued meshes
-  std::size_t RunSize = 1;   // triangles per run, the last of a mesh's runs fewer
+  std::size_t RunCount = 0;       // of Runs, those in use
+  std::size_t Triangles = 0;      // of the queued meshes
+  std::size_t RunSize = 1;        // triangles per run, the last of a mesh's runs fewer
+  std::size_t VertexPartSize = 1; // vertices transformed as one part
   // The background, cleared by the bands when pending.
   ZELVisColor ClearTop{};
   ZELVisColor ClearBottom{};
