@@ -11,6 +11,8 @@
 #include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidTextureFile.h"
 #include "Vis/ZELVisPrintSupport.h"
+#include "Vis/ZELVisRasterizerCache.h"
+#include "Vis/ZELVisRenderPool.h"
 
 #include <string>
 
@@ -34,6 +36,12 @@ void ZELFrmProcessState::Reset() {
   ZELRbaSettingManager::GetManager()->ResetAllSettings();
   ZELRbaLiveUIServices::ResetAssociatedAmbiences();
   ZELVisPrintSupport::ResetPictureCount();
+
+  // The renderer: no kept buffers, and its threads ended; the next render
+  // starts them again, as many as the machine has cores.
+  ZELVisRasterizerCache::Clear();
+  ZELVisRenderPool::GetPool().SetThreadLimit(0);
+  ZELVisRenderPool::GetPool().Stop();
 
   // Resources and what was loaded from them.
   ZELResourceLocator::SetResourceDirectory(std::string());

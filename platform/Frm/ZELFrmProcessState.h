@@ -16,6 +16,9 @@
 //     points the image store at the default cache folder and bound again;
 //   - the environments' ambiences: the built-in table (ZELRbaLiveUIServices);
 //   - the count of drawn pictures: zero (ZELVisPrintSupport);
+//   - the renderer: no rasterizer kept (ZELVisRasterizerCache), the render
+//     pool's threads ended and its thread count the machine's
+//     (ZELVisRenderPool);
 //   - the resource folder: the environment's or the built-in one
 //     (ZELResourceLocator);
 //   - the texture cache: empty, with its default byte limit (ZELVidTextureFile);

@@ -84,7 +84,7 @@ ZELPixelImage* ZELPixelImage::CreateUnfilled(unsigned int width, unsigned int he
   return image->Pixels != nullptr ? image.Detach() : nullptr;
 }
 
-std::uint8_t* ZELPixelImage::MakePixels() const {
+std::uint8_t* ZELPixelImage::MakePixels(Making making) const {
   if (IsEmpty()) {
     return nullptr;
   }
@@ -92,7 +92,9 @@ std::uint8_t* ZELPixelImage::MakePixels() const {
   if (pixels == nullptr) {
     return nullptr; // stays uniform
   }
-  FillBuffer(pixels, Uniform);
+  if (making == Making::Filled) {
+    FillBuffer(pixels, Uniform);
+  }
   Pixels = pixels;
   return Pixels;
 }

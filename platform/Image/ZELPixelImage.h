@@ -72,6 +72,11 @@ public:
   [[nodiscard]] const std::uint8_t* GetPixels() const {
     return Pixels != nullptr ? Pixels : MakePixels();
   }
+  // The buffer for a writer that sets every pixel: as GetPixels, but a
+  // buffer made now holds no defined colour.
+  [[nodiscard]] std::uint8_t* GetPixelsToOverwrite() {
+    return Pixels != nullptr ? Pixels : MakePixels(Making::Unfilled);
+  }
   // Bytes of all pixels (GetRowStride() * GetHeight()), buffer made or not.
   [[nodiscard]] std::size_t GetByteSize() const;
 
@@ -146,9 +151,10 @@ private:
                                                      ZELPixelImageFormat format);
   [[nodiscard]] static bool IsPossibleSize(unsigned int width, unsigned int height,
                                            ZELPixelImageFormat format);
-  // Makes the buffer of a uniform image, every pixel its colour; null when
-  // the image is empty or the memory cannot be had.
-  std::uint8_t* MakePixels() const;
+  // Makes the buffer of a uniform image, every pixel its colour unless
+  // Unfilled; null when the image is empty or the memory cannot be had.
+  enum class Making { Filled, Unfilled };
+  std::uint8_t* MakePixels(Making making = Making::Filled) const;
   // Every pixel of `pixels`, a buffer of this image's size, set to `stored`.
   void FillBuffer(std::uint8_t* pixels, const std::uint8_t stored[4]) const;
   // `rgba` as this format stores it (see SetPixel).

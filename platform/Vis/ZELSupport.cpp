@@ -4,11 +4,14 @@
 #include "System/ZELRefPtr.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisRasterizer.h"
+#include "Vis/ZELVisRasterizerCache.h"
 #include "Vis/ZELVisScene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <utility>
 
 ZEL_DEFINE_CLASS(ZELSupport, ZELBaseUnknown, "ZELVis")
 
@@ -21,16 +24,10 @@ constexpr unsigned int MinSideForInsets = 16;
 
 float SaneSide(float side) { return std::isfinite(side) && side > 0.0F ? side : 0.0F; }
 
-// Draws `scene` from `viewpoint` (or only the background without one) at
-// width x height into `image` at (x, y).
-HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsigned int options,
-                 float lightIntensity, ZELPixelImage& image, unsigned int x, unsigned int y,
-                 unsigned int width, unsigned int height) {
-  ZELVisRasterizer rasterizer;
-  const HRESULT status = rasterizer.Resize(width, height);
-  if (ZELFailed(status)) {
-    return status;
-  }
+// Draws `scene` from `viewpoint` (or only the background without one) with
+// `rasterizer`, at its size.
+void DrawWith(ZELVisRasterizer& rasterizer, const ZELVisScene* scene,
+              const ZEL3DViewpoint* viewpoint, unsigned int options, float lightIntensity) {
   const bool plain = (options & ZELSupportOption_PlainBackground) != 0U;
   if (viewpoint != nullptr) {
     rasterizer.SetViewpoint(*viewpoint);
@@ -48,7 +45,24 @@ HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsi
   if ((options & ZELSupportOption_Antialias) != 0U) {
     rasterizer.SmoothEdges();
   }
-  return ZELFailed(rasterizer.CopyTo(image, x, y, 1)) ? E_OUTOFMEMORY : S_OK;
+}
+
+// Draws `scene` from `viewpoint` (or only the background without one) at
+// width x height into `image` at (x, y), with a kept rasterizer.
+HRESULT DrawView(const ZELVisScene* scene, const ZEL3DViewpoint* viewpoint, unsigned int options,
+                 float lightIntensity, ZELPixelImage& image, unsigned int x, unsigned int y,
+                 unsigned int width, unsigned int height) {
+  std::unique_ptr<ZELVisRasterizer> rasterizer = ZELVisRasterizerCache::Take(width, height);
+  if (!rasterizer) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT status = rasterizer->Resize(width, height);
+  if (ZELSucceeded(status)) {
+    DrawWith(*rasterizer, scene, viewpoint, options, lightIntensity);
+    status = ZELFailed(rasterizer->CopyTo(image, x, y, 1)) ? E_OUTOFMEMORY : S_OK;
+  }
+  ZELVisRasterizerCache::Give(std::move(rasterizer));
+  return status;
 }
 
 } // namespace
@@ -163,21 +177,25 @@ HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) con
   if (image.IsEmpty()) {
     return E_INVALIDARG;
   }
-  const unsigned int width = image.GetWidth();
-  const unsigned int height = image.GetHeight();
   // 1. The viewpoint that fills the picture, or the background alone.
   const ZEL3DViewpoint* fill = FindFillViewpoint(onlyMainViewpoint);
-  const HRESULT status =
-      DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0, width, height);
+  const HRESULT status = DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0,
+                                  image.GetWidth(), image.GetHeight());
   if (ZELFailed(status)) {
     return status;
   }
-  // 2. Every other listed viewpoint as an inset along the bottom edge, from the
-  //    right, as long as insets fit.
+  // 2. Every other listed viewpoint as an inset, when insets are drawn.
   if (onlyMainViewpoint != 0 || (Options & ZELSupportOption_HideInsets) != 0U ||
-      width < MinSideForInsets || height < MinSideForInsets) {
+      image.GetWidth() < MinSideForInsets || image.GetHeight() < MinSideForInsets) {
     return S_OK;
   }
+  return DrawInsets(image, fill);
+}
+
+HRESULT ZELSupport::DrawInsets(ZELPixelImage& image, const ZEL3DViewpoint* fill) const {
+  // Along the bottom edge, from the right, as long as insets fit.
+  const unsigned int width = image.GetWidth();
+  const unsigned int height = image.GetHeight();
   const unsigned int insetWidth = width / 4;
   const unsigned int insetHeight = height / 4;
   const unsigned int margin = std::max(1U, width / 64);

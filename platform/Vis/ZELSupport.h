@@ -99,6 +99,8 @@ private:
                                                        ZELPixelImage* image);
 
   [[nodiscard]] const ZEL3DViewpoint* FindFillViewpoint(int onlyMainViewpoint) const;
+  // The listed viewpoints other than `fill` as insets of the picture.
+  HRESULT DrawInsets(ZELPixelImage& image, const ZEL3DViewpoint* fill) const;
 
   ZELRefPtr<ZELVisScene> Scene;
   ZELRefPtr<ZEL3DViewpoint> MainViewpoint;

@@ -25,9 +25,10 @@ ZELPixelImage* ZELVisPrintSupport::GeneratePicture(ZELSupport& support, unsigned
     ZELFailureReason::SetThumbnailReason("the render failed: the viewer's size makes no picture");
     return nullptr;
   }
-  // 2. The image, then the drawing into it; either may run out of memory.
+  // 2. The image, then the drawing into it, which makes its pixels; either
+  //    may run out of memory.
   auto image =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+      ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, ZELPixelImage_RGBA32));
   if (!image || image->IsEmpty()) {
     ZELFailureReason::SetThumbnailReason("the render failed: no memory for the picture");
     return nullptr;

@@ -3,6 +3,7 @@
 #include "Image/ZELPixelImage.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisMesh.h"
+#include "Vis/ZELVisRenderPool.h"
 #include "Vis/ZELVisScene.h"
 
 #include <algorithm>
@@ -72,21 +73,255 @@ std::uint8_t ToByte(double value) {
   return value >= 255.0 ? std::uint8_t{255} : static_cast<std::uint8_t>(value + 0.5);
 }
 
+// The parts of a drawing. Below MinPixelsForBands pixels and
+// MinTrianglesForBands triangles a drawing is one band on the calling
+// thread: waking the pool would cost more than it saves.
+constexpr std::size_t MinVerticesPerPart = 128;
+constexpr std::size_t MaxVerticesPerPart = 16384;
+constexpr std::size_t MinTrianglesPerRun = 64;
+constexpr std::size_t MaxTrianglesPerRun = 8192;
+constexpr std::size_t RunsPerThread = 2;
+constexpr unsigned int BandsPerThread = 4;
+constexpr unsigned int MinBandRows = 4;
+constexpr std::size_t MinPixelsForBands = std::size_t{256} * 256;
+constexpr std::size_t MinTrianglesForBands = 4096;
+// Rows of the picture copied out as one part.
+constexpr unsigned int CopyRows = 32;
+
+// The edge functions of a triangle whose corners run clockwise on the
+// screen (y down): edge k is opposite corner k and positive inside,
+// E(x, y) = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) for its p -> q.
+struct EdgeSet {
+  double FromX[3];
+  double FromY[3];
+  double StepX[3];
+  double StepY[3];
+  double InverseStepX[3]; // 0 for an edge parallel to the rows
+  bool TopLeft[3];
+  double CornerDepth[3]; // inverse depth at corner k
+  double InverseArea;
+  double DepthX; // step of the inverse depth along a row
+
+  [[nodiscard]] double At(int k, double x, double y) const {
+    return StepY[k] * (y - FromY[k]) + StepX[k] * (x - FromX[k]);
+  }
+  // Inside one edge: positive, or on it and the edge is a top or left one.
+  [[nodiscard]] bool Inside(int k, double e) const { return e > 0.0 || (e == 0.0 && TopLeft[k]); }
+};
+
+// False for a triangle without area.
+template <typename Point> bool SetUpEdges(Point a, Point b, Point c, EdgeSet& edges) {
+  double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+  if (area < 0.0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  if (!(area > 1e-9)) {
+    return false;
+  }
+  const Point* from[3] = {&b, &c, &a};
+  const Point* to[3] = {&c, &a, &b};
+  for (int k = 0; k < 3; ++k) {
+    const double dx = to[k]->X - from[k]->X;
+    const double dy = to[k]->Y - from[k]->Y;
+    edges.FromX[k] = from[k]->X;
+    edges.FromY[k] = from[k]->Y;
+    edges.StepX[k] = -dy;
+    edges.StepY[k] = dx;
+    edges.InverseStepX[k] = dy != 0.0 ? -1.0 / dy : 0.0;
+    // Top-left rule: a pixel centre on a shared edge belongs to one triangle only.
+    edges.TopLeft[k] = (dy == 0.0 && dx > 0.0) || dy < 0.0;
+  }
+  edges.CornerDepth[0] = a.InverseDepth;
+  edges.CornerDepth[1] = b.InverseDepth;
+  edges.CornerDepth[2] = c.InverseDepth;
+  // Inverse depth is a plane over the screen, the barycentric mix of the corners'.
+  edges.InverseArea = 1.0 / area;
+  edges.DepthX = (edges.StepX[0] * a.InverseDepth + edges.StepX[1] * b.InverseDepth +
+                  edges.StepX[2] * c.InverseDepth) *
+                 edges.InverseArea;
+  return true;
+}
+
+// The pixels Start to End of one row inside a triangle, and the inverse
+// depth at Start.
+struct Span {
+  unsigned int Start;
+  unsigned int End;
+  double Depth;
+};
+
+// Narrows first..last to the pixels on the inner side of where each edge
+// function, a line along the row, changes sign; e[k] gets the functions at
+// the first pixel centre x0 + 0.5. False when a crossing lies so near a
+// pixel centre that rounding could move it.
+bool CrossRow(const EdgeSet& edges, unsigned int x0, unsigned int x1, double py, double (&e)[3],
+              double& first, double& last) {
+  const double span = static_cast<double>(x1 - x0);
+  bool exact = true;
+  for (int k = 0; k < 3; ++k) {
+    e[k] = edges.At(k, x0 + 0.5, py);
+    if (edges.StepX[k] == 0.0) {
+      first = edges.Inside(k, e[k]) ? first : last + 1.0; // parallel to the row
+      continue;
+    }
+    // In pixels from x0, within the box so that it converts to an integer exactly.
+    const double crossing = -e[k] * edges.InverseStepX[k];
+    if (!(crossing > -0.5 && crossing < span + 0.5)) {
+      // Beyond the box: this edge leaves the whole row inside or outside.
+      if ((edges.StepX[k] > 0.0) != (crossing < 0.0) || !(crossing == crossing)) {
+        first = last + 1.0;
+      }
+      continue;
+    }
+    const double below = FloorOf(crossing);
+    exact =
+        exact && crossing - below > CrossingTolerance && below + 1.0 - crossing > CrossingTolerance;
+    if (edges.StepX[k] > 0.0) {
+      first = std::max(first, x0 + below + 1.0);
+    } else {
+      last = std::min(last, x0 + below);
+    }
+  }
+  return exact;
+}
+
+// Drops the pixels at both ends of a span whose centres fail an edge test,
+// with the top-left rule; false when none is left.
+bool TrimSpan(const EdgeSet& edges, const double (&e)[3], unsigned int x0, Span& span) {
+  const auto inside = [&](unsigned int x) {
+    const double dx = static_cast<double>(x - x0);
+    return edges.Inside(0, e[0] + edges.StepX[0] * dx) &&
+           edges.Inside(1, e[1] + edges.StepX[1] * dx) &&
+           edges.Inside(2, e[2] + edges.StepX[2] * dx);
+  };
+  while (span.Start <= span.End && !inside(span.Start)) {
+    ++span.Start;
+  }
+  while (span.End > span.Start && !inside(span.End)) {
+    --span.End;
+  }
+  return span.Start <= span.End;
+}
+
+// The pixels of row y between x0 and x1 whose centres lie inside the triangle.
+bool FindSpan(const EdgeSet& edges, unsigned int x0, unsigned int x1, unsigned int y, Span& span) {
+  double e[3];
+  double first = x0;
+  double last = x1;
+  const bool exact = CrossRow(edges, x0, x1, y + 0.5, e, first, last);
+  if (!exact) {
+    // The pixels next to a close crossing are tested one by one.
+    first = std::max(static_cast<double>(x0), first - 1.0);
+    last = std::min(static_cast<double>(x1), last + 1.0);
+  }
+  if (!(first <= last)) {
+    return false;
+  }
+  span.Start = static_cast<unsigned int>(first);
+  span.End = static_cast<unsigned int>(last);
+  if (!exact && !TrimSpan(edges, e, x0, span)) {
+    return false;
+  }
+  const double dx = static_cast<double>(span.Start - x0);
+  span.Depth = ((e[0] + edges.StepX[0] * dx) * edges.CornerDepth[0] +
+                (e[1] + edges.StepX[1] * dx) * edges.CornerDepth[1] +
+                (e[2] + edges.StepX[2] * dx) * edges.CornerDepth[2]) *
+               edges.InverseArea;
+  return true;
+}
+
+// Depth test along the span: a larger inverse depth is nearer.
+void FillSpan(const Span& span, double depthX, std::uint32_t packed, std::uint32_t* colorRow,
+              float* depthRow) {
+  double depth = span.Depth;
+  for (unsigned int x = span.Start; x <= span.End; ++x) {
+    const auto z = static_cast<float>(depth);
+    if (z > depthRow[x]) {
+      depthRow[x] = z;
+      colorRow[x] = packed;
+    }
+    depth += depthX;
+  }
+}
+
+// |a - b| >= EdgeContrast as 1 or 0, in one unsigned compare, which vectorises well.
+unsigned int Differs(int a, int b) {
+  return static_cast<unsigned int>(a - b + (EdgeContrast - 1)) >
+                 static_cast<unsigned int>(2 * (EdgeContrast - 1))
+             ? 1U
+             : 0U;
+}
+
+// Marks the pixels of a row whose brightness differs clearly from one of
+// their four neighbours'; at the ends a pixel stands in for the one missing.
+void MarkEdges(const int* light, const int* lightUp, const int* lightDown, unsigned int width,
+               std::uint8_t* edge) {
+  const unsigned int last = width - 1;
+  for (unsigned int x = 1; x < last; ++x) {
+    const int here = light[x];
+    edge[x] = static_cast<std::uint8_t>(Differs(here, light[x - 1]) | Differs(here, light[x + 1]) |
+                                        Differs(here, lightUp[x]) | Differs(here, lightDown[x]));
+  }
+  for (const unsigned int x : {0U, last}) {
+    const int side = light[x == 0 ? 1 : last - 1];
+    edge[x] = static_cast<std::uint8_t>(Differs(light[x], side) | Differs(light[x], lightUp[x]) |
+                                        Differs(light[x], lightDown[x]));
+  }
+}
+
+// The mean of a pixel, weighing four, and its four neighbours, rounded to
+// nearest, summed lane by lane: bytes 0 and 2 in the even 16-bit halves, 1
+// and 3 in the odd ones; at most 8 x 255 + 4, so no lane carries over.
+std::uint32_t Blend(std::uint32_t centre, std::uint32_t left, std::uint32_t right,
+                    std::uint32_t top, std::uint32_t bottom) {
+  constexpr std::uint32_t Lanes = 0x00FF00FFU;
+  constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
+  const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
+                             (top & Lanes) + (bottom & Lanes) + Half;
+  const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
+                            ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
+                            ((bottom >> 8) & Lanes) + Half;
+  return ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
+}
+
+// Blends the marked pixels of `row` from its drawn colours and the drawn
+// rows above and below. The mean is worked out for every pixel and kept
+// where marked, which vectorises; alpha stays opaque.
+void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up, const std::uint32_t* down,
+                const std::uint8_t* edge, unsigned int width, std::uint32_t* row) {
+  const unsigned int last = width - 1;
+  for (unsigned int x = 1; x < last; ++x) {
+    const std::uint32_t mean = Blend(drawn[x], drawn[x - 1], drawn[x + 1], up[x], down[x]);
+    row[x] = edge[x] != 0 ? mean : drawn[x];
+  }
+  for (const unsigned int x : {0U, last}) {
+    if (edge[x] != 0) {
+      row[x] =
+          Blend(drawn[x], drawn[x > 0 ? x - 1 : x], drawn[x < last ? x + 1 : x], up[x], down[x]);
+    }
+  }
+}
+
 } // namespace
 
 HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
   if (width == 0 || height == 0) {
     return E_INVALIDARG;
   }
-  const std::size_t count = std::size_t{width} * height;
+  const bool sameSize = width == Width && height == Height;
   try {
-    Color.assign(count, 0);
-    InverseDepth.assign(count, 0.0F);
+    Color.Resize(width, height);
+    InverseDepth.Resize(width, height);
   } catch (const std::bad_alloc&) {
-    Color = {};
-    InverseDepth = {};
+    Color.Release();
+    InverseDepth.Release();
     Width = Height = 0;
     return E_OUTOFMEMORY;
+  }
+  if (!sameSize) {
+    std::fill_n(Color.Data(), Color.GetCount(), 0U);
+    std::fill_n(InverseDepth.Data(), InverseDepth.GetCount(), 0.0F);
   }
   Width = width;
   Height = height;
@@ -124,6 +359,14 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   TanHalfX = TanHalfY * aspect;
   InverseTanHalfX = 1.0 / TanHalfX;
   InverseTanHalfY = 1.0 / TanHalfY;
+  // 4. The clip planes; the sides lie on the guard band, beyond the view's own edges.
+  const double gx = GuardBand * TanHalfX;
+  const double gy = GuardBand * TanHalfY;
+  Planes[0] = {&CameraPoint::Depth, 1.0, 0.0, -Near};
+  Planes[1] = {&CameraPoint::X, 1.0, gx, 0.0};
+  Planes[2] = {&CameraPoint::X, -1.0, gx, 0.0};
+  Planes[3] = {&CameraPoint::Y, 1.0, gy, 0.0};
+  Planes[4] = {&CameraPoint::Y, -1.0, gy, 0.0};
 }
 
 void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, float intensity) {
@@ -138,18 +381,25 @@ void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, f
 }
 
 void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom) {
-  // One colour per row, from `top` at row 0 to `bottom` at the last row.
-  for (unsigned int row = 0; row < Height; ++row) {
+  ClearTop = top;
+  ClearBottom = bottom;
+  if (Height > 0) {
+    ClearRows(0, Height - 1);
+  }
+}
+
+void ZELVisRasterizer::ClearRows(unsigned int firstRow, unsigned int lastRow) {
+  // One colour per row, from ClearTop at row 0 to ClearBottom at the last row.
+  for (unsigned int row = firstRow; row <= lastRow; ++row) {
     const double t = Height > 1 ? static_cast<double>(row) / (Height - 1) : 0.0;
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return ToByte(from + (static_cast<double>(to) - from) * t);
     };
-    const std::uint32_t packed =
-        Pack(mix(top.Red, bottom.Red), mix(top.Green, bottom.Green), mix(top.Blue, bottom.Blue));
-    const auto begin = Color.begin() + static_cast<std::ptrdiff_t>(std::size_t{row} * Width);
-    std::fill(begin, begin + Width, packed);
+    std::fill_n(Color.Row(row), Width,
+                Pack(mix(ClearTop.Red, ClearBottom.Red), mix(ClearTop.Green, ClearBottom.Green),
+                     mix(ClearTop.Blue, ClearBottom.Blue)));
   }
-  std::fill(InverseDepth.begin(), InverseDepth.end(), 0.0F);
+  std::fill(InverseDepth.Row(firstRow), InverseDepth.Row(lastRow) + Width, 0.0F);
 }
 
 void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
@@ -158,85 +408,250 @@ void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
     ClearBackground(NoSceneBackground, NoSceneBackground);
     return;
   }
-  const ZELVisColor& top = scene->GetBackgroundTop();
-  ClearBackground(top, plainBackground ? top : scene->GetBackgroundBottom());
+  // The background is cleared band by band, with the drawing of the meshes.
+  ClearTop = scene->GetBackgroundTop();
+  ClearBottom = plainBackground ? ClearTop : scene->GetBackgroundBottom();
+  ClearPending = Width > 0 && Height > 0;
   SetLight(scene->GetLightDirection(), scene->GetAmbient(), lightIntensity);
   for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
     const ZELVisMesh& mesh = *scene->GetMesh(i);
     const bool highlighted = mesh.IsHighlighted() && highlight == ZELVisHighlight::Shown;
-    DrawMeshInColor(mesh, highlighted ? HighlightColor : mesh.GetColor());
+    QueueMesh(mesh, highlighted ? HighlightColor : mesh.GetColor());
+  }
+  DrawQueued();
+}
+
+void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) {
+  QueueMesh(mesh, mesh.GetColor());
+  DrawQueued();
+}
+
+void ZELVisRasterizer::QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color) {
+  if (Width == 0 || Height == 0 || mesh.IsEmpty()) {
+    return;
+  }
+  const std::size_t firstVertex =
+      Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
+  try {
+    Queued.push_back({&mesh, color, firstVertex});
+  } catch (const std::bad_alloc&) {
+    // Without room in the queue the mesh is left out.
   }
 }
 
-void ZELVisRasterizer::DrawMesh(const ZELVisMesh& mesh) { DrawMeshInColor(mesh, mesh.GetColor()); }
+void ZELVisRasterizer::DrawQueued() {
+  if (!PrepareRuns()) {
+    RunCount = 0; // no memory for the drawing: the background alone
+  }
+  if (RunCount > 0) {
+    const bool shared = BandCount > 1;
+    InParts((Vertices.size() + VertexPartSize - 1) / VertexPartSize, shared,
+            [this](std::size_t part) {
+              const std::size_t first = part * VertexPartSize;
+              TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
+            });
+    InParts(RunCount, shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
+    for (std::size_t run = 0; run < RunCount; ++run) {
+      DrawnTriangles += Runs[run].Drawn;
+      ClippedTriangles += Runs[run].Clipped;
+    }
+  }
+  if (RunCount > 0 || ClearPending) {
+    InParts(BandCount, BandCount > 1,
+            [this](std::size_t band) { DrawBand(static_cast<unsigned int>(band)); });
+  }
+  ClearPending = false;
+  Queued.clear();
+}
 
-void ZELVisRasterizer::DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor& color) {
-  if (Width == 0 || Height == 0) {
+template <typename Part>
+void ZELVisRasterizer::InParts(std::size_t count, bool shared, const Part& part) {
+  if (shared) {
+    ZELVisRenderPool::GetPool().Run(count, part);
     return;
   }
-  const std::vector<ZELMathPoint>& vertices = mesh.GetVertices();
-  // 1. Each vertex once: to camera space, the clip planes it lies outside of,
-  //    and, when inside all of them, its place on the screen.
+  for (std::size_t index = 0; index < count; ++index) {
+    part(index);
+  }
+}
+
+// Room for the vertices, the runs of triangles and their bands; false
+// without memory for them.
+bool ZELVisRasterizer::PrepareRuns() {
+  Triangles = 0;
+  for (const QueuedMesh& queued : Queued) {
+    Triangles += queued.Mesh->GetTriangleCount();
+  }
+  ChooseParts();
+  RunCount = 0;
+  if (Queued.empty()) {
+    return true;
+  }
   try {
-    Vertices.resize(vertices.size());
+    Vertices.resize(Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount());
+    std::size_t runCount = 0;
+    for (const QueuedMesh& queued : Queued) {
+      runCount += (queued.Mesh->GetTriangleCount() + RunSize - 1) / RunSize;
+    }
+    Runs.resize(std::max(Runs.size(), runCount));
+    for (std::size_t mesh = 0; mesh < Queued.size(); ++mesh) {
+      const std::size_t count = Queued[mesh].Mesh->GetTriangleCount();
+      for (std::size_t first = 0; first < count; first += RunSize) {
+        TriangleRun& run = Runs[RunCount++];
+        run.MeshIndex = mesh;
+        run.First = first;
+        run.Count = std::min(RunSize, count - first);
+        run.Bands.resize(BandCount);
+      }
+    }
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
-  for (std::size_t i = 0; i < vertices.size(); ++i) {
+  return true;
+}
+
+void ZELVisRasterizer::ChooseParts() {
+  // Bands of whole rows, a few per thread; runs of triangles and parts of
+  // the vertices small enough that every thread gets some, but not so
+  // small that handing them out costs more than their work.
+  const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
+  const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
+                                      Triangles >= MinTrianglesForBands);
+  BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
+  BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
+  BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
+  const std::size_t parts = std::size_t{threads} * RunsPerThread;
+  RunSize = banded ? std::clamp(Triangles / parts, MinTrianglesPerRun, MaxTrianglesPerRun)
+                   : MaxTrianglesPerRun;
+  const std::size_t vertices =
+      Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
+  VertexPartSize = banded ? std::clamp(vertices / parts, MinVerticesPerPart, MaxVerticesPerPart)
+                          : MaxVerticesPerPart;
+}
+
+void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {
+  // The mesh that holds `first`, then vertex by vertex, mesh after mesh: to
+  // camera space, the clip planes it lies outside of, and, when inside all
+  // of them, its place on the screen.
+  auto mesh = std::upper_bound(Queued.begin(), Queued.end(), first,
+                               [](std::size_t vertex, const QueuedMesh& queued) {
+                                 return vertex < queued.FirstVertex;
+                               }) -
+              1;
+  for (std::size_t i = first; i < first + count; ++i) {
+    while (i >= mesh->FirstVertex + mesh->Mesh->GetVertexCount()) {
+      ++mesh;
+    }
     TransformedVertex& vertex = Vertices[i];
-    vertex.Camera = ToCamera(vertices[i]);
+    vertex.Camera = ToCamera(mesh->Mesh->GetVertices()[i - mesh->FirstVertex]);
     vertex.Outside = OutsidePlanes(vertex.Camera);
     if (vertex.Outside == 0) {
       vertex.Screen = Project(vertex.Camera);
     }
   }
-  for (const ZELVisTriangle& triangle : mesh.GetTriangles()) {
-    if (triangle[0] >= vertices.size() || triangle[1] >= vertices.size() ||
-        triangle[2] >= vertices.size()) {
-      continue;
+}
+
+void ZELVisRasterizer::SetUpRun(TriangleRun& run) {
+  for (std::vector<ScreenTriangle>& band : run.Bands) {
+    band.clear();
+  }
+  run.Drawn = 0;
+  run.Clipped = 0;
+  const QueuedMesh& queued = Queued[run.MeshIndex];
+  const std::vector<ZELVisTriangle>& triangles = queued.Mesh->GetTriangles();
+  try {
+    for (std::size_t i = run.First; i < run.First + run.Count; ++i) {
+      SetUpTriangle(triangles[i], queued, run);
     }
-    const TransformedVertex& ta = Vertices[triangle[0]];
-    const TransformedVertex& tb = Vertices[triangle[1]];
-    const TransformedVertex& tc = Vertices[triangle[2]];
-    // 2. Culled when wholly outside one plane.
-    if ((ta.Outside & tb.Outside & tc.Outside) != 0) {
-      continue;
+  } catch (const std::bad_alloc&) {
+    // Without room for its bands the run draws nothing.
+    for (std::vector<ScreenTriangle>& band : run.Bands) {
+      band.clear();
     }
-    // 3. Shaded just before it is drawn: a face without area draws nothing.
-    std::uint32_t packed = 0;
-    // 4. Inside every plane: straight to the screen, unless it covers no
-    //    pixel centre, which far and small triangles often do.
+  }
+}
+
+void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued,
+                                     TriangleRun& run) {
+  const std::vector<ZELMathPoint>& points = queued.Mesh->GetVertices();
+  if (triangle[0] >= points.size() || triangle[1] >= points.size() ||
+      triangle[2] >= points.size()) {
+    return;
+  }
+  const TransformedVertex(&vertices)[3] = {Vertices[queued.FirstVertex + triangle[0]],
+                                           Vertices[queued.FirstVertex + triangle[1]],
+                                           Vertices[queued.FirstVertex + triangle[2]]};
+  // 1. Culled when wholly outside one plane.
+  if ((vertices[0].Outside & vertices[1].Outside & vertices[2].Outside) != 0) {
+    return;
+  }
+  // 2. Shaded just before it is drawn: a face without area draws nothing.
+  std::uint32_t packed = 0;
+  const auto shade = [&] {
+    return ShadeFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], queued.Color,
+                     packed);
+  };
+  // 3. Inside every plane: straight to the screen, unless it covers no
+  //    pixel centre, which far and small triangles often do.
+  if ((vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0) {
+    ++run.Drawn;
     PixelBox box;
-    if ((ta.Outside | tb.Outside | tc.Outside) == 0) {
-      ++DrawnTriangles;
-      if (FindPixelBox(ta.Screen, tb.Screen, tc.Screen, box) &&
-          ShadeFace(vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]], color,
-                    packed)) {
-        RasterizeTriangle(ta.Screen, tb.Screen, tc.Screen, box, packed);
-      }
-      continue;
+    if (FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) && shade()) {
+      AddToBands(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box, packed, run);
     }
-    if (!ShadeFace(vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]], color,
-                   packed)) {
-      continue;
+    return;
+  }
+  if (shade()) {
+    SetUpClipped(vertices, packed, run);
+  }
+}
+
+void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed,
+                                    TriangleRun& run) {
+  // Cut to the planes, then projected; the convex polygon that is left is
+  // drawn as a fan.
+  const CameraPoint triangle[3] = {corners[0].Camera, corners[1].Camera, corners[2].Camera};
+  CameraPoint polygon[MaxClippedPoints];
+  bool clipped = false;
+  const int count = ClipToFrustum(triangle, polygon, clipped);
+  if (count < 3) {
+    return;
+  }
+  ++run.Drawn;
+  run.Clipped += clipped ? 1 : 0;
+  ScreenPoint screen[MaxClippedPoints];
+  for (int i = 0; i < count; ++i) {
+    screen[i] = Project(polygon[i]);
+  }
+  for (int i = 1; i + 1 < count; ++i) {
+    PixelBox box;
+    if (FindPixelBox(screen[0], screen[i], screen[i + 1], box)) {
+      AddToBands(screen[0], screen[i], screen[i + 1], box, packed, run);
     }
-    // 5. Otherwise cut to the planes, then project and rasterize the convex
-    //    polygon that is left as a fan.
-    const CameraPoint corners[3] = {ta.Camera, tb.Camera, tc.Camera};
-    CameraPoint polygon[MaxClippedPoints];
-    bool clipped = false;
-    const int count = ClipToFrustum(corners, polygon, clipped);
-    if (count < 3) {
-      continue;
-    }
-    ++DrawnTriangles;
-    ClippedTriangles += clipped ? 1 : 0;
-    ScreenPoint screen[MaxClippedPoints];
-    for (int i = 0; i < count; ++i) {
-      screen[i] = Project(polygon[i]);
-    }
-    for (int i = 1; i + 1 < count; ++i) {
-      RasterizeTriangle(screen[0], screen[i], screen[i + 1], packed);
+  }
+}
+
+void ZELVisRasterizer::AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                                  const PixelBox& box, std::uint32_t packed,
+                                  TriangleRun& run) const {
+  const ScreenTriangle triangle{{a, b, c}, box, packed};
+  for (unsigned int band = box.FirstY / BandRows; band <= box.LastY / BandRows; ++band) {
+    run.Bands[band].push_back(triangle);
+  }
+}
+
+void ZELVisRasterizer::DrawBand(unsigned int band) {
+  // The background, then the runs in drawing order, each triangle cut to
+  // the band's rows.
+  const unsigned int firstRow = band * BandRows;
+  const unsigned int lastRow = std::min(Height, firstRow + BandRows) - 1;
+  if (ClearPending) {
+    ClearRows(firstRow, lastRow);
+  }
+  for (std::size_t run = 0; run < RunCount; ++run) {
+    for (const ScreenTriangle& triangle : Runs[run].Bands[band]) {
+      RasterizeTriangle(triangle, std::max(firstRow, triangle.Box.FirstY),
+                        std::min(lastRow, triangle.Box.LastY));
     }
   }
 }
@@ -247,79 +662,65 @@ ZELVisRasterizer::CameraPoint ZELVisRasterizer::ToCamera(const ZELMathPoint& poi
 }
 
 double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
-  // The guard band lies beyond the view's own edges.
-  const double gx = GuardBand * TanHalfX;
-  const double gy = GuardBand * TanHalfY;
-  switch (plane) {
-  case 0:
-    return p.Depth - Near; // near
-  case 1:
-    return p.X + gx * p.Depth; // left
-  case 2:
-    return gx * p.Depth - p.X; // right
-  case 3:
-    return p.Y + gy * p.Depth; // bottom
-  default:
-    return gy * p.Depth - p.Y; // top
-  }
+  // No product with a zero slope, so that a point far out gets an infinite
+  // distance, never a NaN.
+  const ClipPlane& q = Planes[plane];
+  return q.Sign * (p.*q.Axis) + (q.Slope != 0.0 ? q.Slope * p.Depth : q.Offset);
 }
 
 unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {
-  const double gx = GuardBand * TanHalfX * p.Depth;
-  const double gy = GuardBand * TanHalfY * p.Depth;
-  // The same planes as PlaneDistance, one bit each.
-  return (p.Depth - Near < 0.0 ? 1U : 0U) | (p.X + gx < 0.0 ? 2U : 0U) |
-         (gx - p.X < 0.0 ? 4U : 0U) | (p.Y + gy < 0.0 ? 8U : 0U) | (gy - p.Y < 0.0 ? 16U : 0U);
+  unsigned int outside = 0;
+  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
+    outside |= PlaneDistance(plane, p) < 0.0 ? 1U << plane : 0U;
+  }
+  return outside;
 }
 
 int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
                                     CameraPoint (&polygon)[MaxClippedPoints], bool& clipped) const {
-  // Signed distance of a point to plane k; a point is kept where it is >= 0.
-  const auto distance = [this](int plane, const CameraPoint& p) { return PlaneDistance(plane, p); };
   // Most triangles lie wholly inside every plane, or wholly outside one: they
   // need no cutting.
-  bool inside = true;
-  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
-    int outside = 0;
-    for (const CameraPoint& p : triangle) {
-      outside += distance(plane, p) < 0.0 ? 1 : 0;
-    }
-    if (outside == 3) {
-      clipped = true;
-      return 0;
-    }
-    inside = inside && outside == 0;
-  }
+  const unsigned int outside[3] = {OutsidePlanes(triangle[0]), OutsidePlanes(triangle[1]),
+                                   OutsidePlanes(triangle[2])};
   std::copy(std::begin(triangle), std::end(triangle), polygon);
-  if (inside) {
+  if ((outside[0] & outside[1] & outside[2]) != 0) {
+    clipped = true;
+    return 0;
+  }
+  if ((outside[0] | outside[1] | outside[2]) == 0) {
     return 3;
   }
-  CameraPoint buffer[MaxClippedPoints];
-  int count = 3;
   // Sutherland-Hodgman: cut the polygon by each plane in turn.
+  int count = 3;
   for (int plane = 0; plane < ClipPlaneCount && count >= 3; ++plane) {
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-      const CameraPoint& p = polygon[i];
-      const CameraPoint& q = polygon[(i + 1) % count];
-      const double dp = distance(plane, p);
-      const double dq = distance(plane, q);
-      if (dp >= 0.0) {
-        buffer[kept++] = p;
-      }
-      if ((dp >= 0.0) != (dq >= 0.0)) {
-        const double t = dp / (dp - dq); // where the edge p-q meets the plane
-        buffer[kept++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
-                          p.Depth + (q.Depth - p.Depth) * t};
-        clipped = true;
-      } else if (dp < 0.0) {
-        clipped = true;
-      }
-    }
-    count = kept;
-    std::copy(buffer, buffer + kept, polygon);
+    count = ClipByPlane(plane, polygon, count, clipped);
   }
   return count;
+}
+
+int ZELVisRasterizer::ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
+                                  bool& clipped) const {
+  // A point is kept where its distance is >= 0; an edge that crosses the
+  // plane gets the point where it does.
+  CameraPoint kept[MaxClippedPoints];
+  int keptCount = 0;
+  for (int i = 0; i < count; ++i) {
+    const CameraPoint& p = polygon[i];
+    const CameraPoint& q = polygon[(i + 1) % count];
+    const double dp = PlaneDistance(plane, p);
+    const double dq = PlaneDistance(plane, q);
+    if (dp >= 0.0) {
+      kept[keptCount++] = p;
+    }
+    if ((dp >= 0.0) != (dq >= 0.0)) {
+      const double t = dp / (dp - dq);
+      kept[keptCount++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
+                           p.Depth + (q.Depth - p.Depth) * t};
+    }
+    clipped = clipped || dp < 0.0;
+  }
+  std::copy(kept, kept + keptCount, polygon);
+  return keptCount;
 }
 
 ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point) const {
@@ -376,136 +777,16 @@ bool ZELVisRasterizer::FindPixelBox(const ScreenPoint& a, const ScreenPoint& b,
   return true;
 }
 
-void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
-                                         std::uint32_t packed) {
-  PixelBox box;
-  if (FindPixelBox(a, b, c, box)) {
-    RasterizeTriangle(a, b, c, box, packed);
-  }
-}
-
-void ZELVisRasterizer::RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c,
-                                         const PixelBox& box, std::uint32_t packed) {
-  // 1. Orientation: make the area positive, i.e. a, b, c clockwise on the screen (y down).
-  double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
-  if (area < 0.0) {
-    std::swap(b, c);
-    area = -area;
-  }
-  if (!(area > 1e-9)) {
+void ZELVisRasterizer::RasterizeTriangle(const ScreenTriangle& triangle, unsigned int firstRow,
+                                         unsigned int lastRow) {
+  EdgeSet edges;
+  if (!SetUpEdges(triangle.Corners[0], triangle.Corners[1], triangle.Corners[2], edges)) {
     return;
   }
-  // 2. Only pixels whose centre lies in `box`, the bounding box clamped to the screen.
-  // 3. Edge functions: edge k is opposite corner k and is positive inside.
-  //    E(x, y) = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) for the edge p -> q.
-  const ScreenPoint* from[3] = {&b, &c, &a};
-  const ScreenPoint* to[3] = {&c, &a, &b};
-  double stepX[3];
-  double stepY[3];
-  double inverseStepX[3]; // 0 for an edge parallel to the rows
-  bool topLeft[3];
-  for (int k = 0; k < 3; ++k) {
-    const double dx = to[k]->X - from[k]->X;
-    const double dy = to[k]->Y - from[k]->Y;
-    stepX[k] = -dy;
-    stepY[k] = dx;
-    inverseStepX[k] = dy != 0.0 ? -1.0 / dy : 0.0;
-    // Top-left rule: a pixel centre on a shared edge belongs to one triangle only.
-    topLeft[k] = (dy == 0.0 && dx > 0.0) || dy < 0.0;
-  }
-  const auto edgeAt = [&](int k, double x, double y) {
-    return stepY[k] * (y - from[k]->Y) + stepX[k] * (x - from[k]->X);
-  };
-  // Inverse depth is a plane over the screen, the barycentric mix of the corners'; this is
-  // its step along a row.
-  const double depthX =
-      (stepX[0] * a.InverseDepth + stepX[1] * b.InverseDepth + stepX[2] * c.InverseDepth) *
-      (1.0 / area);
-  const double inverseArea = 1.0 / area;
-  const double span = static_cast<double>(box.LastX - box.FirstX);
-  const unsigned int x0 = box.FirstX;
-  const unsigned int x1 = box.LastX;
-  const unsigned int y0 = box.FirstY;
-  const unsigned int y1 = box.LastY;
-  // Inside one edge: positive, or on it and the edge is a top or left one.
-  const auto insideEdge = [&](int k, double e) { return e > 0.0 || (e == 0.0 && topLeft[k]); };
-  for (unsigned int y = y0; y <= y1; ++y) {
-    // 4. The row's span: where each edge function, a line along the row,
-    //    changes sign, then checked pixel by pixel at both ends, so that the
-    //    span holds exactly the pixels whose centres are inside.
-    const double py = y + 0.5;
-    double e[3];
-    double first = x0;
-    double lastX = x1;
-    bool exact = true; // no crossing so near a pixel centre that rounding could move it
-    for (int k = 0; k < 3; ++k) {
-      e[k] = edgeAt(k, x0 + 0.5, py); // at the first pixel centre of the box
-      // Where the edge crosses the row, in pixels from x0, kept within the
-      // box so that it converts to an integer exactly. Pixels past it on the
-      // inner side are inside this edge.
-      if (stepX[k] != 0.0) {
-        const double crossing = -e[k] * inverseStepX[k];
-        if (!(crossing > -0.5 && crossing < span + 0.5)) {
-          // Beyond the box: this edge leaves the whole row inside or outside.
-          if ((stepX[k] > 0.0) != (crossing < 0.0) || !(crossing == crossing)) {
-            first = lastX + 1.0;
-          }
-          continue;
-        }
-        const double below = FloorOf(crossing);
-        exact = exact && crossing - below > CrossingTolerance &&
-                below + 1.0 - crossing > CrossingTolerance;
-        if (stepX[k] > 0.0) {
-          first = std::max(first, x0 + below + 1.0);
-        } else {
-          lastX = std::min(lastX, x0 + below);
-        }
-      } else if (!insideEdge(k, e[k])) {
-        first = lastX + 1.0; // parallel to the row and outside: nothing
-      }
-    }
-    if (!exact) {
-      // A crossing close to a pixel centre: the pixels at both ends are
-      // tested one by one, with the top-left rule.
-      first = std::max(static_cast<double>(x0), first - 1.0);
-      lastX = std::min(static_cast<double>(x1), lastX + 1.0);
-    }
-    if (!(first <= lastX)) {
-      continue;
-    }
-    auto start = static_cast<unsigned int>(first);
-    auto end = static_cast<unsigned int>(lastX);
-    if (!exact) {
-      const auto inside = [&](unsigned int x) {
-        const double dx = static_cast<double>(x - x0);
-        return insideEdge(0, e[0] + stepX[0] * dx) && insideEdge(1, e[1] + stepX[1] * dx) &&
-               insideEdge(2, e[2] + stepX[2] * dx);
-      };
-      while (start <= end && !inside(start)) {
-        ++start;
-      }
-      while (end > start && !inside(end)) {
-        --end;
-      }
-      if (start > end) {
-        continue;
-      }
-    }
-    // 5. Depth test along the span: a larger inverse depth is nearer.
-    const double dx = static_cast<double>(start - x0);
-    double depth =
-        ((e[0] + stepX[0] * dx) * a.InverseDepth + (e[1] + stepX[1] * dx) * b.InverseDepth +
-         (e[2] + stepX[2] * dx) * c.InverseDepth) *
-        inverseArea;
-    std::uint32_t* colorRow = Color.data() + std::size_t{y} * Width;
-    float* depthRow = InverseDepth.data() + std::size_t{y} * Width;
-    for (unsigned int x = start; x <= end; ++x) {
-      const auto z = static_cast<float>(depth);
-      if (z > depthRow[x]) {
-        depthRow[x] = z;
-        colorRow[x] = packed;
-      }
-      depth += depthX;
+  for (unsigned int y = firstRow; y <= lastRow; ++y) {
+    Span span;
+    if (FindSpan(edges, triangle.Box.FirstX, triangle.Box.LastX, y, span)) {
+      FillSpan(span, edges.DepthX, triangle.Packed, Color.Row(y), InverseDepth.Row(y));
     }
   }
 }
@@ -515,7 +796,7 @@ void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgb
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
     return;
   }
-  Unpack(Color[std::size_t{y} * Width + x], rgba);
+  Unpack(Color.Row(y)[x], rgba);
 }
 
 void ZELVisRasterizer::SmoothEdges() {
@@ -525,150 +806,114 @@ void ZELVisRasterizer::SmoothEdges() {
   // Rows are smoothed top to bottom, so the rows below are still as drawn.
   // Kept aside: the drawn colours of the row above and of this row, the
   // brightness of the rows above, here and below, and this row's edge marks.
-  // The loops over whole rows are plain enough for the compiler to vectorise.
-  std::vector<std::uint32_t> colours;
-  std::vector<int> lights;
-  std::vector<std::uint8_t> marks;
   try {
-    colours.resize(std::size_t{Width} * 2);
-    lights.resize(std::size_t{Width} * 3);
-    marks.resize(Width);
+    SmoothColours.resize(std::size_t{Width} * 2);
+    SmoothLights.resize(std::size_t{Width} * 3);
+    SmoothMarks.resize(Width);
   } catch (const std::bad_alloc&) {
     return; // left as drawn
   }
-  std::uint32_t* aboveColours = colours.data();
-  std::uint32_t* drawnColours = aboveColours + Width;
-  int* aboveLight = lights.data();
-  int* light = aboveLight + Width;
-  int* belowLight = light + Width;
-  std::uint8_t* edge = marks.data();
-  const unsigned int width = Width;
-  const unsigned int last = width - 1;
-  Brightness(Color.data(), width, light);
+  SmoothRows rows{SmoothColours.data(), SmoothColours.data() + Width, SmoothLights.data(),
+                  SmoothLights.data() + Width, SmoothLights.data() + std::size_t{Width} * 2};
+  Brightness(Color.Row(0), Width, rows.Light);
   for (unsigned int y = 0; y < Height; ++y) {
-    std::uint32_t* row = Color.data() + std::size_t{y} * width;
-    const bool hasBelow = y + 1 < Height;
-    std::copy(row, row + width, drawnColours);
-    if (hasBelow) {
-      Brightness(row + width, width, belowLight);
-    }
-    // At the borders a pixel stands in for its missing neighbours.
-    const std::uint32_t* up = y > 0 ? aboveColours : drawnColours;
-    const std::uint32_t* down = hasBelow ? row + width : drawnColours;
-    const int* lightUp = y > 0 ? aboveLight : light;
-    const int* lightDown = hasBelow ? belowLight : light;
-    // 1. An edge pixel's brightness differs clearly from one of its four
-    //    neighbours'.
-    // |a - b| >= EdgeContrast in one unsigned compare, which vectorises well.
-    const auto differs = [](int a, int b) -> unsigned int {
-      return static_cast<unsigned int>(a - b + (EdgeContrast - 1)) >
-                     static_cast<unsigned int>(2 * (EdgeContrast - 1))
-                 ? 1U
-                 : 0U;
-    };
-    for (unsigned int x = 1; x < last; ++x) {
-      const int here = light[x];
-      edge[x] =
-          static_cast<std::uint8_t>(differs(here, light[x - 1]) | differs(here, light[x + 1]) |
-                                    differs(here, lightUp[x]) | differs(here, lightDown[x]));
-    }
-    edge[0] =
-        static_cast<std::uint8_t>(differs(light[0], light[1]) | differs(light[0], lightUp[0]) |
-                                  differs(light[0], lightDown[0]));
-    edge[last] = static_cast<std::uint8_t>(differs(light[last], light[last - 1]) |
-                                           differs(light[last], lightUp[last]) |
-                                           differs(light[last], lightDown[last]));
-    // 2. It becomes the mean of itself, weighing four, and its neighbours,
-    //    rounded to nearest; alpha stays opaque. The mean is worked out for
-    //    every pixel of the row and kept where marked, which vectorises.
-    const auto blend = [](std::uint32_t centre, std::uint32_t left, std::uint32_t right,
-                          std::uint32_t top, std::uint32_t bottom) {
-      // Summed lane by lane: bytes 0 and 2 in the even 16-bit halves, 1 and 3
-      // in the odd ones; at most 8 x 255 + 4, so no lane carries over.
-      constexpr std::uint32_t Lanes = 0x00FF00FFU;
-      constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
-      const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
-                                 (top & Lanes) + (bottom & Lanes) + Half;
-      const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
-                                ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
-                                ((bottom >> 8) & Lanes) + Half;
-      return ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
-    };
-    for (unsigned int x = 1; x < last; ++x) {
-      const std::uint32_t mean =
-          blend(drawnColours[x], drawnColours[x - 1], drawnColours[x + 1], up[x], down[x]);
-      row[x] = edge[x] != 0 ? mean : drawnColours[x];
-    }
-    for (const unsigned int x : {0U, last}) {
-      if (edge[x] != 0) {
-        row[x] = blend(drawnColours[x], drawnColours[x > 0 ? x - 1 : x],
-                       drawnColours[x < last ? x + 1 : x], up[x], down[x]);
-      }
-    }
-    std::swap(aboveColours, drawnColours);
-    // The three brightness rows move up by one.
-    int* oldAbove = aboveLight;
-    aboveLight = light;
-    light = belowLight;
-    belowLight = oldAbove;
+    SmoothRow(y, rows);
+    // The kept rows move up by one.
+    std::swap(rows.AboveColours, rows.DrawnColours);
+    int* oldAbove = rows.AboveLight;
+    rows.AboveLight = rows.Light;
+    rows.Light = rows.BelowLight;
+    rows.BelowLight = oldAbove;
   }
+}
+
+void ZELVisRasterizer::SmoothRow(unsigned int y, const SmoothRows& rows) {
+  // Marked from the brightness, blended from the drawn colours; at the top
+  // and bottom a row stands in for the one missing.
+  std::uint32_t* row = Color.Row(y);
+  const bool hasBelow = y + 1 < Height;
+  std::copy(row, row + Width, rows.DrawnColours);
+  if (hasBelow) {
+    Brightness(Color.Row(y + 1), Width, rows.BelowLight);
+  }
+  MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
+            hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data());
+  BlendEdges(rows.DrawnColours, y > 0 ? rows.AboveColours : rows.DrawnColours,
+             hasBelow ? Color.Row(y + 1) : rows.DrawnColours, SmoothMarks.data(), Width, row);
 }
 
 HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
                                  unsigned int scale) const {
   scale = scale == 0 ? 1 : scale;
-  const unsigned int width = Width / scale;
-  const unsigned int height = Height / scale;
   if (image.IsEmpty() || x >= image.GetWidth() || y >= image.GetHeight()) {
     return S_FALSE;
   }
-  // A uniform image gets its buffer now; without memory for it nothing is drawn.
-  std::uint8_t* pixels = image.GetPixels();
+  const CopyArea area{x, y, std::min(Width / scale, image.GetWidth() - x),
+                      std::min(Height / scale, image.GetHeight() - y), scale};
+  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  // A uniform image gets its buffer now, without its colour when every
+  // pixel is written below; without memory for it nothing is drawn.
+  const bool whole = direct && x == 0 && y == 0 && area.Columns == image.GetWidth() &&
+                     area.Rows == image.GetHeight();
+  std::uint8_t* pixels = whole ? image.GetPixelsToOverwrite() : image.GetPixels();
   if (pixels == nullptr) {
     return E_OUTOFMEMORY;
   }
-  const unsigned int columns = std::min(width, image.GetWidth() - x);
-  const unsigned int rows = std::min(height, image.GetHeight() - y);
-  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
   if (direct && scale == 1) {
-    // The colour buffer holds RGBA bytes in memory order: rows copy as they are.
-    for (unsigned int row = 0; row < rows; ++row) {
-      std::memcpy(pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4,
-                  Color.data() + std::size_t{row} * Width, std::size_t{columns} * 4);
-    }
-    return S_OK;
+    CopyRowsTo(pixels, image.GetRowStride(), area);
+  } else {
+    CopyAveragedTo(image, area);
   }
-  const unsigned int samples = scale * scale;
-  for (unsigned int row = 0; row < rows; ++row) {
-    std::uint8_t* out =
-        direct ? pixels + std::size_t{y + row} * image.GetRowStride() + std::size_t{x} * 4
-               : nullptr;
-    for (unsigned int column = 0; column < columns; ++column) {
-      std::uint8_t rgba[4];
-      if (scale == 1) {
-        Unpack(Color[std::size_t{row} * Width + column], rgba);
-      } else {
-        // Box filter over the block of samples, rounded to nearest.
-        unsigned int sum[4] = {0, 0, 0, 0};
-        for (unsigned int sy = 0; sy < scale; ++sy) {
-          for (unsigned int sx = 0; sx < scale; ++sx) {
-            std::uint8_t sample[4];
-            Unpack(Color[std::size_t{row * scale + sy} * Width + column * scale + sx], sample);
-            for (int k = 0; k < 4; ++k) {
-              sum[k] += sample[k];
+  return S_OK;
+}
+
+void ZELVisRasterizer::CopyRowsTo(std::uint8_t* pixels, std::size_t stride,
+                                  const CopyArea& area) const {
+  // The colour buffer holds RGBA bytes in memory order: rows copy as they
+  // are, in parts on the render pool for a large picture.
+  InParts((area.Rows + CopyRows - 1) / CopyRows,
+          std::size_t{area.Rows} * area.Columns >= MinPixelsForBands, [&](std::size_t part) {
+            const auto first = static_cast<unsigned int>(part * CopyRows);
+            for (unsigned int row = first; row < std::min(area.Rows, first + CopyRows); ++row) {
+              std::memcpy(pixels + (area.Y + row) * stride + std::size_t{area.X} * 4,
+                          Color.Row(row), std::size_t{area.Columns} * 4);
             }
-          }
-        }
-        for (int k = 0; k < 4; ++k) {
-          rgba[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
-        }
-      }
+          });
+}
+
+void ZELVisRasterizer::CopyAveragedTo(ZELPixelImage& image, const CopyArea& area) const {
+  const bool direct = image.GetFormat() == ZELPixelImage_RGBA32;
+  for (unsigned int row = 0; row < area.Rows; ++row) {
+    std::uint8_t* out =
+        direct ? image.GetPixels() + (area.Y + row) * image.GetRowStride() + std::size_t{area.X} * 4
+               : nullptr;
+    for (unsigned int column = 0; column < area.Columns; ++column) {
+      std::uint8_t rgba[4];
+      AverageBlock(column * area.Scale, row * area.Scale, area.Scale, rgba);
       if (direct) {
         std::memcpy(out + std::size_t{column} * 4, rgba, 4);
       } else {
-        image.SetPixel(x + column, y + row, rgba);
+        image.SetPixel(area.X + column, area.Y + row, rgba);
       }
     }
   }
-  return S_OK;
+}
+
+void ZELVisRasterizer::AverageBlock(unsigned int left, unsigned int top, unsigned int scale,
+                                    std::uint8_t rgba[4]) const {
+  // Box filter over the block of samples, rounded to nearest.
+  const unsigned int samples = scale * scale;
+  unsigned int sum[4] = {0, 0, 0, 0};
+  for (unsigned int sy = 0; sy < scale; ++sy) {
+    for (unsigned int sx = 0; sx < scale; ++sx) {
+      std::uint8_t sample[4];
+      Unpack(Color.Row(top + sy)[left + sx], sample);
+      for (int k = 0; k < 4; ++k) {
+        sum[k] += sample[k];
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    rgba[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
+  }
 }

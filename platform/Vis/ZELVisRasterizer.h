@@ -8,9 +8,17 @@
 // the near plane and a guard band around the view (so that triangles reaching
 // behind the camera are cut, not flipped), projection, flat Lambert shading
 // (one directional light plus ambient, two-sided) and rasterization with edge
-// functions stepped across each row of the screen-clamped bounding box, with
-// a depth test (nearer wins; an equal depth keeps what was drawn first). The
-// output depends only on the inputs.
+// functions, row by row within the triangle's screen-clamped bounding box,
+// with a depth test (nearer wins; an equal depth keeps what was drawn first).
+// The output depends only on the inputs.
+//
+// A drawing runs in three passes, each split into parts that the render
+// pool (ZELVisRenderPool) shares among its threads: the vertices of every
+// mesh to camera and screen, once each; the triangles set up, shaded and
+// sorted into bands of rows, in drawing order; and the bands drawn, each
+// holding its own rows. Every pixel sees its triangles in the order of one
+// thread's drawing, so the picture does not depend on the thread count. The
+// buffers stay allocated while the size stays the same.
 //
 //   ZELVisRasterizer rasterizer;
 //   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
@@ -26,7 +34,9 @@
 #include "System/ZELTypes.h"
 #include "Vis/Forward.h"
 #include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELVisBuffer.h"
 #include "Vis/ZELVisColor.h"
+#include "Vis/ZELVisMesh.h"
 
 #include "Image/Forward.h"
 
@@ -106,6 +116,47 @@ private:
     unsigned int Outside; // one bit per clip plane the point lies outside of
     ScreenPoint Screen;   // set when Outside is 0
   };
+  // The pixels whose centres lie in a triangle's bounding box, clamped to the
+  // screen.
+  struct PixelBox {
+    unsigned int FirstX;
+    unsigned int LastX;
+    unsigned int FirstY;
+    unsigned int LastY;
+  };
+  // A triangle ready for the rows of a band.
+  struct ScreenTriangle {
+    ScreenPoint Corners[3];
+    PixelBox Box;
+    std::uint32_t Packed; // its colour
+  };
+  // A mesh of the drawing under way, its vertices from FirstVertex on in
+  // Vertices.
+  struct QueuedMesh {
+    const ZELVisMesh* Mesh;
+    ZELVisColor Color;
+    std::size_t FirstVertex;
+  };
+  // Triangles first to first + count - 1 of one queued mesh, set up into
+  // one list per band.
+  struct TriangleRun {
+    std::size_t MeshIndex = 0;
+    std::size_t First = 0;
+    std::size_t Count = 0;
+    std::vector<std::vector<ScreenTriangle>> Bands;
+    std::uint64_t Drawn = 0;
+    std::uint64_t Clipped = 0;
+  };
+  // A clip plane, serving both the test of which side a point lies on and
+  // the distance at which an edge is cut: the signed distance is Sign *
+  // Axis + Slope * Depth, or Sign * Axis + Offset without slope,
+  // non-negative inside.
+  struct ClipPlane {
+    double CameraPoint::*Axis;
+    double Sign;
+    double Slope;
+    double Offset;
+  };
   static constexpr int ClipPlaneCount = 5;    // near, left, right, bottom, top
   static constexpr int MaxClippedPoints = 10; // 3 points, at most one more per clip plane
 
@@ -114,35 +165,90 @@ private:
   // of points of the resulting convex polygon (0 when nothing is left).
   int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
                     bool& clipped) const;
-  // Signed distance to a clip plane (0 near, 1 left, 2 right, 3 bottom, 4
-  // top), non-negative inside; the side planes lie on the guard band.
+  // Cuts the convex polygon of `count` points by one plane; returns the
+  // number of points left.
+  int ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
+                  bool& clipped) const;
   [[nodiscard]] double PlaneDistance(int plane, const CameraPoint& point) const;
   [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
-  // The pixels whose centres lie in a triangle's bounding box, clamped to the
-  // screen; false when there are none.
-  struct PixelBox {
-    unsigned int FirstX;
-    unsigned int LastX;
-    unsigned int FirstY;
-    unsigned int LastY;
-  };
+  // false when the box holds no pixel.
   bool FindPixelBox(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
                     PixelBox& box) const;
-  void DrawMeshInColor(const ZELVisMesh& mesh, const ZELVisColor& color);
   // The packed RGBA of a flat-shaded face; false for a degenerate face.
   bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
                  const ZELVisColor& color, std::uint32_t& packed) const;
-  void RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, std::uint32_t packed);
-  // The same for a triangle whose pixel box is known.
-  void RasterizeTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
-                         std::uint32_t packed);
 
+  // The drawing's passes: meshes queued, then drawn together.
+  void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
+  void DrawQueued();
+  bool PrepareRuns();
+  // BandCount, BandRows, RunSize and VertexPartSize for the queued meshes.
+  void ChooseParts();
+  // part(0) to part(count - 1): on the render pool when `shared`, else in
+  // turn on this thread.
+  template <typename Part> static void InParts(std::size_t count, bool shared, const Part& part);
+  // The background gradient from ClearTop to ClearBottom on the rows, and
+  // their depth reset.
+  void ClearRows(unsigned int firstRow, unsigned int lastRow);
+  void TransformVertices(std::size_t first, std::size_t count);
+  void SetUpRun(TriangleRun& run);
+  void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
+  void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed, TriangleRun& run);
+  void AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                  const PixelBox& box, std::uint32_t packed, TriangleRun& run) const;
+  void DrawBand(unsigned int band);
+  // The rows that SmoothEdges keeps aside, in SmoothColours and SmoothLights.
+  struct SmoothRows {
+    std::uint32_t* AboveColours;
+    std::uint32_t* DrawnColours;
+    int* AboveLight;
+    int* Light;
+    int* BelowLight;
+  };
+  // Smooths row y; `rows` holds the brightness of rows y - 1 and y and the
+  // drawn colours of row y - 1.
+  void SmoothRow(unsigned int y, const SmoothRows& rows);
+  // Where CopyTo writes: the image pixels from (X, Y) on, Columns x Rows
+  // of them, each the mean of a Scale x Scale block of the colour buffer.
+  struct CopyArea {
+    unsigned int X;
+    unsigned int Y;
+    unsigned int Columns;
+    unsigned int Rows;
+    unsigned int Scale;
+  };
+  void CopyRowsTo(std::uint8_t* pixels, std::size_t stride, const CopyArea& area) const;
+  void CopyAveragedTo(ZELPixelImage& image, const CopyArea& area) const;
+  // The rounded mean of the scale x scale block from (left, top) on.
+  void AverageBlock(unsigned int left, unsigned int top, unsigned int scale,
+                    std::uint8_t rgba[4]) const;
+  // Draws the rows firstRow to lastRow of a triangle.
+  void RasterizeTriangle(const ScreenTriangle& triangle, unsigned int firstRow,
+                         unsigned int lastRow);
+
+  ZELVisBuffer<std::uint32_t> Color; // RGBA bytes in memory order
+  ZELVisBuffer<float> InverseDepth;  // 0 = nothing drawn (infinitely far)
   unsigned int Width = 0;
   unsigned int Height = 0;
-  std::vector<std::uint32_t> Color;        // RGBA bytes in memory order
-  std::vector<float> InverseDepth;         // 0 = nothing drawn (infinitely far)
-  std::vector<TransformedVertex> Vertices; // of the mesh being drawn
+  // The drawing under way; kept, with their storage, for the next one.
+  std::vector<QueuedMesh> Queued;
+  std::vector<TransformedVertex> Vertices; // of every queued mesh
+  std::vector<TriangleRun> Runs;
+  std::size_t RunCount = 0;       // of Runs, those in use
+  std::size_t Triangles = 0;      // of the queued meshes
+  std::size_t RunSize = 1;        // triangles per run, the last of a mesh's runs fewer
+  std::size_t VertexPartSize = 1; // vertices transformed as one part
+  // The background, cleared by the bands when pending.
+  ZELVisColor ClearTop{};
+  ZELVisColor ClearBottom{};
+  bool ClearPending = false;
+  unsigned int BandCount = 1;
+  unsigned int BandRows = 1;
+  // Rows kept aside by SmoothEdges.
+  std::vector<std::uint32_t> SmoothColours;
+  std::vector<int> SmoothLights;
+  std::vector<std::uint8_t> SmoothMarks;
   // View: eye and orthonormal camera axes in scene coordinates.
   ZELMathPoint Eye;
   ZELMathVector Right{1.0, 0.0, 0.0};
@@ -154,6 +260,8 @@ private:
   double TanHalfY = 1.0;
   double InverseTanHalfX = 1.0;
   double InverseTanHalfY = 1.0;
+  // Near plane, then the sides of the guard band: left, right, bottom, top.
+  ClipPlane Planes[ClipPlaneCount] = {};
   // Light: unit vector towards the light, ambient and diffuse shares.
   ZELMathVector ToLight{0.0, 0.0, 1.0};
   double Ambient = 0.3;

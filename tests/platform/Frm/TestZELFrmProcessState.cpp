@@ -19,14 +19,19 @@
 #include "Vid/ZELVidTextureFile.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisPrintSupport.h"
+#include "Vis/ZELVisRenderPool.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,7 +78,40 @@ ZELString DomeImageOf(const char* environment) {
   return dome;
 }
 
+// The bytes of a 320 x 240 picture of a default viewer: large enough to be
+// drawn in bands on the render pool.
+std::vector<std::uint8_t> RenderBandedPicture() {
+  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
+  ZELVisPrintSupport print;
+  auto picture =
+      ZELRefPtr<ZELPixelImage>::Adopt(print.GeneratePicture(viewer->GetSupport(), 320, 240));
+  if (!picture || picture->GetPixels() == nullptr) {
+    return {};
+  }
+  const std::uint8_t* pixels = picture->GetPixels();
+  return {pixels, pixels + std::size_t{picture->GetRowStride()} * picture->GetHeight()};
+}
+
 } // namespace
+
+TEST(ZELFrmProcessState, ResetEndsTheRenderPoolAndTheNextRenderStartsItAgain) {
+  ZELFrmProcessState::Reset();
+  ZELVisRenderPool& pool = ZELVisRenderPool::GetPool();
+  const unsigned int cores = std::max(1U, std::thread::hardware_concurrency());
+  pool.SetThreadLimit(3);
+  const std::vector<std::uint8_t> before = RenderBandedPicture();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(pool.GetRunningThreadCount(), 2U);
+
+  ZELFrmProcessState::Reset();
+  EXPECT_EQ(pool.GetRunningThreadCount(), 0U);
+  EXPECT_EQ(pool.GetThreadCount(), cores);
+
+  // Started again, as many as the machine has cores, drawing the same picture.
+  EXPECT_EQ(RenderBandedPicture(), before);
+  EXPECT_EQ(pool.GetRunningThreadCount(), cores - 1);
+  ZELFrmProcessState::Reset();
+}
 
 TEST(ZELFrmProcessState, ResetBringsEveryPieceOfProcessStateBackToItsDefault) {
   // The default cache folder comes from the environment: one that is never

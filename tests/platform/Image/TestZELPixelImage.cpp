@@ -261,6 +261,7 @@ TEST(ZELPixelImage, AUniformImageWhoseBufferCannotBeMadeKeepsItsColour) {
       [&] { image->SetPixel(3, 4, red.data()); },
       [&] { EXPECT_EQ(image->GetPixels(), nullptr); },
       [&] { EXPECT_EQ(std::as_const(*image).GetPixels(), nullptr); },
+      [&] { EXPECT_EQ(image->GetPixelsToOverwrite(), nullptr); },
       [&] {
         Bytes bytes;
         EXPECT_EQ(image->EncodePNG(bytes), E_OUTOFMEMORY);

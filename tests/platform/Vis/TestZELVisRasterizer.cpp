@@ -2,6 +2,7 @@
 // only with it, the depth test, triangles crossing the near plane, the
 // Lambert shading and the fill rule, through small scenes built for each case.
 
+#include "Image/ZELPixelImage.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "Vis/ZELVisMesh.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -332,5 +334,72 @@ TEST(ZELVisRasterizer, ResizeRefusesAZeroSide) {
   rasterizer.GetPixel(3, 0, rgba);
   EXPECT_EQ(rgba[3], 0) << "outside reads transparent black";
 }
+
+// Each case copies an 8 x 6 drawing into a uniform image filled with one
+// colour: the copied pixels are the drawing's (block means when scaled),
+// every other pixel keeps the image's colour.
+struct CopyCase {
+  const char* Name;
+  unsigned int ImageWidth;
+  unsigned int ImageHeight;
+  unsigned int X;
+  unsigned int Y;
+  unsigned int Scale;
+};
+
+class ZELVisRasterizerCopy : public testing::TestWithParam<CopyCase> {};
+
+// The rounded mean of the scale x scale block of the drawing at (x, y).
+Rgba BlockMean(const ZELVisRasterizer& rasterizer, unsigned int x, unsigned int y,
+               unsigned int scale) {
+  unsigned int sum[4] = {0, 0, 0, 0};
+  for (unsigned int sy = 0; sy < scale; ++sy) {
+    for (unsigned int sx = 0; sx < scale; ++sx) {
+      std::uint8_t rgba[4];
+      rasterizer.GetPixel(x * scale + sx, y * scale + sy, rgba);
+      for (std::size_t k = 0; k < 4; ++k) {
+        sum[k] += rgba[k];
+      }
+    }
+  }
+  Rgba mean{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    mean[k] = static_cast<std::uint8_t>((sum[k] + scale * scale / 2) / (scale * scale));
+  }
+  return mean;
+}
+
+TEST_P(ZELVisRasterizerCopy, CopiedPixelsAreTheDrawingsAndTheRestKeepsItsColour) {
+  const CopyCase& row = GetParam();
+  ZELVisRasterizer rasterizer;
+  ASSERT_EQ(rasterizer.Resize(8, 6), S_OK);
+  // A gradient and a column of its own, so that no two neighbours are alike.
+  rasterizer.ClearBackground({10, 200, 30}, {250, 20, 130});
+  auto image = ZELRefPtr<ZELPixelImage>::Adopt(
+      new ZELPixelImage(row.ImageWidth, row.ImageHeight, ZELPixelImage_RGBA32));
+  ASSERT_TRUE(image);
+  const Rgba fill = {7, 77, 177, 255};
+  image->Fill(fill.data());
+  ASSERT_EQ(rasterizer.CopyTo(*image, row.X, row.Y, row.Scale), S_OK);
+  for (unsigned int y = 0; y < row.ImageHeight; ++y) {
+    for (unsigned int x = 0; x < row.ImageWidth; ++x) {
+      const bool copied =
+          x >= row.X && y >= row.Y && x - row.X < 8 / row.Scale && y - row.Y < 6 / row.Scale;
+      const Rgba expected = copied ? BlockMean(rasterizer, x - row.X, y - row.Y, row.Scale) : fill;
+      ASSERT_EQ(PixelAt(*image, x, y), expected) << "pixel " << x << ", " << y;
+    }
+  }
+}
+
+const CopyCase CopyCases[] = {
+    {"WholeImage", 8, 6, 0, 0, 1},         {"IntoALargerImageAtAnOffset", 12, 10, 3, 2, 1},
+    {"CutByASmallerImage", 5, 4, 0, 0, 1}, {"WholeImageHalved", 4, 3, 0, 0, 2},
+    {"HalvedAtAnOffset", 9, 9, 2, 5, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZELVisRasterizerCopy, testing::ValuesIn(CopyCases),
+                         [](const testing::TestParamInfo<CopyCase>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 } // namespace

@@ -1,0 +1,45 @@
+// A 1280 x 720 picture of a scene of one million triangles (a sphere of
+// 500 rings of 1,000 quads filling most of the view) drawn on all cores and
+// on one.
+
+#include "ZELBenchCores.h"
+#include "ZELBenchRatio.h"
+
+#include "Math/ZELMathDirection.h"
+#include "System/ZELRefPtr.h"
+#include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELViewer.h"
+#include "Vis/ZELVisMesh.h"
+#include "Vis/ZELVisScene.h"
+
+namespace {
+
+ZELRefPtr<ZELViewer> MillionTriangleViewer() {
+  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  if (!viewer || !scene ||
+      ZELFailed(scene->AddMesh(
+          ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 1.0, 500, 1000, ZELVisColor{52, 92, 212})))) {
+    return {};
+  }
+  viewer->SetScene(scene.Get());
+  viewer->GetMain3DViewpoint().Place({0.0, -3.0, 0.5}, ZELMathDirection(0.0, 1.0, -0.15),
+                                     ZELMathDirection(0.0, 0.0, 1.0));
+  return viewer;
+}
+
+void BenchRender(benchmark::State& state) {
+  ZELBenchRenderOnThreads(state, MillionTriangleViewer(), 1280, 720);
+}
+
+} // namespace
+
+BENCHMARK(BenchRender)
+    ->Name("BM_RenderMillion")
+    ->Apply(ZELBenchOnAllCoresAndOne)
+    ->Unit(benchmark::kMillisecond);
+
+ZEL_BENCHMARK_RATIO_MAIN({"render of 1M triangles, all cores / one core",
+                          "BM_RenderMillion/threads:0/real_time",
+                          "BM_RenderMillion/threads:1/real_time", ZELBenchThreads::Target(0.5, 0.8),
+                          ZELRatioTarget::AtMost})

@@ -1,0 +1,170 @@
+#include "Vis/ZELVisRenderPool.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <new>
+#include <system_error>
+
+namespace {
+
+// Sleeps while `word` holds `expected`, and wakes up to `count` sleepers:
+// the kernel's futex, without the library's waiting list, whose every
+// notification wakes all waiters.
+void SleepWhile(const std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  ::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            nullptr, nullptr, 0);
+}
+void WakeSleepers(std::atomic<std::uint32_t>& word, int count) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr,
+            nullptr, 0);
+}
+
+// How long a thread that found no job keeps looking before it sleeps: about
+// the set-up of a drawing between its first jobs. Waking a sleeping thread
+// costs a few hundred microseconds on a busy or virtual machine.
+constexpr std::chrono::microseconds SpinTime{200};
+
+} // namespace
+
+ZELVisRenderPool::~ZELVisRenderPool() { Stop(); }
+
+ZELVisRenderPool& ZELVisRenderPool::GetPool() {
+  // Destroyed, and so stopped, when the library is unloaded.
+  static ZELVisRenderPool pool;
+  return pool;
+}
+
+unsigned int ZELVisRenderPool::GetThreadCount() const {
+  if (Limit > 0) {
+    return Limit;
+  }
+  // Asked once: the library reads it from a system file each time.
+  static const unsigned int cores = std::max(1U, std::thread::hardware_concurrency());
+  return cores;
+}
+
+void ZELVisRenderPool::SetThreadLimit(unsigned int limit) {
+  const std::lock_guard run(RunMutex);
+  Limit = limit;
+  if (Threads.size() + 1 > GetThreadCount()) {
+    StopThreads();
+  }
+}
+
+unsigned int ZELVisRenderPool::GetRunningThreadCount() {
+  const std::lock_guard run(RunMutex);
+  return static_cast<unsigned int>(Threads.size());
+}
+
+void ZELVisRenderPool::Stop() {
+  const std::lock_guard run(RunMutex);
+  StopThreads();
+}
+
+void ZELVisRenderPool::RunParts(std::size_t count, PartCall call, const void* context) {
+  std::unique_lock run(RunMutex, std::try_to_lock);
+  const unsigned int threads = GetThreadCount();
+  if (run.owns_lock() && count > 1 && threads > 1 && Threads.size() + 1 < threads) {
+    StartThreads(threads - 1);
+  }
+  if (!run.owns_lock() || count < 2 || Threads.empty()) {
+    for (std::size_t index = 0; index < count; ++index) {
+      call(context, index);
+    }
+    return;
+  }
+  // No thread is inside a job now, so none reads what is written here
+  // before the job opens.
+  Call = call;
+  Context = context;
+  Count = count;
+  Next.store(0);
+  // Odd: closed jobs leave it even. One sleeping thread is woken here, and
+  // it wakes the others, so that the caller starts on its parts at once.
+  const std::uint32_t open = State.load() + 1U;
+  State.store(open);
+  WakeSleepers(State, 1);
+  DoParts();
+  // Every part is taken. Closed, then no thread joins any more; those
+  // inside may still be running a part.
+  State.store(open + 1U);
+  for (std::uint32_t inside = Active.load(); inside != 0; inside = Active.load()) {
+    SleepWhile(Active, inside);
+  }
+}
+
+void ZELVisRenderPool::DoParts() {
+  for (std::size_t index = Next.fetch_add(1); index < Count; index = Next.fetch_add(1)) {
+    Call(Context, index);
+  }
+}
+
+void ZELVisRenderPool::StartThreads(unsigned int count) {
+  StopThreads();
+  try {
+    Threads.reserve(count);
+    while (Threads.size() < count) {
+      Threads.emplace_back([this] { WorkerLoop(); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: those that started share the work.
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ZELVisRenderPool::StopThreads() {
+  Stopping.store(true);
+  State.fetch_add(2U); // a change that wakes every waiting thread
+  WakeSleepers(State, INT_MAX);
+  for (std::thread& thread : Threads) {
+    thread.join();
+  }
+  Threads.clear();
+  Stopping.store(false);
+}
+
+void ZELVisRenderPool::WorkerLoop() {
+  std::uint32_t seen = State.load();
+  for (;;) {
+    if (Stopping.load()) {
+      return;
+    }
+    if ((seen & 1U) != 0) {
+      // Counted inside first, then the job checked still open: its caller
+      // either waits for this thread or has closed it already.
+      Active.fetch_add(1);
+      if ((State.load() & 1U) != 0) {
+        DoParts();
+      }
+      if (Active.fetch_sub(1) == 1) {
+        WakeSleepers(Active, 1); // the caller
+      }
+    }
+    seen = AwaitChange(seen);
+  }
+}
+
+std::uint32_t ZELVisRenderPool::AwaitChange(std::uint32_t seen) {
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  std::uint32_t state = State.load();
+  while (state == seen && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+    state = State.load();
+  }
+  while (state == seen) {
+    SleepWhile(State, seen);
+    state = State.load();
+  }
+  // Sleepers woken after the job opened find State changed, and any about
+  // to sleep on an older State do not sleep.
+  if ((state & 1U) != 0 && WokenFor.exchange(state) != state) {
+    WakeSleepers(State, INT_MAX);
+  }
+  return state;
+}
