@@ -28,7 +28,8 @@ constexpr std::uint8_t FlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
 constexpr std::uint8_t EmptyFinalBlock[2] = {0x03, 0x00};
 // Deflate shrinks data at best 1032 to 1 (a 258-byte match in two bits).
 constexpr std::uint64_t MaxDeflateRatio = 1032;
-// Below this many pixel bytes a picture is inflated in the caller's thread:
+// Below this many pixel bytes a picture is deflated or inflated in the
+// caller's thread:
 // handing out its bands would cost more than it saves.
 constexpr std::size_t ParallelBytes = 64 * 1024;
 // A thread keeps buffers up to this size for the next picture.
@@ -118,61 +119,93 @@ struct DeflateStream {
   }
 };
 
-// The deflate data of one band, and the zlib checksum carried over its
-// filtered rows.
-bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
-                 DeflateStream& deflater, std::vector<std::uint8_t>& filtered,
-                 std::vector<std::uint8_t>& out, std::uint32_t& adler) {
-  const std::size_t rowBytes = image.GetRowStride();
-  const std::uint8_t* pixels = image.GetPixels();
-  if (deflateReset(&deflater.Stream) != Z_OK) {
+// One band's deflate data and the zlib checksum of its filtered rows alone
+// (from 1), to be combined with the others'.
+struct BandData {
+  std::vector<std::uint8_t> Data;
+  std::uint32_t Adler = 1;
+  bool Made = false;
+};
+
+// Deflates one band on its own stream, so that the bands of a picture can
+// be deflated on several threads at once.
+bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
+                 BandData& out) {
+  DeflateStream deflater(level);
+  if (!deflater.Ready) {
     return false;
   }
-  out.resize(deflateBound(&deflater.Stream, band.RowCount * (rowBytes + 1)) + 16);
+  const std::size_t rowBytes = image.GetRowStride();
+  const std::uint8_t* pixels = image.GetPixels();
+  std::vector<std::uint8_t> filtered(rowBytes + 1);
+  out.Data.resize(deflateBound(&deflater.Stream, band.RowCount * (rowBytes + 1)) + 16);
   for (std::uint32_t i = 0; i < band.RowCount; ++i) {
     const std::size_t y = band.FirstRow + i;
     const std::uint8_t* row = pixels + y * rowBytes;
     FilterRow(row, i == 0 ? nullptr : row - rowBytes, rowBytes, image.GetBytesPerPixel(),
               filtered.data());
-    adler = libdeflate_adler32(adler, filtered.data(), filtered.size());
+    out.Adler = libdeflate_adler32(out.Adler, filtered.data(), filtered.size());
     const bool end = i + 1 == band.RowCount;
     const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
-    if (!Deflate(deflater.Stream, filtered.data(), filtered.size(), flush, out)) {
+    if (!Deflate(deflater.Stream, filtered.data(), filtered.size(), flush, out.Data)) {
       return false;
     }
   }
-  out.resize(deflater.Stream.total_out);
+  out.Data.resize(deflater.Stream.total_out);
   return true;
+}
+
+void RunDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
+                    BandData& out) {
+  try {
+    out.Made = DeflateBand(image, band, level, last, out);
+  } catch (const std::bad_alloc&) {
+    out.Made = false;
+  }
+}
+
+// part(0) to part(count - 1): on the band pool for a picture large enough,
+// else in turn on this thread.
+template <typename Part>
+void InBands(const ZELPixelImage& image, std::size_t count, const Part& part) {
+  if (image.GetByteSize() < ParallelBytes) {
+    for (std::size_t k = 0; k < count; ++k) {
+      part(k);
+    }
+  } else {
+    ZELImageBandPool::Get().Run(count, part);
+  }
 }
 
 HRESULT EncodeBands(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
   std::vector<ZELImageBand> bands = ZELImageBandTable::Plan(image.GetHeight());
-  std::vector<std::vector<std::uint8_t>> data(bands.size());
-  std::vector<std::uint8_t> filtered(image.GetRowStride() + 1);
-  DeflateStream deflater(level);
-  if (!deflater.Ready) {
-    return E_OUTOFMEMORY;
-  }
+  std::vector<BandData> data(bands.size());
   // 1. Each band's deflate data, its place in the zlib stream, the checksum.
-  std::uint32_t adler = 1;
+  InBands(image, bands.size(), [&](std::size_t k) {
+    RunDeflateBand(image, bands[k], level, k + 1 == bands.size(), data[k]);
+  });
+  uLong adler = 1;
   std::uint64_t offset = ZlibHeaderBytes;
+  const std::size_t rowBytes = image.GetRowStride();
   for (std::size_t k = 0; k < bands.size(); ++k) {
-    if (!DeflateBand(image, bands[k], k + 1 == bands.size(), deflater, filtered, data[k], adler)) {
+    if (!data[k].Made) {
       return E_OUTOFMEMORY;
     }
     bands[k].Offset = static_cast<std::uint32_t>(offset);
-    bands[k].Length = static_cast<std::uint32_t>(data[k].size());
-    offset += data[k].size();
+    bands[k].Length = static_cast<std::uint32_t>(data[k].Data.size());
+    offset += data[k].Data.size();
+    const auto filteredBytes = static_cast<z_off_t>(std::uint64_t{bands[k].RowCount} * (rowBytes + 1));
+    adler = adler32_combine(adler, data[k].Adler, filteredBytes);
   }
-  data.front().insert(data.front().begin(), {0x78, ZlibLevelByte(level)});
-  ZELImageBigEndian::Append32(data.back(), adler);
+  data.front().Data.insert(data.front().Data.begin(), {0x78, ZlibLevelByte(level)});
+  ZELImageBigEndian::Append32(data.back().Data, static_cast<std::uint32_t>(adler));
   // 2. The file: header, band table, a data chunk per band, end.
   ZELImagePNGHeader::Append(bytes, image.GetWidth(), image.GetHeight(),
                             ColorTypeOf(image.GetFormat()));
   const std::vector<std::uint8_t> table = ZELImageBandTable::Encode(bands);
   ZELImageChunk::Append(bytes, ZELImageBandTable::ChunkType, table.data(), table.size());
-  for (const std::vector<std::uint8_t>& chunk : data) {
-    ZELImageChunk::Append(bytes, "IDAT", chunk.data(), chunk.size());
+  for (const BandData& chunk : data) {
+    ZELImageChunk::Append(bytes, "IDAT", chunk.Data.data(), chunk.Data.size());
   }
   ZELImageChunk::Append(bytes, "IEND", nullptr, 0);
   return S_OK;
@@ -402,14 +435,7 @@ std::uint32_t CombinedAdler(const std::vector<BandWork>& works, std::size_t rowB
 using Outcome = ZELImageBandedPNG::Outcome;
 
 Outcome InflateAll(std::vector<BandWork>& works, ZELPixelImage& image) {
-  const auto run = [&](std::size_t k) { RunBand(works[k], image); };
-  if (image.GetByteSize() < ParallelBytes) {
-    for (std::size_t k = 0; k < works.size(); ++k) {
-      run(k);
-    }
-  } else {
-    ZELImageBandPool::Get().Run(works.size(), run);
-  }
+  InBands(image, works.size(), [&](std::size_t k) { RunBand(works[k], image); });
   Outcome outcome = Outcome::Decoded;
   for (const BandWork& work : works) {
     if (work.Result == BandResult::OutOfMemory) {
