@@ -1,6 +1,6 @@
 # The parts beside the two libraries need packages that the libraries do not:
-# GoogleTest for the tests, Google Benchmark for the benchmarks, CLI11 and
-# tinyobjloader for the host program. A part whose package is missing is
+# GoogleTest for the tests, Google Benchmark for the benchmarks, CLI11,
+# tinyobjloader, SDL2 and nettle for the host program. A part whose package is missing is
 # turned off for this configuration, with a message, instead of failing; the
 # cached option keeps what was asked, so installing the package and
 # configuring again brings the part back.
@@ -25,4 +25,15 @@ endmacro()
 
 zel_turn_off_without(ZEL_BUILD_TESTS "The tests are" GTest)
 zel_turn_off_without(ZEL_BUILD_BENCHMARKS "The benchmarks are" benchmark)
-zel_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader)
+zel_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader SDL2)
+# nettle has a pkg-config file only.
+if(ZEL_BUILD_HOST)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(NETTLE QUIET IMPORTED_TARGET nettle)
+  endif()
+  if(NOT NETTLE_FOUND)
+    message(STATUS "The host program is not built: nettle was not found (ZEL_BUILD_HOST is off)")
+    set(ZEL_BUILD_HOST OFF)
+  endif()
+endif()
