@@ -2,6 +2,7 @@
 
 #include "System/ZELAllocator.h"
 
+#include <atomic>
 #include <cstring>
 
 constinit const IID IID_IUnknown = GUID::FromName("IUnknown");
@@ -10,7 +11,9 @@ constinit const IID IID_ZELBaseUnknown = GUID::FromName("ZELBaseUnknown");
 
 namespace {
 
-std::int64_t liveObjectCount = 0;
+// Atomic: the image store's writer thread may let the last reference to an
+// image go while the user-interface thread makes other objects.
+std::atomic<std::int64_t> liveObjectCount{0};
 
 // The two COM interfaces at the root of the class tree.
 const ZELMetaClass* RootInterfaceMeta() {
@@ -26,16 +29,18 @@ const ZELMetaClass* RootInterfaceMeta() {
 
 ZELMetaClass* ZELBaseUnknown::meta_object = nullptr;
 
-ZELBaseUnknown::ZELBaseUnknown() { ++liveObjectCount; }
+ZELBaseUnknown::ZELBaseUnknown() { liveObjectCount.fetch_add(1, std::memory_order_relaxed); }
 
-ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() { ++liveObjectCount; }
+ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() {
+  liveObjectCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 ZELBaseUnknown& ZELBaseUnknown::operator=(const ZELBaseUnknown& /*other*/) {
   // The reference count belongs to the object, not to its value.
   return *this;
 }
 
-ZELBaseUnknown::~ZELBaseUnknown() { --liveObjectCount; }
+ZELBaseUnknown::~ZELBaseUnknown() { liveObjectCount.fetch_sub(1, std::memory_order_relaxed); }
 
 HRESULT ZELBaseUnknown::QueryInterface(const IID& iid, void** object) {
   if (object == nullptr) {
@@ -142,4 +147,4 @@ void ZELBaseUnknown::operator delete(void* block) noexcept { ZELAllocator::Free(
 
 void ZELBaseUnknown::operator delete(void* /*block*/, void* /*place*/) noexcept {}
 
-std::int64_t ZELBaseUnknown::GetLiveObjectCount() { return liveObjectCount; }
+std::int64_t ZELBaseUnknown::GetLiveObjectCount() { return liveObjectCount.load(std::memory_order_relaxed); }
