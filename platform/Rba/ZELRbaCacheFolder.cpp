@@ -143,6 +143,22 @@ void ZELRbaCacheFolder::SayRefused(const char* why) {
   }
 }
 
+bool ZELRbaCacheFolder::MayHaveFile(std::string_view key) const {
+  const Lock lock(IndexMutex);
+  return !Indexed || Index.contains(std::string(key));
+}
+
+void ZELRbaCacheFolder::Publish(std::unordered_set<std::string> keys) {
+  const Lock lock(IndexMutex);
+  if (Indexed) {
+    Index.merge(keys); // written meanwhile, or listed before
+    return;
+  }
+  keys.merge(Index);
+  Index = std::move(keys);
+  Indexed = true;
+}
+
 ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::ReadFile(std::string_view key,
                                                         ZELRefPtr<ZELPixelImage>& image) const {
   try {
@@ -219,6 +235,10 @@ bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& ima
     if (file.Write(bytes) || file.Commit(flush)) {
       return false;
     }
+    {
+      const Lock lock(IndexMutex);
+      Index.emplace(key);
+    }
     const Lock lock(UpkeepMutex);
     KnownBytes += bytes.size();
     return true;
@@ -275,14 +295,19 @@ void ZELRbaCacheFolder::List() {
   const int folder = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* opened = folder >= 0 ? ::fdopendir(folder) : nullptr;
   if (opened == nullptr) {
+    const int error = errno;
     if (folder >= 0) {
       ::close(folder);
     }
-    return; // not made yet, or gone: nothing to keep
+    if (error == ENOENT) {
+      Publish({}); // not made yet: no files
+    }
+    return;
   }
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, &::closedir);
   try {
     std::vector<CacheFile> files;
+    std::unordered_set<std::string> keys;
     StaleTemporaries.clear();
     LeastRecentlyUsed.clear();
     std::uint64_t total = 0;
@@ -290,6 +315,9 @@ void ZELRbaCacheFolder::List() {
     while (const dirent* item = ::readdir(listing.get())) {
       const std::string_view name = item->d_name;
       const bool cacheFile = !KeyOfFileName(name).empty();
+      if (cacheFile) {
+        keys.emplace(KeyOfFileName(name)); // whatever it is: a read refuses what is not a file
+      }
       struct stat info {};
       if ((!cacheFile && !IsTemporaryName(name)) ||
           ::fstatat(folder, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -309,6 +337,7 @@ void ZELRbaCacheFolder::List() {
     }
     KnownBytes = total;
     ChooseLeastRecentlyUsed(files);
+    Publish(std::move(keys));
   } catch (const std::exception&) {
     Listed = false; // short of memory: the next turn lists again
   }

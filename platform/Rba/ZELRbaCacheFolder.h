@@ -9,7 +9,8 @@
 // upkeeps, under a small lock of its own.
 //
 // Names. Keys of 1 to 10 decimal digits make files "<key>.animation.png";
-// nothing else ever becomes part of a path.
+// nothing else ever becomes part of a path. Once the first listing is done,
+// an index of the keys found and written spares a miss its system call.
 //
 // Owner. The folder must be a folder of the user running the process that
 // no other user may write to (mode without group or other write); one that
@@ -42,6 +43,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
@@ -86,6 +88,10 @@ public:
   [[nodiscard]] Access CheckAccess();
   [[nodiscard]] bool IsRefused() const { return State.load() == Access::Refused; }
 
+  // False when the key surely has no file: the first listing did not find
+  // it and no write of this object made it since. Until that listing, true.
+  // Files that other processes write later are not seen this way.
+  [[nodiscard]] bool MayHaveFile(std::string_view key) const;
   // Opens the key's file safely and decodes it into `image`.
   [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image) const;
   // Writes the image as the key's file, whole or not at all; makes the
@@ -128,6 +134,7 @@ private:
   // Lists the folder: its cache files' bytes, its stale temporaries, and,
   // when it is over its bound, the files to remove, least recently used first.
   void List();
+  void Publish(std::unordered_set<std::string> keys);
   void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files);
   // Removes at most UpkeepBatch of `names`, from the back; the number removed.
   std::uint64_t RemoveBatch(std::vector<std::string>& names);
@@ -138,6 +145,10 @@ private:
   std::atomic<Access> State{Access::Unknown};
   std::atomic<std::uint64_t> ByteBound{0};
   std::atomic<bool> Used{false};
+
+  mutable std::mutex IndexMutex; // held for a lookup or an insertion only
+  bool Indexed = false;
+  std::unordered_set<std::string> Index; // keys with a file, once Indexed
 
   mutable std::mutex UpkeepMutex; // the writer thread's view of the folder
   bool Listed = false;

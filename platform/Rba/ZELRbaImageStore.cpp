@@ -111,7 +111,10 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
     return nullptr;
   }
   if (CacheFolder->TakeFirstUse()) {
-    Writer.RequestUpkeep(CacheFolder); // the sweep of killed writers' temporaries, the bound
+    Writer.RequestUpkeep(CacheFolder); // the index, the sweep of stale temporaries, the bound
+  }
+  if (!CacheFolder->MayHaveFile(digits)) {
+    return nullptr;
   }
   ImageRef image;
   const ZELRbaCacheFolder::FileRead outcome = CacheFolder->ReadFile(digits, image);

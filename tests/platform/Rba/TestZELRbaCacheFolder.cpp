@@ -235,3 +235,22 @@ TEST_F(ZELRbaCacheFolderTest, SweepRemovesStaleTemporariesInBoundedTurns) {
             (std::vector<std::uint64_t>{Folder::UpkeepBatch, Folder::UpkeepBatch, 10}));
   EXPECT_EQ(ListFolder(path), (std::vector<std::string>{".5.animation.png.Young1", "notes"}));
 }
+
+TEST_F(ZELRbaCacheFolderTest, AfterTheFirstListingOnlyKeysListedOrWrittenMayHaveFiles) {
+  const std::string path = Root / "cache";
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  WriteFileOf(path + "/1.animation.png", 100);
+  Folder folder(path, limits);
+  EXPECT_TRUE(folder.MayHaveFile("2")) << "before any listing every key may have a file";
+  Folder::UpkeepCounts counts;
+  UpkeepUntilDone(folder, counts); // the first listing
+  EXPECT_TRUE(folder.MayHaveFile("1"));
+  EXPECT_FALSE(folder.MayHaveFile("2"));
+  auto picture = MakeTestImage(8, 8, 3);
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(folder.WriteFile("2", *picture, 0, Folder::Sync::Off));
+  EXPECT_TRUE(folder.MayHaveFile("2"));
+  // Another program's file, made after the listing, is not seen this way.
+  WriteFileOf(path + "/3.animation.png", 100);
+  EXPECT_FALSE(folder.MayHaveFile("3"));
+}
