@@ -178,9 +178,10 @@ void ZELCamAnimationHostEditor::Motion(float x, float y, bool shift) {
   PointerInside = true;
   if (Dragging) {
     if (shift) {
-      Orbit->Pan(dx, dy, Frame->GetViewRectangle().Height);
+      Orbit->Pan(static_cast<double>(dx), static_cast<double>(dy),
+                 static_cast<double>(Frame->GetViewRectangle().Height));
     } else {
-      Orbit->Turn(dx, dy);
+      Orbit->Turn(static_cast<double>(dx), static_cast<double>(dy));
     }
     Frame->InvalidateView();
     return;
