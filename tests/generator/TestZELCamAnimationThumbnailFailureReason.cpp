@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -34,6 +35,9 @@ struct ReasonRow {
   unsigned char Generate;
   const char* Reason; // recorded once GetThumbnail returned null
 };
+
+// Named in gtest's messages: its bytes hold padding that nothing set.
+void PrintTo(const ReasonRow& row, std::ostream* out) { *out << row.Name; }
 
 class ThumbnailFailureReason : public testing::TestWithParam<ReasonRow> {
 protected:
