@@ -33,15 +33,15 @@ constexpr double CrossingTolerance = 1e-6;
 
 // Red + 2 green + blue of each packed colour of a row (green counts twice, as
 // the eye sees it). The bytes are read by shifts, in memory order.
-void Brightness(const std::uint32_t* colours, unsigned int count, int* out) {
+void Brightness(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
   constexpr bool little = std::endian::native == std::endian::little;
   constexpr unsigned int red = little ? 0 : 24;
   constexpr unsigned int green = little ? 8 : 16;
   constexpr unsigned int blue = little ? 16 : 8;
   for (unsigned int x = 0; x < count; ++x) {
     const std::uint32_t c = colours[x];
-    out[x] = static_cast<int>(((c >> red) & 0xFFU) + 2U * ((c >> green) & 0xFFU) +
-                              ((c >> blue) & 0xFFU));
+    out[x] = static_cast<std::uint16_t>(((c >> red) & 0xFFU) + 2U * ((c >> green) & 0xFFU) +
+                                        ((c >> blue) & 0xFFU));
   }
 }
 
@@ -245,29 +245,34 @@ void FillSpan(const Span& span, double depthX, std::uint32_t packed, std::uint32
   }
 }
 
-// |a - b| >= EdgeContrast as 1 or 0, in one unsigned compare, which vectorises well.
-unsigned int Differs(int a, int b) {
-  return static_cast<unsigned int>(a - b + (EdgeContrast - 1)) >
-                 static_cast<unsigned int>(2 * (EdgeContrast - 1))
-             ? 1U
-             : 0U;
+// |a - b| >= EdgeContrast as 1 or 0, in one unsigned compare of 16 bits,
+// which vectorises well: a - b lies within +-1020, so a negative sum wraps
+// far above the bound.
+unsigned int Differs(std::uint16_t a, std::uint16_t b) {
+  return static_cast<std::uint16_t>(a - b + (EdgeContrast - 1)) > 2 * (EdgeContrast - 1) ? 1U : 0U;
 }
 
 // Marks the pixels of a row whose brightness differs clearly from one of
 // their four neighbours'; at the ends a pixel stands in for the one missing.
-void MarkEdges(const int* light, const int* lightUp, const int* lightDown, unsigned int width,
-               std::uint8_t* edge) {
+// False when none is marked.
+bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
+               const std::uint16_t* lightDown, unsigned int width, std::uint8_t* edge) {
   const unsigned int last = width - 1;
+  unsigned int any = 0;
   for (unsigned int x = 1; x < last; ++x) {
-    const int here = light[x];
-    edge[x] = static_cast<std::uint8_t>(Differs(here, light[x - 1]) | Differs(here, light[x + 1]) |
-                                        Differs(here, lightUp[x]) | Differs(here, lightDown[x]));
+    const std::uint16_t here = light[x];
+    const unsigned int marked = Differs(here, light[x - 1]) | Differs(here, light[x + 1]) |
+                                Differs(here, lightUp[x]) | Differs(here, lightDown[x]);
+    edge[x] = static_cast<std::uint8_t>(marked);
+    any |= marked;
   }
   for (const unsigned int x : {0U, last}) {
-    const int side = light[x == 0 ? 1 : last - 1];
+    const std::uint16_t side = light[x == 0 ? 1 : last - 1];
     edge[x] = static_cast<std::uint8_t>(Differs(light[x], side) | Differs(light[x], lightUp[x]) |
                                         Differs(light[x], lightDown[x]));
+    any |= edge[x];
   }
+  return any != 0;
 }
 
 // The mean of a pixel, weighing four, and its four neighbours, rounded to
@@ -820,7 +825,7 @@ void ZELVisRasterizer::SmoothEdges() {
     SmoothRow(y, rows);
     // The kept rows move up by one.
     std::swap(rows.AboveColours, rows.DrawnColours);
-    int* oldAbove = rows.AboveLight;
+    std::uint16_t* oldAbove = rows.AboveLight;
     rows.AboveLight = rows.Light;
     rows.Light = rows.BelowLight;
     rows.BelowLight = oldAbove;
@@ -836,8 +841,10 @@ void ZELVisRasterizer::SmoothRow(unsigned int y, const SmoothRows& rows) {
   if (hasBelow) {
     Brightness(Color.Row(y + 1), Width, rows.BelowLight);
   }
-  MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
-            hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data());
+  if (!MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
+                 hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data())) {
+    return;
+  }
   BlendEdges(rows.DrawnColours, y > 0 ? rows.AboveColours : rows.DrawnColours,
              hasBelow ? Color.Row(y + 1) : rows.DrawnColours, SmoothMarks.data(), Width, row);
 }

@@ -202,9 +202,9 @@ private:
   struct SmoothRows {
     std::uint32_t* AboveColours;
     std::uint32_t* DrawnColours;
-    int* AboveLight;
-    int* Light;
-    int* BelowLight;
+    std::uint16_t* AboveLight;
+    std::uint16_t* Light;
+    std::uint16_t* BelowLight;
   };
   // Smooths row y; `rows` holds the brightness of rows y - 1 and y and the
   // drawn colours of row y - 1.
@@ -247,7 +247,7 @@ private:
   unsigned int BandRows = 1;
   // Rows kept aside by SmoothEdges.
   std::vector<std::uint32_t> SmoothColours;
-  std::vector<int> SmoothLights;
+  std::vector<std::uint16_t> SmoothLights;
   std::vector<std::uint8_t> SmoothMarks;
   // View: eye and orthonormal camera axes in scene coordinates.
   ZELMathPoint Eye;
