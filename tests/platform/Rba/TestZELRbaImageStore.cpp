@@ -530,7 +530,9 @@ TEST_F(ZELRbaImageStoreDisk, TheLastWriteOfAnEntryWins) {
 // file holds what memory holds, after one disk write of the entry.
 TEST_F(ZELRbaImageStoreDisk, FullQueueLetTheOlderOfTwoThreadsImagesReachTheDiskLast) {
   constexpr int rounds = 20;
-  constexpr unsigned int fillerSide = 256; // noise at level 9: milliseconds per file
+  // Noise at level 9: milliseconds per file even when its bands are deflated
+  // on every core, so that the queue is still full when both threads write.
+  constexpr unsigned int fillerSide = 512;
   std::vector<ZELRefPtr<ZELPixelImage>> fillers;
   for (std::size_t i = 0; i < Store::MaxPendingWrites; ++i) {
     fillers.push_back(MakeNoiseImage(fillerSide, fillerSide, static_cast<std::uint32_t>(i)));
