@@ -73,6 +73,15 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
   return std::nullopt;
 }
 
+bool ZELCamAnimationHostMaterials::IsInsideTheScenesFolder(std::string_view name) {
+  // A scene file comes from outside: its library names must not lead the
+  // program to read any file it can (as root, the system's password files).
+  const std::filesystem::path path(name);
+  return !name.empty() && path.is_relative() &&
+         std::none_of(path.begin(), path.end(),
+                      [](const std::filesystem::path& part) { return part == ".."; });
+}
+
 void ZELCamAnimationHostMaterials::Load(const std::string& folder,
                                         const std::vector<Library>& libraries,
                                         std::vector<ZELCamAnimationHostProblem>& warnings,
@@ -81,9 +90,13 @@ void ZELCamAnimationHostMaterials::Load(const std::string& folder,
   bool textures = false;
   for (const Library& library : libraries) {
     const std::string path = (std::filesystem::path(folder) / library.Name).string();
-    const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
     std::optional<std::string> problem;
-    if (!bytes.IsOk()) {
+    if (!IsInsideTheScenesFolder(library.Name)) {
+      digest.AddMissing();
+      problem = "is not read: a material library must lie in the scene's folder or below it "
+                "(a relative name without ..)";
+    } else if (const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
+               !bytes.IsOk()) {
       digest.AddMissing();
       problem = bytes.GetProblem().Reason;
     } else {

@@ -35,8 +35,12 @@ public:
   static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20U;
   static constexpr const char* UnknownName = "u";
 
-  // Reads every library in `folder`; what keeps one from use goes to
-  // `warnings`, and the bytes of each, as read, to `digest`.
+  // True for a library name that stays in the scene's folder: relative,
+  // with no ".." part. Other libraries are not read.
+  [[nodiscard]] static bool IsInsideTheScenesFolder(std::string_view name);
+  // Reads every library in `folder` whose name stays inside it; what keeps
+  // one from use goes to `warnings`, and the bytes of each, as read, to
+  // `digest`.
   void Load(const std::string& folder, const std::vector<Library>& libraries,
             std::vector<ZELCamAnimationHostProblem>& warnings,
             ZELCamAnimationHostSceneDigest& digest);

@@ -1,6 +1,7 @@
 #include "ZELHostTestFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +32,7 @@ std::string ZELHostTestFolder::operator/(std::string_view name) const {
 
 std::string ZELHostTestFolder::Write(std::string_view name, std::string_view bytes) const {
   const std::string path = *this / name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

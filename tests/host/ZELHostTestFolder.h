@@ -19,7 +19,8 @@ public:
   [[nodiscard]] const std::filesystem::path& GetPath() const { return Path; }
   // The path of `name` inside the folder.
   [[nodiscard]] std::string operator/(std::string_view name) const;
-  // Writes `bytes` to `name` in the folder and gives its path.
+  // Writes `bytes` to `name` in the folder (making the folders it names)
+  // and gives its path.
   std::string Write(std::string_view name, std::string_view bytes) const;
 
 private:
