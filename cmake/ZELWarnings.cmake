@@ -4,6 +4,11 @@ target_compile_options(zel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 at -O3 takes "x" + std::string for an overlapping copy (a known false
+# -Wrestrict), which would stop Release builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zel_warnings INTERFACE -Wno-restrict)
+endif()
 if(ZEL_WARNINGS_AS_ERRORS)
   target_compile_options(zel_warnings INTERFACE -Werror)
 endif()

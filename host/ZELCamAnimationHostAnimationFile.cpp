@@ -2,6 +2,7 @@
 
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostNumbers.h"
+#include "ZELCamAnimationHostProblem.h"
 #include "ZELCamAnimationHostTextFile.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 using Description = ZELCamAnimationPropertyDescription;
 using Problem = ZELCamAnimationHostProblem;
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::size_t ValueCount(const Description& property) {
   switch (property.ValueKind) {
@@ -177,7 +176,7 @@ std::optional<Problem> Parser::Label(std::string_view label, std::string_view va
   }
   const std::optional<int> index = FindProperty(label);
   if (!index) {
-    std::string reason = "unknown property " + Quoted(label);
+    std::string reason = "unknown property " + ZELCamAnimationHostQuoted(label);
     if (const auto lookAlike = FindLookAlike(label)) {
       reason += " (did you mean " + std::string(*lookAlike) + "?)";
     }
@@ -248,14 +247,16 @@ std::optional<Problem> Parser::Value(std::string_view word, int line) {
   }
   // A word no property takes.
   if (!number.IsOk()) {
-    return Problem{line, Quoted(word) + " is no property: properties are written NAME=VALUE"};
+    return Problem{line, ZELCamAnimationHostQuoted(word) +
+                             " is no property: properties are written NAME=VALUE"};
   }
   if (!open) {
-    return Problem{line, "the number " + Quoted(word) + " belongs to no property"};
+    return Problem{line,
+                   "the number " + ZELCamAnimationHostQuoted(word) + " belongs to no property"};
   }
   return Problem{line, std::string(label) + " takes " + std::to_string(count) +
-                           (count == 1 ? " value" : " values") + "; " + Quoted(word) +
-                           " is one too many"};
+                           (count == 1 ? " value" : " values") + "; " +
+                           ZELCamAnimationHostQuoted(word) + " is one too many"};
 }
 
 std::optional<Problem> Parser::CloseProperty() {
@@ -348,8 +349,8 @@ std::optional<Problem> Parser::PlaceCamera(const OpenKeyframe& keyframe) {
                                           "keyframe needs its camera"};
   }
   if (from == 0 || to == 0) {
-    return Problem{std::max(from, to),
-                   frame + (from == 0 ? " has LookAt= without LookFrom=" : " has LookFrom= without LookAt=")};
+    return Problem{std::max(from, to), frame + (from == 0 ? " has LookAt= without LookFrom="
+                                                          : " has LookFrom= without LookAt=")};
   }
   const auto matrix = ZELCamAnimationHostCameraPlacement::TryLookAt(
       keyframe.Points[LookFrom], keyframe.Points[LookAt],

@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostNumbers.h"
 
+#include "ZELCamAnimationHostProblem.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,8 +10,6 @@
 namespace {
 
 using Problem = ZELCamAnimationHostProblem;
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,16 +36,16 @@ ZELCamAnimationHostNumbers::ParseInteger(std::string_view text, long long min, l
   }
   const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
   if (!allDigits) {
-    return Problem{0, Quoted(text) + " is not a whole number " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
   }
   long long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range ||
       (error == std::errc() && (value < min || value > max))) {
-    return Problem{0, Quoted(text) + " is out of range: it must be " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be " + range};
   }
   if (error != std::errc() || end != digits.data() + digits.size()) {
-    return Problem{0, Quoted(text) + " is not a whole number " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
   }
   return value;
 }
@@ -63,19 +63,20 @@ ZELCamAnimationHostResult<double> ZELCamAnimationHostNumbers::ParseReal(std::str
       c = static_cast<char>(c | 0x20); // lower case, for the words below
     }
     const bool infinite = word == "inf" || word == "infinity" || word == "nan";
-    return Problem{0, Quoted(text) + (infinite ? " is not a finite number" : " is not a number")};
+    return Problem{0, ZELCamAnimationHostQuoted(text) +
+                          (infinite ? " is not a finite number" : " is not a number")};
   }
   double value = 0.0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
                                             std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
-    return Problem{0, Quoted(text) + " is out of range"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range"};
   }
   if (error != std::errc() || end != number.data() + number.size()) {
-    return Problem{0, Quoted(text) + " is not a number"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a number"};
   }
   if (!std::isfinite(value)) {
-    return Problem{0, Quoted(text) + " is not a finite number"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a finite number"};
   }
   return value;
 }
@@ -85,20 +86,24 @@ ZELCamAnimationHostNumbers::ParseSize(std::string_view text, unsigned int maxSid
                                       std::uint64_t maxArea) {
   const std::size_t cross = text.find('x');
   if (cross == std::string_view::npos) {
-    return Problem{0, Quoted(text) + " is not a size: write WIDTHxHEIGHT, such as 1280x720"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) +
+                          " is not a size: write WIDTHxHEIGHT, such as 1280x720"};
   }
   const auto width = ParseInteger(text.substr(0, cross), 1, maxSide);
   if (!width.IsOk()) {
-    return Problem{0, "the width of " + Quoted(text) + ": " + width.GetProblem().Reason};
+    return Problem{0, "the width of " + ZELCamAnimationHostQuoted(text) + ": " +
+                          width.GetProblem().Reason};
   }
   const auto height = ParseInteger(text.substr(cross + 1), 1, maxSide);
   if (!height.IsOk()) {
-    return Problem{0, "the height of " + Quoted(text) + ": " + height.GetProblem().Reason};
+    return Problem{0, "the height of " + ZELCamAnimationHostQuoted(text) + ": " +
+                          height.GetProblem().Reason};
   }
   const auto w = static_cast<std::uint64_t>(width.GetValue());
   const auto h = static_cast<std::uint64_t>(height.GetValue());
   if (w * h > maxArea) {
-    return Problem{0, Quoted(text) + " has more than " + std::to_string(maxArea) + " pixels"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " has more than " +
+                          std::to_string(maxArea) + " pixels"};
   }
   return Size{static_cast<unsigned int>(w), static_cast<unsigned int>(h)};
 }
@@ -131,7 +136,7 @@ ZELCamAnimationHostNumbers::ParseByteCount(std::string_view text, std::uint64_t 
     allDigits = allDigits && IsDigit(c);
   }
   if (!allDigits) {
-    return Problem{0, Quoted(text) +
+    return Problem{0, ZELCamAnimationHostQuoted(text) +
                           " is not a byte count: write a whole number with an optional K, M or G "
                           "(powers of 1024), such as 512M"};
   }
@@ -139,8 +144,8 @@ ZELCamAnimationHostNumbers::ParseByteCount(std::string_view text, std::uint64_t 
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   const std::uint64_t limit = max >> shift;
   if (error != std::errc() || end != digits.data() + digits.size() || count > limit) {
-    return Problem{0, Quoted(text) + " is out of range: it must be at most " + std::to_string(max) +
-                          " bytes"};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be at most " +
+                          std::to_string(max) + " bytes"};
   }
   return count << shift;
 }

@@ -3,6 +3,7 @@
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostPolygon.h"
+#include "ZELCamAnimationHostProblem.h"
 #include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 using Problem = ZELCamAnimationHostProblem;
 using Loaded = ZELCamAnimationHostObjScene::Loaded;
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Statements of the OBJ format that the scene does not draw but accepts.
 constexpr std::array<std::string_view, 30> OtherStatements = {
@@ -167,7 +166,7 @@ std::optional<Problem> Checker::Statement(const std::vector<std::string_view>& w
   if (std::find(OtherStatements.begin(), OtherStatements.end(), keyword) != OtherStatements.end()) {
     return std::nullopt;
   }
-  return Problem{line, "unknown statement " + Quoted(keyword)};
+  return Problem{line, "unknown statement " + ZELCamAnimationHostQuoted(keyword)};
 }
 
 std::optional<Problem> Checker::Numbers(const std::vector<std::string_view>& words, int line,
@@ -193,7 +192,8 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
         first == std::string_view::npos ? first : corner.find('/', first + 1);
     if (second != std::string_view::npos &&
         corner.find('/', second + 1) != std::string_view::npos) {
-      return Problem{line, "the face corner " + Quoted(corner) + " has more than 3 parts"};
+      return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) +
+                               " has more than 3 parts"};
     }
     if (auto problem =
             Index(corner, corner.substr(0, first), Vertices, {"vertex", "vertices"}, line)) {
@@ -206,7 +206,7 @@ std::optional<Problem> Checker::Face(const std::vector<std::string_view>& words,
     // before a normal.
     const std::string_view texture = corner.substr(first + 1, second - first - 1);
     if (texture.empty() && second == std::string_view::npos) {
-      return Problem{line, "the face corner " + Quoted(corner) + " ends in '/'"};
+      return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) + " ends in '/'"};
     }
     if (!texture.empty()) {
       if (auto problem = Index(corner, texture, TextureCoordinates,
@@ -229,15 +229,17 @@ std::optional<Problem> Checker::Index(std::string_view corner, std::string_view 
   const auto index = ZELCamAnimationHostNumbers::ParseInteger(
       text, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   if (!index.IsOk()) {
-    return Problem{line, "the face corner " + Quoted(corner) + ": " + index.GetProblem().Reason};
+    return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) + ": " +
+                             index.GetProblem().Reason};
   }
   const long long value = index.GetValue();
   if (value == 0 || std::llabs(value) > count) {
     const std::string before =
         count == 1 ? std::string(element.One) + " comes" : std::string(element.Many) + " come";
-    return Problem{line, "the face corner " + Quoted(corner) + " refers to " + element.One + " " +
-                             std::to_string(value) + ", but " + std::to_string(count) + " " +
-                             before + " before it" + (value == 0 ? " (indices start at 1)" : "")};
+    return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) + " refers to " +
+                             element.One + " " + std::to_string(value) + ", but " +
+                             std::to_string(count) + " " + before + " before it" +
+                             (value == 0 ? " (indices start at 1)" : "")};
   }
   return std::nullopt;
 }
@@ -535,7 +537,8 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
       for (const Checker::MaterialUse& use : checker.GetMaterialUses()) {
         if (!materials.Knows(use.Name)) {
           loaded.Warnings.push_back(
-              {use.Line, "the material " + Quoted(use.Name) + " is in none of the material " +
+              {use.Line, "the material " + ZELCamAnimationHostQuoted(use.Name) +
+                             " is in none of the material " +
                              "libraries named; its faces take the colours of their objects"});
         }
       }

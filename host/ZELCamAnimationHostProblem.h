@@ -7,6 +7,7 @@
 //   // orbit.keyframes:12: Matrix= takes 12 values, found 11
 
 #include <string>
+#include <string_view>
 
 struct ZELCamAnimationHostProblem {
   int Line = 0;
@@ -20,3 +21,8 @@ struct ZELCamAnimationHostProblem {
     return input + ": " + Reason;
   }
 };
+
+// A name as a problem quotes it: 'name'.
+[[nodiscard]] inline std::string ZELCamAnimationHostQuoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
