@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgmock-dev        # the tests
   libbenchmark-dev                 # the benchmarks
   libpng-dev zlib1g-dev            # images
-  libdeflate-dev                   # fast checksums of the cache files
+  libdeflate-dev                   # fast checksums and inflating of the cache files
+  libisal-dev                      # fast deflating of the cache files (igzip)
   libfreetype-dev fonts-dejavu-core # labels drawn by the widget toolkit
   libfontconfig1-dev               # faces for the characters DejaVu lacks
   fonts-wqy-microhei               # one such face, with Chinese characters

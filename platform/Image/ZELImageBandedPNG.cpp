@@ -7,11 +7,14 @@
 #include "Image/ZELImageChunk.h"
 #include "Image/ZELImagePNGHeader.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 
@@ -24,6 +27,9 @@ constexpr std::size_t ZlibHeaderBytes = 2;
 constexpr std::size_t AdlerBytes = 4;
 // The end of a full flush: an empty stored block's length and its complement.
 constexpr std::uint8_t FlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+// An empty stored block that is not the last: its header byte, then the end
+// of a full flush.
+constexpr std::uint8_t EmptyStoredBlock[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 // An empty final block with fixed codes: BFINAL, BTYPE 01, end-of-block.
 constexpr std::uint8_t EmptyFinalBlock[2] = {0x03, 0x00};
 // Deflate shrinks data at best 1032 to 1 (a 258-byte match in two bits).
@@ -61,6 +67,35 @@ std::uint8_t ZlibLevelByte(int level) {
   return level >= 7 ? 0xDA : 0x9C;
 }
 
+// out = combine(a, b) byte by byte, sixteen bytes at a time: the Up filter
+// and its undoing, the one step that touches every byte of most rows.
+template <typename Combine>
+void CombineRows(const std::uint8_t* a, const std::uint8_t* b, std::size_t count, std::uint8_t* out,
+                 Combine combine) {
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + sizeof(Lanes) <= count; i += sizeof(Lanes)) {
+    Lanes x;
+    Lanes y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    x = combine(x, y);
+    std::memcpy(out + i, &x, sizeof x);
+  }
+  for (; i < count; ++i) {
+    out[i] = combine(a[i], b[i]);
+  }
+}
+
+constexpr auto Minus = [](auto x, auto y) { return static_cast<decltype(x)>(x - y); };
+constexpr auto Plus = [](auto x, auto y) { return static_cast<decltype(x)>(x + y); };
+
+// Whether deflate data ends with a full flush.
+bool EndsWithFlushMarker(const std::uint8_t* data, std::size_t length) {
+  return length >= sizeof FlushMarker &&
+         std::memcmp(data + length - sizeof FlushMarker, FlushMarker, sizeof FlushMarker) == 0;
+}
+
 // ---- encoding -------------------------------------------------------------
 
 // `row` filtered into `out` (filter byte first): Sub against the pixel to
@@ -76,9 +111,7 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t r
     return;
   }
   out[0] = Up;
-  for (std::size_t i = 0; i < rowBytes; ++i) {
-    out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
-  }
+  CombineRows(row, above, rowBytes, out + 1, Minus);
 }
 
 // Deflates `in` into `out` (grown as needed) with `flush`.
@@ -155,10 +188,74 @@ bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level
   return true;
 }
 
+// What one thread keeps between bands it deflates with igzip: the band's
+// filtered rows, its deflate data and igzip's level buffer.
+struct EncodeScratch {
+  std::vector<std::uint8_t> Filtered;
+  std::vector<std::uint8_t> Deflated;
+  std::vector<std::uint8_t> LevelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+  void Trim() {
+    if (Filtered.capacity() > KeptScratchBytes) {
+      std::vector<std::uint8_t>().swap(Filtered);
+      std::vector<std::uint8_t>().swap(Deflated);
+    }
+  }
+};
+
+// Level 1, the store's own, through igzip, which deflates several times
+// faster than zlib at a like size: the band's rows filtered into one buffer
+// and deflated in one call, ending on a full flush (or the final block).
+// False if igzip could not (its output is bounded above): zlib then does it.
+bool FastDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
+                     BandData& out) {
+  thread_local EncodeScratch scratch;
+  const std::size_t rowBytes = image.GetRowStride();
+  const std::size_t filteredRow = rowBytes + 1;
+  const std::size_t filteredBytes = band.RowCount * filteredRow;
+  // Grown only: a kept buffer is not filled again.
+  scratch.Filtered.resize(std::max(scratch.Filtered.size(), filteredBytes));
+  // At worst the data as stored blocks: five bytes a block of 65535, the flush.
+  const std::size_t bound = filteredBytes + (filteredBytes / 65535 + 2) * 5 + 64;
+  scratch.Deflated.resize(std::max(scratch.Deflated.size(), bound));
+  const std::uint8_t* pixels = image.GetPixels();
+  for (std::uint32_t i = 0; i < band.RowCount; ++i) {
+    const std::uint8_t* row = pixels + (band.FirstRow + i) * rowBytes;
+    FilterRow(row, i == 0 ? nullptr : row - rowBytes, rowBytes, image.GetBytesPerPixel(),
+              scratch.Filtered.data() + i * filteredRow);
+  }
+  out.Adler = libdeflate_adler32(1, scratch.Filtered.data(), filteredBytes);
+  isal_zstream stream{};
+  isal_deflate_stateless_init(&stream);
+  stream.level = 1;
+  stream.level_buf = scratch.LevelBuffer.data();
+  stream.level_buf_size = static_cast<std::uint32_t>(scratch.LevelBuffer.size());
+  stream.next_in = scratch.Filtered.data();
+  stream.avail_in = static_cast<std::uint32_t>(filteredBytes);
+  stream.next_out = scratch.Deflated.data();
+  stream.avail_out = static_cast<std::uint32_t>(bound);
+  stream.end_of_stream = last ? 1 : 0;
+  stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+  const bool made = isal_deflate_stateless(&stream) == COMP_OK;
+  if (made) {
+    out.Data.assign(scratch.Deflated.data(), scratch.Deflated.data() + stream.total_out);
+    // Data that did not shrink ends in a stored block, aligned already, and
+    // igzip then leaves out the empty stored block that a reader looks for.
+    if (!last && !EndsWithFlushMarker(out.Data.data(), out.Data.size())) {
+      out.Data.insert(out.Data.end(), std::begin(EmptyStoredBlock), std::end(EmptyStoredBlock));
+    }
+  }
+  scratch.Trim();
+  return made;
+}
+
 void RunDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
                     BandData& out) {
   try {
-    out.Made = DeflateBand(image, band, level, last, out);
+    out.Made = level == 1 && FastDeflateBand(image, band, last, out);
+    if (!out.Made) {
+      out.Adler = 1;
+      out.Made = DeflateBand(image, band, level, last, out);
+    }
   } catch (const std::bad_alloc&) {
     out.Made = false;
   }
@@ -194,7 +291,8 @@ HRESULT EncodeBands(const ZELPixelImage& image, int level, std::vector<std::uint
     bands[k].Offset = static_cast<std::uint32_t>(offset);
     bands[k].Length = static_cast<std::uint32_t>(data[k].Data.size());
     offset += data[k].Data.size();
-    const auto filteredBytes = static_cast<z_off_t>(std::uint64_t{bands[k].RowCount} * (rowBytes + 1));
+    const auto filteredBytes =
+        static_cast<z_off_t>(std::uint64_t{bands[k].RowCount} * (rowBytes + 1));
     adler = adler32_combine(adler, data[k].Adler, filteredBytes);
   }
   data.front().Data.insert(data.front().Data.begin(), {0x78, ZlibLevelByte(level)});
@@ -248,25 +346,6 @@ struct BandWork {
   BandResult Result = BandResult::Corrupt;
 };
 
-// out = in + above, byte by byte: the Up filter undone sixteen bytes at a
-// time, the one step that touches every byte of most rows.
-void AddRow(const std::uint8_t* in, const std::uint8_t* above, std::size_t count,
-            std::uint8_t* out) {
-  using Lanes = std::uint8_t __attribute__((vector_size(16)));
-  std::size_t i = 0;
-  for (; i + sizeof(Lanes) <= count; i += sizeof(Lanes)) {
-    Lanes a;
-    Lanes b;
-    std::memcpy(&a, in + i, sizeof a);
-    std::memcpy(&b, above + i, sizeof b);
-    a += b;
-    std::memcpy(out + i, &a, sizeof a);
-  }
-  for (; i < count; ++i) {
-    out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
-  }
-}
-
 int PaethOf(int left, int above, int aboveLeft) {
   const int estimate = left + above - aboveLeft;
   const int toLeft = estimate > left ? estimate - left : left - estimate;
@@ -297,7 +376,7 @@ bool UnfilterRow(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t
     if (above == nullptr) {
       std::memcpy(out, in, rowBytes);
     } else {
-      AddRow(in, above, rowBytes, out);
+      CombineRows(in, above, rowBytes, out, Plus);
     }
     return true;
   case Average:
@@ -326,8 +405,7 @@ bool InflateBand(const BandWork& work, std::size_t inflatedBytes, Scratch& scrat
   const std::uint8_t* in = work.Deflate;
   std::size_t inLength = work.Band.Length;
   if (!work.Last) {
-    if (inLength < sizeof FlushMarker ||
-        std::memcmp(in + inLength - sizeof FlushMarker, FlushMarker, sizeof FlushMarker) != 0) {
+    if (!EndsWithFlushMarker(in, inLength)) {
       return false;
     }
     scratch.In.resize(inLength + sizeof EmptyFinalBlock);
@@ -340,8 +418,7 @@ bool InflateBand(const BandWork& work, std::size_t inflatedBytes, Scratch& scrat
   std::size_t usedIn = 0;
   std::size_t madeOut = 0;
   return libdeflate_deflate_decompress_ex(scratch.Decompressor, in, inLength, scratch.Out.data(),
-                                          inflatedBytes, &usedIn,
-                                          &madeOut) == LIBDEFLATE_SUCCESS &&
+                                          inflatedBytes, &usedIn, &madeOut) == LIBDEFLATE_SUCCESS &&
          usedIn == inLength && madeOut == inflatedBytes;
 }
 
@@ -406,8 +483,8 @@ std::optional<std::vector<BandWork>> LocateBands(const std::uint8_t* bytes, std:
     const std::size_t expected = std::size_t{work.Band.Length} + (k == 0 ? ZlibHeaderBytes : 0) +
                                  (work.Last ? AdlerBytes : 0);
     const std::uint64_t inflated = std::uint64_t{work.Band.RowCount} * (rowBytes + 1);
-    if (!ZELImageChunk::ReadUnchecked(bytes, length, at, work.Chunk) ||
-        !work.Chunk.Is("IDAT") || work.Chunk.Length != expected ||
+    if (!ZELImageChunk::ReadUnchecked(bytes, length, at, work.Chunk) || !work.Chunk.Is("IDAT") ||
+        work.Chunk.Length != expected ||
         inflated > std::uint64_t{work.Band.Length} * MaxDeflateRatio) {
       return std::nullopt;
     }
@@ -450,8 +527,7 @@ Outcome InflateAll(std::vector<BandWork>& works, ZELPixelImage& image) {
   }
   const ZELImageChunk& last = works.back().Chunk;
   const std::uint32_t stored = ZELImageBigEndian::Read32(last.Data + last.Length - AdlerBytes);
-  return CombinedAdler(works, image.GetRowStride()) == stored ? Outcome::Decoded
-                                                              : Outcome::Corrupt;
+  return CombinedAdler(works, image.GetRowStride()) == stored ? Outcome::Decoded : Outcome::Corrupt;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ endfunction()
 # The runtime package depends on the Debian packages of what the libraries
 # link (dpkg-shlibdeps), the -dev package on the runtime package of its version.
 field(${runtime} Depends runtime_depends)
-foreach(library IN ITEMS libpng libfreetype libdeflate zlib1g libc6 libstdc\\+\\+ fonts-dejavu-core)
+foreach(library IN ITEMS libpng libfreetype libdeflate libisal zlib1g libc6 libstdc\\+\\+ fonts-dejavu-core)
   if(NOT runtime_depends MATCHES "(^|, )${library}[0-9a-z.-]*( |,|$)")
     message(FATAL_ERROR "${runtime_name} does not depend on ${library}: ${runtime_depends}")
   endif()

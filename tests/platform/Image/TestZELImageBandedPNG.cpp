@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +44,23 @@ ZELRefPtr<ZELPixelImage> MakePicture(unsigned int width, unsigned int height,
                          static_cast<std::uint8_t>(y * 5 + x / 4),
                          static_cast<std::uint8_t>(128 + ((x * y) >> 6U)),
                          static_cast<std::uint8_t>(255 - (y & 31U))};
+      image->SetPixel(x, y, rgba.data());
+    }
+  }
+  return image;
+}
+
+// Every byte random: nothing for deflate to shrink, so bands are stored.
+ZELRefPtr<ZELPixelImage> MakeNoise(unsigned int width, unsigned int height) {
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32));
+  std::mt19937 random(7);
+  for (unsigned int y = 0; image && y < height; ++y) {
+    for (unsigned int x = 0; x < width; ++x) {
+      Rgba rgba{};
+      for (std::uint8_t& channel : rgba) {
+        channel = static_cast<std::uint8_t>(random() >> 24U);
+      }
       image->SetPixel(x, y, rgba.data());
     }
   }
@@ -366,8 +384,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ZELImageBandedPNGSize, testing::ValuesIn(SizeCas
 // final block appended it is a deflate stream of its own; the bands
 // together are one zlib stream that zlib's uncompress reads, checksum and
 // all, to the rows the bands hold.
-TEST(ZELImageBandedPNG, BandsAreOneZlibStreamAndEachEndsWithAFullFlush) {
-  auto original = MakePicture(160, 90);
+// A picture like a render, and noise whose bands (over 64 KiB each) are
+// stored blocks, which end aligned without a flush of their own.
+class ZELImageBandedPNGStream : public testing::TestWithParam<bool> {};
+
+TEST_P(ZELImageBandedPNGStream, BandsAreOneZlibStreamAndEachEndsWithAFullFlush) {
+  ZELLiveObjectGuard guard;
+  auto original = GetParam() ? MakeNoise(640, 240) : MakePicture(160, 90);
   ASSERT_TRUE(original);
   const Bytes file = EncodeCache(*original);
   const BandedFile parts = BandedFile::Parse(file);
@@ -383,7 +406,14 @@ TEST(ZELImageBandedPNG, BandsAreOneZlibStreamAndEachEndsWithAFullFlush) {
     rows.insert(rows.end(), parts.Rows[k].begin(), parts.Rows[k].end());
   }
   EXPECT_EQ(Uncompress(stream, rows.size()), rows);
+  ZELRefPtr<ZELPixelImage> decoded;
+  ASSERT_EQ(Decode(file, decoded), S_OK);
+  ExpectSamePixels(*original, *decoded);
 }
+INSTANTIATE_TEST_SUITE_P(Pictures, ZELImageBandedPNGStream, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& noise) {
+                           return std::string(noise.param ? "Noise" : "RenderLike");
+                         });
 
 // Python's zlib, where there is one, reads the stream too.
 TEST(ZELImageBandedPNG, PythonsZlibReadsTheStream) {
@@ -393,16 +423,17 @@ TEST(ZELImageBandedPNG, PythonsZlibReadsTheStream) {
   auto original = MakePicture(97, 45);
   ASSERT_TRUE(original);
   const Bytes stream = ZlibStreamOf(EncodeCache(*original));
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("ZELBandedStream." + std::to_string(::getpid()));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("ZELBandedStream." + std::to_string(::getpid()));
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(stream.data()),
               static_cast<std::streamsize>(stream.size()));
   }
-  const std::string command = "python3 -c \"import sys, zlib; "
-                              "sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " +
-                              path.string();
+  const std::string command =
+      "python3 -c \"import sys, zlib; "
+      "sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " +
+      path.string();
   Bytes inflated;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     std::uint8_t block[4096];
@@ -474,7 +505,8 @@ TEST(ZELImageBandedPNG, ConcurrentReadsEachGetTheirOwnPixels) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(statuses[i], S_OK);
     const ZELPixelImage& original = *originals[i];
-    EXPECT_EQ(results[i], Bytes(original.GetPixels(), original.GetPixels() + original.GetByteSize()))
+    EXPECT_EQ(results[i],
+              Bytes(original.GetPixels(), original.GetPixels() + original.GetByteSize()))
         << "picture " << i;
   }
 }
