@@ -202,42 +202,53 @@ struct EncodeScratch {
   }
 };
 
-// Level 1, the store's own, through igzip, which deflates several times
-// faster than zlib at a like size: the band's rows filtered into one buffer
-// and deflated in one call, ending on a full flush (or the final block).
-// False if igzip could not (its output is bounded above): zlib then does it.
-bool FastDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
-                     BandData& out) {
-  thread_local EncodeScratch scratch;
+// The band's rows, filtered, one after the other into `out`.
+void FilterBand(const ZELPixelImage& image, const ZELImageBand& band, std::uint8_t* out) {
   const std::size_t rowBytes = image.GetRowStride();
-  const std::size_t filteredRow = rowBytes + 1;
-  const std::size_t filteredBytes = band.RowCount * filteredRow;
-  // Grown only: a kept buffer is not filled again.
-  scratch.Filtered.resize(std::max(scratch.Filtered.size(), filteredBytes));
-  // At worst the data as stored blocks: five bytes a block of 65535, the flush.
-  const std::size_t bound = filteredBytes + (filteredBytes / 65535 + 2) * 5 + 64;
-  scratch.Deflated.resize(std::max(scratch.Deflated.size(), bound));
   const std::uint8_t* pixels = image.GetPixels();
   for (std::uint32_t i = 0; i < band.RowCount; ++i) {
     const std::uint8_t* row = pixels + (band.FirstRow + i) * rowBytes;
     FilterRow(row, i == 0 ? nullptr : row - rowBytes, rowBytes, image.GetBytesPerPixel(),
-              scratch.Filtered.data() + i * filteredRow);
+              out + i * (rowBytes + 1));
   }
-  out.Adler = libdeflate_adler32(1, scratch.Filtered.data(), filteredBytes);
+}
+
+// `in` deflated by igzip at level 1 in one call into `scratch.Deflated`,
+// ending on a full flush or, for the last band, on the final block; the
+// length made, or 0 when igzip could not.
+std::size_t IgzipDeflate(const std::uint8_t* in, std::size_t length, bool last,
+                         EncodeScratch& scratch) {
+  // At worst the data as stored blocks: five bytes a block of 65535, the flush.
+  const std::size_t bound = length + (length / 65535 + 2) * 5 + 64;
+  scratch.Deflated.resize(std::max(scratch.Deflated.size(), bound));
   isal_zstream stream{};
   isal_deflate_stateless_init(&stream);
   stream.level = 1;
   stream.level_buf = scratch.LevelBuffer.data();
   stream.level_buf_size = static_cast<std::uint32_t>(scratch.LevelBuffer.size());
-  stream.next_in = scratch.Filtered.data();
-  stream.avail_in = static_cast<std::uint32_t>(filteredBytes);
+  stream.next_in = const_cast<std::uint8_t*>(in);
+  stream.avail_in = static_cast<std::uint32_t>(length);
   stream.next_out = scratch.Deflated.data();
   stream.avail_out = static_cast<std::uint32_t>(bound);
   stream.end_of_stream = last ? 1 : 0;
   stream.flush = last ? NO_FLUSH : FULL_FLUSH;
-  const bool made = isal_deflate_stateless(&stream) == COMP_OK;
-  if (made) {
-    out.Data.assign(scratch.Deflated.data(), scratch.Deflated.data() + stream.total_out);
+  return isal_deflate_stateless(&stream) == COMP_OK ? stream.total_out : 0;
+}
+
+// Level 1, the store's own, through igzip, which deflates several times
+// faster than zlib at a like size. False if igzip could not (its output is
+// bounded above): zlib then does it.
+bool FastDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
+                     BandData& out) {
+  thread_local EncodeScratch scratch;
+  const std::size_t filteredBytes = band.RowCount * (image.GetRowStride() + 1);
+  // Grown only: a kept buffer is not filled again.
+  scratch.Filtered.resize(std::max(scratch.Filtered.size(), filteredBytes));
+  FilterBand(image, band, scratch.Filtered.data());
+  out.Adler = libdeflate_adler32(1, scratch.Filtered.data(), filteredBytes);
+  const std::size_t made = IgzipDeflate(scratch.Filtered.data(), filteredBytes, last, scratch);
+  if (made > 0) {
+    out.Data.assign(scratch.Deflated.data(), scratch.Deflated.data() + made);
     // Data that did not shrink ends in a stored block, aligned already, and
     // igzip then leaves out the empty stored block that a reader looks for.
     if (!last && !EndsWithFlushMarker(out.Data.data(), out.Data.size())) {
@@ -245,7 +256,7 @@ bool FastDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool 
     }
   }
   scratch.Trim();
-  return made;
+  return made > 0;
 }
 
 void RunDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
