@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,15 +29,46 @@ std::uint8_t Mix(int destination, int source, int alpha) {
   return static_cast<std::uint8_t>((source * alpha + destination * (255 - alpha) + 127) / 255);
 }
 
-void Blend(ZELPixelImage& target, unsigned int x, unsigned int y, const int rgba[4]) {
-  std::uint8_t pixel[4];
-  target.GetPixel(x, y, pixel);
+// `rgba` over one RGBA pixel, by its alpha.
+void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
   const int alpha = rgba[3];
   pixel[0] = Mix(pixel[0], rgba[0], alpha);
   pixel[1] = Mix(pixel[1], rgba[1], alpha);
   pixel[2] = Mix(pixel[2], rgba[2], alpha);
   pixel[3] = static_cast<std::uint8_t>(alpha + pixel[3] * (255 - alpha) / 255); // coverage adds up
+}
+
+// Row y of an RGBA image that has its pixel buffer, to be painted byte by
+// byte; null for other formats and for a uniform image, which is painted
+// pixel by pixel so that it keeps its one colour while nothing changes it.
+std::uint8_t* DirectRow(ZELPixelImage& target, unsigned int y) {
+  if (target.GetFormat() != ZELPixelImage_RGBA32 || target.IsUniform()) {
+    return nullptr;
+  }
+  return target.GetPixels() + y * target.GetRowStride();
+}
+
+void Blend(ZELPixelImage& target, std::uint8_t* row, unsigned int x, unsigned int y,
+           const int rgba[4]) {
+  if (row != nullptr) {
+    BlendInto(row + std::size_t{x} * 4, rgba);
+    return;
+  }
+  std::uint8_t pixel[4];
+  target.GetPixel(x, y, pixel);
+  BlendInto(pixel, rgba);
   target.SetPixel(x, y, pixel);
+}
+
+// Pixel (x, y) of `image`, which holds it, as RGBA: straight from the
+// buffer of an RGBA image that has one.
+void ReadPixel(const ZELPixelImage& image, const std::uint8_t* rgbaPixels, unsigned int x,
+               unsigned int y, std::uint8_t out[4]) {
+  if (rgbaPixels != nullptr) {
+    std::memcpy(out, rgbaPixels + (std::size_t{y} * image.GetWidth() + x) * 4, 4);
+    return;
+  }
+  image.GetPixel(x, y, out);
 }
 
 } // namespace
@@ -55,8 +87,9 @@ void FillRectangle(ZELPixelImage& target, const ZELVidRectangle& rectangle,
   const PixelSpan columns = Cover(rectangle.X, rectangle.Width, target.GetWidth());
   const PixelSpan rows = Cover(rectangle.Y, rectangle.Height, target.GetHeight());
   for (unsigned int y = rows.First; y < rows.Last; ++y) {
+    std::uint8_t* row = DirectRow(target, y);
     for (unsigned int x = columns.First; x < columns.Last; ++x) {
-      Blend(target, x, y, rgba);
+      Blend(target, row, x, y, rgba);
     }
   }
 }
@@ -72,9 +105,12 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
   const float maxY = static_cast<float>(image.GetHeight() - 1);
   const PixelSpan columns = Cover(rectangle.X, rectangle.Width, target.GetWidth());
   const PixelSpan rows = Cover(rectangle.Y, rectangle.Height, target.GetHeight());
+  const std::uint8_t* source =
+      image.GetFormat() == ZELPixelImage_RGBA32 && !image.IsUniform() ? image.GetPixels() : nullptr;
   for (unsigned int y = rows.First; y < rows.Last; ++y) {
     // Source coordinates of the target pixel's centre, in source pixel units.
     const float sourceY = (static_cast<float>(y) + 0.5F - rectangle.Y) * scaleY - 0.5F;
+    std::uint8_t* row = DirectRow(target, y);
     for (unsigned int x = columns.First; x < columns.Last; ++x) {
       const float sourceX = (static_cast<float>(x) + 0.5F - rectangle.X) * scaleX - 0.5F;
       float sample[4] = {0.0F, 0.0F, 0.0F, 0.0F};
@@ -88,10 +124,10 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
         const float fx = clampedX - static_cast<float>(x0); // weight of the right column
         const float fy = clampedY - static_cast<float>(y0); // weight of the lower row
         std::uint8_t corner[4][4];
-        image.GetPixel(x0, y0, corner[0]);
-        image.GetPixel(x1, y0, corner[1]);
-        image.GetPixel(x0, y1, corner[2]);
-        image.GetPixel(x1, y1, corner[3]);
+        ReadPixel(image, source, x0, y0, corner[0]);
+        ReadPixel(image, source, x1, y0, corner[1]);
+        ReadPixel(image, source, x0, y1, corner[2]);
+        ReadPixel(image, source, x1, y1, corner[3]);
         for (int c = 0; c < 4; ++c) {
           const float top = static_cast<float>(corner[0][c]) * (1.0F - fx) +
                             static_cast<float>(corner[1][c]) * fx;
@@ -101,9 +137,9 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
         }
       } else {
         std::uint8_t nearest[4];
-        image.GetPixel(static_cast<unsigned int>(std::clamp(std::round(sourceX), 0.0F, maxX)),
-                       static_cast<unsigned int>(std::clamp(std::round(sourceY), 0.0F, maxY)),
-                       nearest);
+        ReadPixel(image, source,
+                  static_cast<unsigned int>(std::clamp(std::round(sourceX), 0.0F, maxX)),
+                  static_cast<unsigned int>(std::clamp(std::round(sourceY), 0.0F, maxY)), nearest);
         for (int c = 0; c < 4; ++c) {
           sample[c] = static_cast<float>(nearest[c]);
         }
@@ -111,7 +147,7 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
       const int rgba[4] = {static_cast<int>(sample[0] + 0.5F), static_cast<int>(sample[1] + 0.5F),
                            static_cast<int>(sample[2] + 0.5F),
                            static_cast<int>(sample[3] * static_cast<float>(alpha) / 255.0F + 0.5F)};
-      Blend(target, x, y, rgba);
+      Blend(target, row, x, y, rgba);
     }
   }
 }
