@@ -30,7 +30,7 @@ std::uint8_t Mix(int destination, int source, int alpha) {
 }
 
 // `rgba` over one RGBA pixel, by its alpha.
-void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
+inline void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
   const int alpha = rgba[3];
   pixel[0] = Mix(pixel[0], rgba[0], alpha);
   pixel[1] = Mix(pixel[1], rgba[1], alpha);
@@ -46,6 +46,31 @@ std::uint8_t* DirectRow(ZELPixelImage& target, unsigned int y) {
     return nullptr;
   }
   return target.GetPixels() + y * target.GetRowStride();
+}
+
+// One colour over the pixels first to last (one past) of an RGBA row: as
+// BlendInto at each, its colour's share worked out once; an opaque colour
+// simply replaces them, as the blend would.
+void FillRow(std::uint8_t* row, unsigned int first, unsigned int last, const int rgba[4]) {
+  const int alpha = rgba[3];
+  if (alpha == 255) {
+    const std::uint8_t opaque[4] = {static_cast<std::uint8_t>(rgba[0]),
+                                    static_cast<std::uint8_t>(rgba[1]),
+                                    static_cast<std::uint8_t>(rgba[2]), 255};
+    for (unsigned int x = first; x < last; ++x) {
+      std::memcpy(row + std::size_t{x} * 4, opaque, 4);
+    }
+    return;
+  }
+  const int keep = 255 - alpha;
+  const int share[3] = {rgba[0] * alpha + 127, rgba[1] * alpha + 127, rgba[2] * alpha + 127};
+  for (unsigned int x = first; x < last; ++x) {
+    std::uint8_t* pixel = row + std::size_t{x} * 4;
+    for (int c = 0; c < 3; ++c) {
+      pixel[c] = static_cast<std::uint8_t>((share[c] + pixel[c] * keep) / 255);
+    }
+    pixel[3] = static_cast<std::uint8_t>(alpha + pixel[3] * keep / 255);
+  }
 }
 
 void Blend(ZELPixelImage& target, std::uint8_t* row, unsigned int x, unsigned int y,
@@ -71,6 +96,92 @@ void ReadPixel(const ZELPixelImage& image, const std::uint8_t* rgbaPixels, unsig
   image.GetPixel(x, y, out);
 }
 
+// A texture pixel's alpha times the drawing's, as a drawn pixel takes it.
+int AlphaOf(float sample, unsigned char alpha) {
+  return static_cast<int>(sample * static_cast<float>(alpha) / 255.0F + 0.5F);
+}
+
+// How an image is read where a target pixel's centre falls in it.
+struct Sampling {
+  Sampling(const ZELVidRectangle& rectangle, const ZELPixelImage& picture)
+      : Image(picture), Source(picture.GetFormat() == ZELPixelImage_RGBA32 && !picture.IsUniform()
+                                   ? picture.GetPixels()
+                                   : nullptr),
+        ScaleX(static_cast<float>(picture.GetWidth()) / rectangle.Width),
+        ScaleY(static_cast<float>(picture.GetHeight()) / rectangle.Height),
+        MaxX(static_cast<float>(picture.GetWidth() - 1)),
+        MaxY(static_cast<float>(picture.GetHeight() - 1)) {}
+
+  // Bilinear between the four pixels around (x, y), clamped to the image.
+  void Bilinear(float x, float y, float sample[4]) const {
+    const float clampedX = std::clamp(x, 0.0F, MaxX);
+    const float clampedY = std::clamp(y, 0.0F, MaxY);
+    const auto x0 = static_cast<unsigned int>(clampedX);
+    const auto y0 = static_cast<unsigned int>(clampedY);
+    const unsigned int x1 = std::min(x0 + 1, Image.GetWidth() - 1);
+    const unsigned int y1 = std::min(y0 + 1, Image.GetHeight() - 1);
+    const float fx = clampedX - static_cast<float>(x0); // weight of the right column
+    const float fy = clampedY - static_cast<float>(y0); // weight of the lower row
+    std::uint8_t corner[4][4];
+    ReadPixel(Image, Source, x0, y0, corner[0]);
+    ReadPixel(Image, Source, x1, y0, corner[1]);
+    ReadPixel(Image, Source, x0, y1, corner[2]);
+    ReadPixel(Image, Source, x1, y1, corner[3]);
+    for (int c = 0; c < 4; ++c) {
+      const float top =
+          static_cast<float>(corner[0][c]) * (1.0F - fx) + static_cast<float>(corner[1][c]) * fx;
+      const float bottom =
+          static_cast<float>(corner[2][c]) * (1.0F - fx) + static_cast<float>(corner[3][c]) * fx;
+      sample[c] = top * (1.0F - fy) + bottom * fy;
+    }
+  }
+
+  // The pixel nearest (x, y), clamped to the image.
+  void Nearest(float x, float y, float sample[4]) const {
+    std::uint8_t nearest[4];
+    ReadPixel(Image, Source, static_cast<unsigned int>(std::clamp(std::round(x), 0.0F, MaxX)),
+              static_cast<unsigned int>(std::clamp(std::round(y), 0.0F, MaxY)), nearest);
+    for (int c = 0; c < 4; ++c) {
+      sample[c] = static_cast<float>(nearest[c]);
+    }
+  }
+
+  const ZELPixelImage& Image;
+  const std::uint8_t* Source; // an RGBA image's buffer, or null
+  float ScaleX;
+  float ScaleY;
+  float MaxX;
+  float MaxY;
+};
+
+// An image drawn at its own size on whole pixels: the nearest pixel of each
+// target pixel's centre is exactly the one at the same offset.
+bool IsOneToOne(const ZELVidRectangle& rectangle, const ZELPixelImage& image) {
+  return rectangle.Width == static_cast<float>(image.GetWidth()) &&
+         rectangle.Height == static_cast<float>(image.GetHeight()) &&
+         rectangle.X == std::floor(rectangle.X) && rectangle.Y == std::floor(rectangle.Y);
+}
+
+// DrawImage without the filter for such an image: each pixel read straight
+// at its offset and blended as the nearest sampling would blend it.
+void DrawOneToOne(ZELPixelImage& target, const ZELVidRectangle& rectangle, const Sampling& sampling,
+                  unsigned char alpha, const PixelSpan& columns, const PixelSpan& rows) {
+  const auto left = static_cast<long>(rectangle.X);
+  const auto top = static_cast<long>(rectangle.Y);
+  for (unsigned int y = rows.First; y < rows.Last; ++y) {
+    std::uint8_t* row = DirectRow(target, y);
+    const auto sourceY = static_cast<unsigned int>(static_cast<long>(y) - top);
+    for (unsigned int x = columns.First; x < columns.Last; ++x) {
+      std::uint8_t pixel[4];
+      ReadPixel(sampling.Image, sampling.Source,
+                static_cast<unsigned int>(static_cast<long>(x) - left), sourceY, pixel);
+      const int rgba[4] = {pixel[0], pixel[1], pixel[2],
+                           AlphaOf(static_cast<float>(pixel[3]), alpha)};
+      Blend(target, row, x, y, rgba);
+    }
+  }
+}
+
 } // namespace
 
 namespace ZELVidPaint {
@@ -87,9 +198,12 @@ void FillRectangle(ZELPixelImage& target, const ZELVidRectangle& rectangle,
   const PixelSpan columns = Cover(rectangle.X, rectangle.Width, target.GetWidth());
   const PixelSpan rows = Cover(rectangle.Y, rectangle.Height, target.GetHeight());
   for (unsigned int y = rows.First; y < rows.Last; ++y) {
-    std::uint8_t* row = DirectRow(target, y);
+    if (std::uint8_t* row = DirectRow(target, y)) {
+      FillRow(row, columns.First, columns.Last, rgba);
+      continue;
+    }
     for (unsigned int x = columns.First; x < columns.Last; ++x) {
-      Blend(target, row, x, y, rgba);
+      Blend(target, nullptr, x, y, rgba);
     }
   }
 }
@@ -99,54 +213,27 @@ void DrawImage(ZELPixelImage& target, const ZELVidRectangle& rectangle, const ZE
   if (target.IsEmpty() || image.IsEmpty() || rectangle.Width <= 0.0F || rectangle.Height <= 0.0F) {
     return;
   }
-  const float scaleX = static_cast<float>(image.GetWidth()) / rectangle.Width;
-  const float scaleY = static_cast<float>(image.GetHeight()) / rectangle.Height;
-  const float maxX = static_cast<float>(image.GetWidth() - 1);
-  const float maxY = static_cast<float>(image.GetHeight() - 1);
+  const Sampling sampling(rectangle, image);
   const PixelSpan columns = Cover(rectangle.X, rectangle.Width, target.GetWidth());
   const PixelSpan rows = Cover(rectangle.Y, rectangle.Height, target.GetHeight());
-  const std::uint8_t* source =
-      image.GetFormat() == ZELPixelImage_RGBA32 && !image.IsUniform() ? image.GetPixels() : nullptr;
+  if (!filter && IsOneToOne(rectangle, image)) {
+    DrawOneToOne(target, rectangle, sampling, alpha, columns, rows);
+    return;
+  }
   for (unsigned int y = rows.First; y < rows.Last; ++y) {
     // Source coordinates of the target pixel's centre, in source pixel units.
-    const float sourceY = (static_cast<float>(y) + 0.5F - rectangle.Y) * scaleY - 0.5F;
+    const float sourceY = (static_cast<float>(y) + 0.5F - rectangle.Y) * sampling.ScaleY - 0.5F;
     std::uint8_t* row = DirectRow(target, y);
     for (unsigned int x = columns.First; x < columns.Last; ++x) {
-      const float sourceX = (static_cast<float>(x) + 0.5F - rectangle.X) * scaleX - 0.5F;
-      float sample[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+      const float sourceX = (static_cast<float>(x) + 0.5F - rectangle.X) * sampling.ScaleX - 0.5F;
+      float sample[4];
       if (filter) {
-        const float clampedX = std::clamp(sourceX, 0.0F, maxX);
-        const float clampedY = std::clamp(sourceY, 0.0F, maxY);
-        const auto x0 = static_cast<unsigned int>(clampedX);
-        const auto y0 = static_cast<unsigned int>(clampedY);
-        const unsigned int x1 = std::min(x0 + 1, image.GetWidth() - 1);
-        const unsigned int y1 = std::min(y0 + 1, image.GetHeight() - 1);
-        const float fx = clampedX - static_cast<float>(x0); // weight of the right column
-        const float fy = clampedY - static_cast<float>(y0); // weight of the lower row
-        std::uint8_t corner[4][4];
-        ReadPixel(image, source, x0, y0, corner[0]);
-        ReadPixel(image, source, x1, y0, corner[1]);
-        ReadPixel(image, source, x0, y1, corner[2]);
-        ReadPixel(image, source, x1, y1, corner[3]);
-        for (int c = 0; c < 4; ++c) {
-          const float top = static_cast<float>(corner[0][c]) * (1.0F - fx) +
-                            static_cast<float>(corner[1][c]) * fx;
-          const float bottom = static_cast<float>(corner[2][c]) * (1.0F - fx) +
-                               static_cast<float>(corner[3][c]) * fx;
-          sample[c] = top * (1.0F - fy) + bottom * fy;
-        }
+        sampling.Bilinear(sourceX, sourceY, sample);
       } else {
-        std::uint8_t nearest[4];
-        ReadPixel(image, source,
-                  static_cast<unsigned int>(std::clamp(std::round(sourceX), 0.0F, maxX)),
-                  static_cast<unsigned int>(std::clamp(std::round(sourceY), 0.0F, maxY)), nearest);
-        for (int c = 0; c < 4; ++c) {
-          sample[c] = static_cast<float>(nearest[c]);
-        }
+        sampling.Nearest(sourceX, sourceY, sample);
       }
       const int rgba[4] = {static_cast<int>(sample[0] + 0.5F), static_cast<int>(sample[1] + 0.5F),
-                           static_cast<int>(sample[2] + 0.5F),
-                           static_cast<int>(sample[3] * static_cast<float>(alpha) / 255.0F + 0.5F)};
+                           static_cast<int>(sample[2] + 0.5F), AlphaOf(sample[3], alpha)};
       Blend(target, row, x, y, rgba);
     }
   }
