@@ -137,6 +137,20 @@ void BM_Render1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_Render1280x720)->Unit(benchmark::kMillisecond);
 
+ZELRefPtr<ZELCommand> NewDialog() {
+  return ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
+}
+
+// `count` events over `opened` openings, per opening.
+double PerOpening(std::uint64_t count, std::uint64_t opened) {
+  return opened == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(opened);
+}
+
+void CountRenders(benchmark::State& state, std::uint64_t picturesBefore, std::uint64_t opened) {
+  state.counters["renders"] =
+      PerOpening(ZELVisPrintSupport::GetPictureCount() - picturesBefore, opened);
+}
+
 void BM_OpenDialog1000Keyframes(benchmark::State& state) {
   Animation animation;
   if (!animation.Ready) {
@@ -148,7 +162,7 @@ void BM_OpenDialog1000Keyframes(benchmark::State& state) {
   const std::uint64_t picturesBefore = ZELVisPrintSupport::GetPictureCount();
   std::uint64_t opened = 0;
   for (auto _ : state) {
-    auto dialog = ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
+    auto dialog = NewDialog();
     animation.Open(dialog.Get());
     state.PauseTiming();
     dialog.Reset(); // closes it, with its widgets
@@ -157,25 +171,11 @@ void BM_OpenDialog1000Keyframes(benchmark::State& state) {
   }
   // Every thumbnail came from memory: no miss, no render.
   const ZELRbaImageStore::Statistics after = store.GetStatistics();
-  const auto perOpening = [opened](std::uint64_t count) {
-    return opened == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(opened);
-  };
-  state.counters["hits"] = perOpening(after.MemoryHits - before.MemoryHits);
-  state.counters["misses"] = perOpening(after.Misses - before.Misses);
-  state.counters["renders"] = perOpening(ZELVisPrintSupport::GetPictureCount() - picturesBefore);
+  state.counters["hits"] = PerOpening(after.MemoryHits - before.MemoryHits, opened);
+  state.counters["misses"] = PerOpening(after.Misses - before.Misses, opened);
+  CountRenders(state, picturesBefore, opened);
 }
 BENCHMARK(BM_OpenDialog1000Keyframes)->Unit(benchmark::kMillisecond);
-
-ZELRefPtr<ZELCommand> NewDialog() {
-  return ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
-}
-
-void CountRenders(benchmark::State& state, std::uint64_t picturesBefore, std::uint64_t opened) {
-  state.counters["renders"] =
-      opened == 0 ? 0.0
-                  : static_cast<double>(ZELVisPrintSupport::GetPictureCount() - picturesBefore) /
-                        static_cast<double>(opened);
-}
 
 // Every thumbnail missed, rendered and stored; the cache is emptied between
 // openings, out of the time.

@@ -1,5 +1,6 @@
 #include "ZELCamAnimationHostAnimationFile.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostProblem.h"
@@ -352,7 +353,7 @@ std::optional<Problem> Parser::PlaceCamera(const OpenKeyframe& keyframe) {
     return Problem{std::max(from, to), frame + (from == 0 ? " has LookAt= without LookFrom="
                                                           : " has LookFrom= without LookAt=")};
   }
-  const auto matrix = ZELCamAnimationHostCameraPlacement::TryLookAt(
+  const auto matrix = ZELCamViewpointPlacement::TryLookAt(
       keyframe.Points[LookFrom], keyframe.Points[LookAt],
       ZELMathDirection(keyframe.Points[Up].GetX(), keyframe.Points[Up].GetY(),
                        keyframe.Points[Up].GetZ()));

@@ -1,6 +1,6 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 
-#include "ZELCamAnimationHostCameraPlacement.h"
+#include "Cam/ZELCamViewpointPlacement.h"
 
 #include <cmath>
 #include <new>
@@ -33,8 +33,7 @@ ZELCamAnimationHostBuiltInAnimation::Make(const ZELCamAnimationHostSubject& subj
     const ZELMathPoint origin(centre.GetX() + distance * std::cos(elevation) * std::cos(azimuth),
                               centre.GetY() + distance * std::cos(elevation) * std::sin(azimuth),
                               centre.GetZ() + distance * std::sin(elevation));
-    const auto matrix =
-        ZELCamAnimationHostCameraPlacement::LookAt(origin, centre, ZELMathDirection(0, 0, 1));
+    const auto matrix = ZELCamViewpointPlacement::LookAt(origin, centre, ZELMathDirection(0, 0, 1));
 
     auto snapshot = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
     if (!snapshot) {

@@ -25,10 +25,12 @@ std::optional<std::pair<ZELMathPoint, double>> BoundsOf(const ZELVisScene* scene
   if (scene == nullptr) {
     return std::nullopt;
   }
-  std::array<double, 3> low = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                std::numeric_limits<double>::max()};
-  std::array<double, 3> high = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(),
-                 std::numeric_limits<double>::lowest()};
+  std::array<double, 3> low = {std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::max()};
+  std::array<double, 3> high = {std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::lowest()};
   for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
     for (const ZELMathPoint& point : scene->GetMesh(i)->GetVertices()) {
       const std::array<double, 3> p = {point.GetX(), point.GetY(), point.GetZ()};
@@ -42,25 +44,11 @@ std::optional<std::pair<ZELMathPoint, double>> BoundsOf(const ZELVisScene* scene
   if (!std::isfinite(radius)) {
     return std::nullopt;
   }
-  return std::pair{ZELMathPoint((low[0] + high[0]) / 2, (low[1] + high[1]) / 2,
-                                (low[2] + high[2]) / 2),
-                   radius};
+  return std::pair{
+      ZELMathPoint((low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2), radius};
 }
 
 } // namespace
-
-std::optional<ZELCamAnimationHostCameraPlacement::Matrix>
-ZELCamAnimationHostCameraPlacement::TryLookAt(const ZELMathPoint& origin,
-                                              const ZELMathPoint& target,
-                                              const ZELMathDirection& up) {
-  return ZELCamViewpointPlacement::TryLookAt(origin, target, up);
-}
-
-ZELCamAnimationHostCameraPlacement::Matrix
-ZELCamAnimationHostCameraPlacement::LookAt(const ZELMathPoint& origin, const ZELMathPoint& target,
-                                           const ZELMathDirection& up) {
-  return ZELCamViewpointPlacement::LookAt(origin, target, up);
-}
 
 ZELCamAnimationHostCameraPlacement::Rigidity
 ZELCamAnimationHostCameraPlacement::MeasureRigidity(const Matrix& matrix) {
@@ -115,9 +103,8 @@ double ZELCamAnimationHostCameraPlacement::NearDistanceFor(const ZELMathPoint& o
   // sphere from outside.
   constexpr double InsideShare = 1e-4;
   constexpr double GapShare = 0.5;
-  const double distance =
-      std::hypot(origin.GetX() - centre.GetX(), origin.GetY() - centre.GetY(),
-                 origin.GetZ() - centre.GetZ());
+  const double distance = std::hypot(origin.GetX() - centre.GetX(), origin.GetY() - centre.GetY(),
+                                     origin.GetZ() - centre.GetZ());
   const double inside = radius * InsideShare;
   const double near = std::max(inside, (distance - radius) * GapShare);
   return std::isfinite(near) && near > 0.0 ? near : ZEL3DViewpoint::DefaultNearDistance;
@@ -137,9 +124,4 @@ void ZELCamAnimationHostCameraPlacement::Apply(const ZELCamAnimationSnapShot& ke
     viewpoint.Modified = 1;
     viewer.RefreshViewpoint(&viewpoint);
   }
-}
-
-void ZELCamAnimationHostCameraPlacement::Capture(const ZELViewer& viewer,
-                                                 ZELCamAnimationSnapShot& keyframe) {
-  (void)ZELCamViewpointPlacement::Capture(viewer, keyframe);
 }

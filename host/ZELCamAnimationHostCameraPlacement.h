@@ -6,7 +6,7 @@
 // position.
 //
 //   ZELCamAnimationHostCameraPlacement::Apply(*keyframe, viewer); // the viewer shows the keyframe
-//   ZELCamAnimationHostCameraPlacement::Capture(viewer, *keyframe); // the keyframe takes the view
+//   (void)ZELCamViewpointPlacement::Capture(viewer, *keyframe);    // the keyframe takes the view
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Math/ZELMathDirection.h"
@@ -41,16 +41,6 @@ public:
 
   ZELCamAnimationHostCameraPlacement() = delete;
 
-  // The keyframe matrix of a camera at `origin` looking at `target`, with
-  // `up` towards the top of the picture. Identity when the camera looks
-  // straight along `up` or at itself.
-  [[nodiscard]] static Matrix LookAt(const ZELMathPoint& origin, const ZELMathPoint& target,
-                                     const ZELMathDirection& up);
-  // The same, or nothing when the camera looks straight along `up` or at
-  // itself.
-  [[nodiscard]] static std::optional<Matrix> TryLookAt(const ZELMathPoint& origin,
-                                                       const ZELMathPoint& target,
-                                                       const ZELMathDirection& up);
   [[nodiscard]] static Rigidity MeasureRigidity(const Matrix& matrix);
   // True when the matrix only turns and moves: three perpendicular unit axes
   // within RigidTolerance, right-handed.
@@ -63,15 +53,11 @@ public:
   // short of the sphere, or a small share of its radius when the camera is
   // inside it, so that a model of a millimetre and one of a hundred
   // kilometres both fill their pictures.
-  [[nodiscard]] static double NearDistanceFor(const ZELMathPoint& origin, const ZELMathPoint& centre,
-                                              double radius);
+  [[nodiscard]] static double NearDistanceFor(const ZELMathPoint& origin,
+                                              const ZELMathPoint& centre, double radius);
 
-  // Moves the viewer's main viewpoint to the keyframe's camera (position,
-  // orientation and, when the keyframe has one, view angle), marks it moved
-  // and has the viewer take it in. A matrix that cannot be inverted leaves
-  // the viewpoint where it is.
+  // Moves the viewer's main viewpoint to the keyframe's camera as
+  // ZELCamViewpointPlacement::Place does, with a near plane that follows the
+  // scene. A matrix that cannot be inverted leaves the viewpoint where it is.
   static void Apply(const ZELCamAnimationSnapShot& keyframe, ZELViewer& viewer);
-  // The keyframe takes the camera of the viewer's main viewpoint: its matrix
-  // and its view angle.
-  static void Capture(const ZELViewer& viewer, ZELCamAnimationSnapShot& keyframe);
 };

@@ -3,6 +3,7 @@
 #include "ZELCamAnimationHostCameraPlacement.h"
 
 #include "Cam/ZELCamAnimationSnapShot.h"
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Command/ZELNotification.h"
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidColor.h"
@@ -354,7 +355,7 @@ std::string ZELCamAnimationHostDialog::Select(std::size_t index) {
 
 std::string ZELCamAnimationHostDialog::SetView(std::size_t index) {
   const Entry& entry = Keyframes[index];
-  ZELCamAnimationHostCameraPlacement::Capture(*Viewer, *entry.Keyframe.Snapshot);
+  (void)ZELCamViewpointPlacement::Capture(*Viewer, *entry.Keyframe.Snapshot);
   entry.Widget->SetWaitingForRefreshState(0, 0);
   entry.Widget->SetNumberFrame(entry.Keyframe.Frame); // leaving the waiting state emptied the label
   return "the keyframe takes the viewer's camera; " + ThumbnailOutcome(ShowThumbnail(entry));
@@ -392,7 +393,7 @@ std::string ZELCamAnimationHostDialog::AddCopy(std::size_t index, bool right) {
   auto copy = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(
       new ZELCamAnimationSnapShot(Keyframes[index].Keyframe.Snapshot.Get()));
   if (copy && LiveView) {
-    ZELCamAnimationHostCameraPlacement::Capture(*Viewer, *copy);
+    (void)ZELCamViewpointPlacement::Capture(*Viewer, *copy);
   }
   if (!copy || !Insert(right ? index + 1 : index, {between, std::move(copy)})) {
     return "out of memory";

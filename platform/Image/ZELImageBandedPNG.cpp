@@ -160,36 +160,8 @@ struct BandData {
   bool Made = false;
 };
 
-// Deflates one band on its own stream, so that the bands of a picture can
-// be deflated on several threads at once.
-bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
-                 BandData& out) {
-  DeflateStream deflater(level);
-  if (!deflater.Ready) {
-    return false;
-  }
-  const std::size_t rowBytes = image.GetRowStride();
-  const std::uint8_t* pixels = image.GetPixels();
-  std::vector<std::uint8_t> filtered(rowBytes + 1);
-  out.Data.resize(deflateBound(&deflater.Stream, band.RowCount * (rowBytes + 1)) + 16);
-  for (std::uint32_t i = 0; i < band.RowCount; ++i) {
-    const std::size_t y = band.FirstRow + i;
-    const std::uint8_t* row = pixels + y * rowBytes;
-    FilterRow(row, i == 0 ? nullptr : row - rowBytes, rowBytes, image.GetBytesPerPixel(),
-              filtered.data());
-    out.Adler = libdeflate_adler32(out.Adler, filtered.data(), filtered.size());
-    const bool end = i + 1 == band.RowCount;
-    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH;
-    if (!Deflate(deflater.Stream, filtered.data(), filtered.size(), flush, out.Data)) {
-      return false;
-    }
-  }
-  out.Data.resize(deflater.Stream.total_out);
-  return true;
-}
-
-// What one thread keeps between bands it deflates with igzip: the band's
-// filtered rows, its deflate data and igzip's level buffer.
+// What one thread keeps between the bands it deflates: their filtered
+// rows, igzip's output and its level buffer.
 struct EncodeScratch {
   std::vector<std::uint8_t> Filtered;
   std::vector<std::uint8_t> Deflated;
@@ -213,14 +185,14 @@ void FilterBand(const ZELPixelImage& image, const ZELImageBand& band, std::uint8
   }
 }
 
-// `in` deflated by igzip at level 1 in one call into `scratch.Deflated`,
-// ending on a full flush or, for the last band, on the final block; the
-// length made, or 0 when igzip could not.
-std::size_t IgzipDeflate(const std::uint8_t* in, std::size_t length, bool last,
-                         EncodeScratch& scratch) {
+// `in` deflated by igzip at level 1 in one call into `out`, ending on a full
+// flush or, for the last band, on the final block; false when igzip could
+// not (its output is bounded above).
+bool IgzipDeflate(const std::uint8_t* in, std::size_t length, bool last, EncodeScratch& scratch,
+                  std::vector<std::uint8_t>& out) {
   // At worst the data as stored blocks: five bytes a block of 65535, the flush.
   const std::size_t bound = length + (length / 65535 + 2) * 5 + 64;
-  scratch.Deflated.resize(std::max(scratch.Deflated.size(), bound));
+  scratch.Deflated.resize(std::max(scratch.Deflated.size(), bound)); // grown only, not refilled
   isal_zstream stream{};
   isal_deflate_stateless_init(&stream);
   stream.level = 1;
@@ -232,41 +204,55 @@ std::size_t IgzipDeflate(const std::uint8_t* in, std::size_t length, bool last,
   stream.avail_out = static_cast<std::uint32_t>(bound);
   stream.end_of_stream = last ? 1 : 0;
   stream.flush = last ? NO_FLUSH : FULL_FLUSH;
-  return isal_deflate_stateless(&stream) == COMP_OK ? stream.total_out : 0;
+  if (isal_deflate_stateless(&stream) != COMP_OK) {
+    return false;
+  }
+  out.assign(scratch.Deflated.data(), scratch.Deflated.data() + stream.total_out);
+  // Data that did not shrink ends in a stored block, aligned already, and
+  // igzip then leaves out the empty stored block that a reader looks for.
+  if (!last && !EndsWithFlushMarker(out.data(), out.size())) {
+    out.insert(out.end(), std::begin(EmptyStoredBlock), std::end(EmptyStoredBlock));
+  }
+  return true;
 }
 
-// Level 1, the store's own, through igzip, which deflates several times
-// faster than zlib at a like size. False if igzip could not (its output is
-// bounded above): zlib then does it.
-bool FastDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, bool last,
-                     BandData& out) {
+// `in` deflated by zlib at `level` into `out`, ending as IgzipDeflate does.
+bool ZlibDeflate(const std::uint8_t* in, std::size_t length, int level, bool last,
+                 std::vector<std::uint8_t>& out) {
+  DeflateStream deflater(level);
+  if (!deflater.Ready) {
+    return false;
+  }
+  out.resize(deflateBound(&deflater.Stream, length) + 16);
+  if (!Deflate(deflater.Stream, in, length, last ? Z_FINISH : Z_FULL_FLUSH, out)) {
+    return false;
+  }
+  out.resize(deflater.Stream.total_out);
+  return true;
+}
+
+// Deflates one band on its own stream, so that the bands of a picture can
+// be deflated on several threads at once. Level 1, the store's own, goes
+// through igzip, several times faster than zlib at a like size; the other
+// levels, and a band igzip could not take, through zlib.
+bool DeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
+                 BandData& out) {
   thread_local EncodeScratch scratch;
   const std::size_t filteredBytes = band.RowCount * (image.GetRowStride() + 1);
-  // Grown only: a kept buffer is not filled again.
-  scratch.Filtered.resize(std::max(scratch.Filtered.size(), filteredBytes));
+  scratch.Filtered.resize(std::max(scratch.Filtered.size(), filteredBytes)); // grown only
   FilterBand(image, band, scratch.Filtered.data());
   out.Adler = libdeflate_adler32(1, scratch.Filtered.data(), filteredBytes);
-  const std::size_t made = IgzipDeflate(scratch.Filtered.data(), filteredBytes, last, scratch);
-  if (made > 0) {
-    out.Data.assign(scratch.Deflated.data(), scratch.Deflated.data() + made);
-    // Data that did not shrink ends in a stored block, aligned already, and
-    // igzip then leaves out the empty stored block that a reader looks for.
-    if (!last && !EndsWithFlushMarker(out.Data.data(), out.Data.size())) {
-      out.Data.insert(out.Data.end(), std::begin(EmptyStoredBlock), std::end(EmptyStoredBlock));
-    }
-  }
+  const bool made = (level == 1 && IgzipDeflate(scratch.Filtered.data(), filteredBytes, last,
+                                                scratch, out.Data)) ||
+                    ZlibDeflate(scratch.Filtered.data(), filteredBytes, level, last, out.Data);
   scratch.Trim();
-  return made > 0;
+  return made;
 }
 
 void RunDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int level, bool last,
                     BandData& out) {
   try {
-    out.Made = level == 1 && FastDeflateBand(image, band, last, out);
-    if (!out.Made) {
-      out.Adler = 1;
-      out.Made = DeflateBand(image, band, level, last, out);
-    }
+    out.Made = DeflateBand(image, band, level, last, out);
   } catch (const std::bad_alloc&) {
     out.Made = false;
   }

@@ -248,9 +248,7 @@ void FreeExact(Pool& pool, bool poolThread, void* block) noexcept {
   std::free(block);
 }
 
-std::size_t DefaultPoolBytes() {
-  return PoolEnabled() ? ZELAllocator::DefaultBufferPoolBytes : 0;
-}
+std::size_t DefaultPoolBytes() { return PoolEnabled() ? ZELAllocator::DefaultBufferPoolBytes : 0; }
 
 ZELBufferPool& TheBufferPool() {
   // Built in place and never destroyed, as the pool.
@@ -268,9 +266,26 @@ bool FailsNow(Pool& pool, bool poolThread) {
   return false;
 }
 
-} // namespace
+// A large buffer from the buffer pool, else from malloc.
+unsigned char* TakeBuffer(std::size_t size) noexcept {
+  auto* block = static_cast<unsigned char*>(TheBufferPool().Take(HeaderBytes + size));
+  return block != nullptr ? block : static_cast<unsigned char*>(std::malloc(HeaderBytes + size));
+}
 
-void* ZELAllocator::AllocateBuffer(std::size_t size) noexcept {
+// A small block of the user-interface thread from its pool (its class in
+// `blockClass`), any other from malloc (class 0).
+unsigned char* TakeBlock(Pool& pool, bool poolThread, std::size_t size,
+                         std::uint32_t& blockClass) noexcept {
+  blockClass = poolThread ? ClassOf(size) : 0;
+  return blockClass != 0 ? TakeFromPool(pool, blockClass)
+                         : static_cast<unsigned char*>(std::malloc(HeaderBytes + size));
+}
+
+// Every allocation, a block or a large buffer: null for a size without room
+// for the header or for an injected failure (which counts the user-interface
+// thread's allocations); exact blocks for a watching tool; else a block with
+// its header, counted.
+void* AllocateBlock(std::size_t size, bool buffer) noexcept {
   if (size > std::numeric_limits<std::size_t>::max() - HeaderBytes) {
     return nullptr;
   }
@@ -282,18 +297,20 @@ void* ZELAllocator::AllocateBuffer(std::size_t size) noexcept {
   if (ExactBlocks()) {
     return AllocateExact(pool, poolThread, size);
   }
-  auto* block = static_cast<unsigned char*>(TheBufferPool().Take(HeaderBytes + size));
-  if (block == nullptr) {
-    block = static_cast<unsigned char*>(std::malloc(HeaderBytes + size));
-  }
+  std::uint32_t blockClass = 0;
+  unsigned char* block = buffer ? TakeBuffer(size) : TakeBlock(pool, poolThread, size, blockClass);
   if (block == nullptr) {
     return nullptr;
   }
-  const Header header{size, 0};
+  const Header header{size, blockClass};
   std::memcpy(block, &header, sizeof header);
   CountAllocation(pool, poolThread, size);
   return block + HeaderBytes;
 }
+
+} // namespace
+
+void* ZELAllocator::AllocateBuffer(std::size_t size) noexcept { return AllocateBlock(size, true); }
 
 void ZELAllocator::FreeBuffer(void* block) noexcept {
   if (block == nullptr || ExactBlocks()) {
@@ -327,33 +344,7 @@ void ZELAllocator::ResetBufferPool() noexcept {
   buffers.SetByteBound(DefaultPoolBytes());
 }
 
-void* ZELAllocator::Allocate(std::size_t size) noexcept {
-  if (size > std::numeric_limits<std::size_t>::max() - HeaderBytes) {
-    return nullptr;
-  }
-  Pool& pool = ThePool();
-  const bool poolThread = OnPoolThread();
-  // 1. An injected failure counts the user-interface thread's allocations.
-  if (FailsNow(pool, poolThread)) {
-    return nullptr;
-  }
-  if (ExactBlocks()) {
-    return AllocateExact(pool, poolThread, size);
-  }
-  // 2. Small blocks of that thread from the pool, the others from malloc.
-  const std::uint32_t blockClass = poolThread ? ClassOf(size) : 0;
-  unsigned char* block = blockClass != 0
-                             ? TakeFromPool(pool, blockClass)
-                             : static_cast<unsigned char*>(std::malloc(HeaderBytes + size));
-  if (block == nullptr) {
-    return nullptr;
-  }
-  const Header header{size, blockClass};
-  std::memcpy(block, &header, sizeof header);
-  // 3. Counted.
-  CountAllocation(pool, poolThread, size);
-  return block + HeaderBytes;
-}
+void* ZELAllocator::Allocate(std::size_t size) noexcept { return AllocateBlock(size, false); }
 
 void ZELAllocator::Free(void* block) noexcept {
   if (block == nullptr) {

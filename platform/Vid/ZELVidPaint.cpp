@@ -30,7 +30,7 @@ std::uint8_t Mix(int destination, int source, int alpha) {
 }
 
 // `rgba` over one RGBA pixel, by its alpha.
-inline void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
+void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
   const int alpha = rgba[3];
   pixel[0] = Mix(pixel[0], rgba[0], alpha);
   pixel[1] = Mix(pixel[1], rgba[1], alpha);
@@ -46,31 +46,6 @@ std::uint8_t* DirectRow(ZELPixelImage& target, unsigned int y) {
     return nullptr;
   }
   return target.GetPixels() + y * target.GetRowStride();
-}
-
-// One colour over the pixels first to last (one past) of an RGBA row: as
-// BlendInto at each, its colour's share worked out once; an opaque colour
-// simply replaces them, as the blend would.
-void FillRow(std::uint8_t* row, unsigned int first, unsigned int last, const int rgba[4]) {
-  const int alpha = rgba[3];
-  if (alpha == 255) {
-    const std::uint8_t opaque[4] = {static_cast<std::uint8_t>(rgba[0]),
-                                    static_cast<std::uint8_t>(rgba[1]),
-                                    static_cast<std::uint8_t>(rgba[2]), 255};
-    for (unsigned int x = first; x < last; ++x) {
-      std::memcpy(row + std::size_t{x} * 4, opaque, 4);
-    }
-    return;
-  }
-  const int keep = 255 - alpha;
-  const int share[3] = {rgba[0] * alpha + 127, rgba[1] * alpha + 127, rgba[2] * alpha + 127};
-  for (unsigned int x = first; x < last; ++x) {
-    std::uint8_t* pixel = row + std::size_t{x} * 4;
-    for (int c = 0; c < 3; ++c) {
-      pixel[c] = static_cast<std::uint8_t>((share[c] + pixel[c] * keep) / 255);
-    }
-    pixel[3] = static_cast<std::uint8_t>(alpha + pixel[3] * keep / 255);
-  }
 }
 
 void Blend(ZELPixelImage& target, std::uint8_t* row, unsigned int x, unsigned int y,
@@ -198,12 +173,9 @@ void FillRectangle(ZELPixelImage& target, const ZELVidRectangle& rectangle,
   const PixelSpan columns = Cover(rectangle.X, rectangle.Width, target.GetWidth());
   const PixelSpan rows = Cover(rectangle.Y, rectangle.Height, target.GetHeight());
   for (unsigned int y = rows.First; y < rows.Last; ++y) {
-    if (std::uint8_t* row = DirectRow(target, y)) {
-      FillRow(row, columns.First, columns.Last, rgba);
-      continue;
-    }
+    std::uint8_t* row = DirectRow(target, y);
     for (unsigned int x = columns.First; x < columns.Last; ++x) {
-      Blend(target, nullptr, x, y, rgba);
+      Blend(target, row, x, y, rgba);
     }
   }
 }

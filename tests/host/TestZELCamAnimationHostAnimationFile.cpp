@@ -9,6 +9,7 @@
 #include "support/ZELAllocationSweep.h"
 #include "support/ZELLiveObjectGuard.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
 #include <array>
@@ -154,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"PropertyTwice", "Frame=0 " ZEL_CAMERA "\nFocal=35\nFocal=40\n", 3,
                "Focal= appears twice in the keyframe of frame 0 (first on line 2)"},
         BadRow{"ScaledMatrix", "Frame=0\nMatrix=2 0 0 0 2 0 0 0 2 0 0 -10\n", 2, "is no camera"},
-        BadRow{"MatrixJustBeyondTheTolerance",
-               "Frame=0\nMatrix=1.01 0 0 0 1 0 0 0 1 0 0 -10\n", 2,
+        BadRow{"MatrixJustBeyondTheTolerance", "Frame=0\nMatrix=1.01 0 0 0 1 0 0 0 1 0 0 -10\n", 2,
                "within 0.001; the largest error is 0.02"},
         BadRow{"MirrorMatrix", "Frame=0\nMatrix=-1 0 0 0 1 0 0 0 1 0 0 -10\n", 2,
                "Matrix= is a mirror"},
@@ -201,33 +201,34 @@ TEST_P(LookFromLookAt, GivesTheLookAtMatrix) {
   ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("look");
   ASSERT_EQ(keyframes.GetValue().size(), 1U);
   const auto expected =
-      ZELCamAnimationHostCameraPlacement::LookAt(GetParam().From, GetParam().At, GetParam().Up);
+      ZELCamViewpointPlacement::LookAt(GetParam().From, GetParam().At, GetParam().Up);
   EXPECT_EQ(MatrixOf(*keyframes.GetValue()[0].Snapshot), expected);
   EXPECT_TRUE(ZELCamAnimationHostCameraPlacement::IsRigid(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ZELCamAnimationHostAnimationFile, LookFromLookAt,
-    testing::Values(LookRow{"ZUpByDefault", "Frame=0 LookFrom=10 -10 4 LookAt=0 0 1\n",
-                            ZELMathPoint(10, -10, 4), ZELMathPoint(0, 0, 1),
-                            ZELMathDirection(0, 0, 1)},
-                    LookRow{"GivenUpOverLines", "Frame=3\nLookAt= 1 2 3\nUp= 0 1 0\nLookFrom= 5 "
-                                                "6\n  -7 # behind\n",
-                            ZELMathPoint(5, 6, -7), ZELMathPoint(1, 2, 3),
-                            ZELMathDirection(0, 1, 0)}),
-    ZELHostRowName());
+INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostAnimationFile, LookFromLookAt,
+                         testing::Values(LookRow{"ZUpByDefault",
+                                                 "Frame=0 LookFrom=10 -10 4 LookAt=0 0 1\n",
+                                                 ZELMathPoint(10, -10, 4), ZELMathPoint(0, 0, 1),
+                                                 ZELMathDirection(0, 0, 1)},
+                                         LookRow{"GivenUpOverLines",
+                                                 "Frame=3\nLookAt= 1 2 3\nUp= 0 1 0\nLookFrom= 5 "
+                                                 "6\n  -7 # behind\n",
+                                                 ZELMathPoint(5, 6, -7), ZELMathPoint(1, 2, 3),
+                                                 ZELMathDirection(0, 1, 0)}),
+                         ZELHostRowName());
 
 TEST(ZELCamAnimationHostAnimationFile, BothCameraFormsMixInOneFile) {
   ZELLiveObjectGuard guard;
-  const auto keyframes =
-      File::Parse("Frame=0 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\nFrame=5 LookFrom=0 -9 0 LookAt=0 0 0\n");
+  const auto keyframes = File::Parse(
+      "Frame=0 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\nFrame=5 LookFrom=0 -9 0 LookAt=0 0 0\n");
   ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("mixed");
   ASSERT_EQ(keyframes.GetValue().size(), 2U);
   EXPECT_EQ(MatrixOf(*keyframes.GetValue()[0].Snapshot),
             (std::array<double, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -10}));
   EXPECT_EQ(MatrixOf(*keyframes.GetValue()[1].Snapshot),
-            ZELCamAnimationHostCameraPlacement::LookAt(
-                ZELMathPoint(0, -9, 0), ZELMathPoint(0, 0, 0), ZELMathDirection(0, 0, 1)));
+            ZELCamViewpointPlacement::LookAt(ZELMathPoint(0, -9, 0), ZELMathPoint(0, 0, 0),
+                                             ZELMathDirection(0, 0, 1)));
 }
 
 // A turn of 30 degrees written with three decimals is taken, made exactly

@@ -3,11 +3,11 @@
 
 #include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostAnimationWriter.h"
-#include "ZELCamAnimationHostCameraPlacement.h"
 
 #include "ZELHostTestFolder.h"
 #include "support/ZELLiveObjectGuard.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ Keyframes RandomAnimation(std::mt19937& random) {
   int frame = std::uniform_int_distribution<int>(0, 100)(random);
   for (int k = count(random); k > 0; --k) {
     auto snapshot = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
-    const auto matrix = ZELCamAnimationHostCameraPlacement::LookAt(
+    const auto matrix = ZELCamViewpointPlacement::LookAt(
         ZELMathPoint(place(random), place(random), place(random)),
         ZELMathPoint(place(random), place(random), place(random)), ZELMathDirection(0, 0, 1));
     (void)snapshot->SetMatrix(matrix.data());
@@ -109,7 +109,8 @@ TEST(ZELCamAnimationHostAnimationWriter, RandomAnimationsReadBackExactly) {
 TEST(ZELCamAnimationHostAnimationWriter, WriteReplacesTheFileWholeAndReadsBack) {
   ZELLiveObjectGuard guard;
   ZELHostTestFolder folder;
-  const std::string path = folder.Write("orbit.keyframes", "Frame=0 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\n");
+  const std::string path =
+      folder.Write("orbit.keyframes", "Frame=0 Matrix=1 0 0 0 1 0 0 0 1 0 0 -10\n");
   std::mt19937 random(7);
   const Keyframes saved = RandomAnimation(random);
   auto written = ZELCamAnimationHostAnimationWriter::Write(path, saved);

@@ -8,6 +8,7 @@
 #include "ZELHostTestEditor.h"
 #include "ZELHostTestFolder.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
@@ -169,7 +170,7 @@ TEST_F(ZELCamAnimationHostEditorTest, ClickOnAThumbnailSelectsItAndMovesTheViewT
   EXPECT_EQ(Bench.Editor->GetSelectedFrame(), Bench.Dialog->GetFrame(2));
   ZELCamAnimationHostCameraPlacement::Matrix view{};
   auto probe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
-  ZELCamAnimationHostCameraPlacement::Capture(Bench.Application->GetViewer(), *probe);
+  (void)ZELCamViewpointPlacement::Capture(Bench.Application->GetViewer(), *probe);
   (void)probe->GetMatrix(view.data());
   ZELCamAnimationHostCameraPlacement::Matrix keyframe{};
   (void)Bench.Dialog->GetKeyframes()[2].Snapshot->GetMatrix(keyframe.data());
@@ -203,7 +204,7 @@ TEST_F(ZELCamAnimationHostEditorTest, AddTakesTheCurrentViewAtAFreeFrameBetween)
   EXPECT_GT(added, left);
   EXPECT_LT(added, right);
   auto probe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
-  ZELCamAnimationHostCameraPlacement::Capture(Bench.Application->GetViewer(), *probe);
+  (void)ZELCamViewpointPlacement::Capture(Bench.Application->GetViewer(), *probe);
   ZELCamAnimationHostCameraPlacement::Matrix view{};
   ZELCamAnimationHostCameraPlacement::Matrix keyframe{};
   (void)probe->GetMatrix(view.data());

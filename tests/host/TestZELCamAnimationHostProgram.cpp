@@ -7,18 +7,18 @@
 #include "ZELHostTestRun.h"
 
 #include "ZELCamAnimationHostAnimationFile.h"
-#include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostMemory.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Image/ZELPixelImage.h"
-#include "Vis/ZELVisPrintSupport.h"
 #include "System/ZELRefPtr.h"
+#include "Vis/ZELVisPrintSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -699,8 +699,9 @@ TEST(ZELCamAnimationHostProgram, RunWithoutSessionSaysItReceivedNoPress) {
 ZELRefPtr<ZELPixelImage> StripOf(const std::string& keyframes, const Arguments& more = {}) {
   ZELHostTestFolder folder;
   folder.Write("a.keyframes", keyframes);
-  Arguments arguments = {"--animation", "a.keyframes", "--no-session", "--size", "160x90",
-                         "--cache-folder", "", "--output", "strip.png"};
+  Arguments arguments = {
+      "--animation", "a.keyframes", "--no-session", "--size", "160x90", "--cache-folder", "",
+      "--output",    "strip.png"};
   arguments.insert(arguments.end(), more.begin(), more.end());
   const ZELHostTestRun run = RunHost(folder, arguments);
   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -725,11 +726,11 @@ std::string MatrixText(const std::array<double, 12>& matrix) {
 TEST(ZELCamAnimationHostProgram, LookFromLookAtDrawsThePictureOfTheSameMatrix) {
   const ZELMathPoint from(7, -6, 3);
   const ZELMathPoint at(0, 1, 1);
-  const auto matrix = ZELCamAnimationHostCameraPlacement::LookAt(from, at, ZELMathDirection(0, 0, 1));
+  const auto matrix = ZELCamViewpointPlacement::LookAt(from, at, ZELMathDirection(0, 0, 1));
   const auto looking = StripOf("Frame=0 LookFrom=7 -6 3 LookAt=0 1 1 ViewAngle=40\n"
                                "Frame=10 LookFrom=-8 2 5 LookAt=0 1 1 Up=0 0 1\n");
   const auto matrices = StripOf("Frame=0 " + MatrixText(matrix) + " ViewAngle=40\nFrame=10 " +
-                                MatrixText(ZELCamAnimationHostCameraPlacement::LookAt(
+                                MatrixText(ZELCamViewpointPlacement::LookAt(
                                     ZELMathPoint(-8, 2, 5), at, ZELMathDirection(0, 0, 1))) +
                                 "\n");
   ASSERT_TRUE(looking && matrices);
@@ -771,8 +772,8 @@ std::string Box(double side) {
   std::string text;
   for (int corner = 0; corner < 8; ++corner) {
     text += "v " + std::to_string(corner & 1 ? side : 0.0) + " " +
-            std::to_string(corner & 2 ? side : 0.0) + " " + std::to_string(corner & 4 ? side : 0.0) +
-            "\n";
+            std::to_string(corner & 2 ? side : 0.0) + " " +
+            std::to_string(corner & 4 ? side : 0.0) + "\n";
   }
   return text + "f 1 2 4 3\nf 5 6 8 7\nf 1 2 6 5\nf 3 4 8 7\nf 1 3 7 5\nf 2 4 8 6\n";
 }
@@ -802,8 +803,7 @@ TEST_P(ModelSizes, FillEveryThumbnail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostProgram, ModelSizes,
-                         testing::Values(SizeRow{"OneMillimetre", 0.001},
-                                         SizeRow{"TwoMetres", 2.0},
+                         testing::Values(SizeRow{"OneMillimetre", 0.001}, SizeRow{"TwoMetres", 2.0},
                                          SizeRow{"HundredKilometres", 1e5}),
                          ZELHostRowName());
 
@@ -812,7 +812,8 @@ TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular)
   folder.Write("c.mtl", "newmtl red\nKd 1 0 0\n");
   folder.Write("s.obj", "mtllib c.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl green\nf 1 2 3\n"
                         "usemtl blue\nf 1 2 3\n");
-  const ZELHostTestRun run = RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
+  const ZELHostTestRun run =
+      RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
             "s.obj:5: the material 'green' is in none of the material libraries named; its faces "
@@ -889,10 +890,15 @@ INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostProgram, MemoryLimit,
     testing::Values(
         MemoryRow{"ByDefaultHalfTheMachine", 256, "8192x4096", 8192, 4096, {}, true},
-        MemoryRow{"GivenLimitBelowTheNeed", 64, "2560x1440", 2560, 1440, {"--memory-limit", "512M"},
+        MemoryRow{"GivenLimitBelowTheNeed",
+                  64,
+                  "2560x1440",
+                  2560,
+                  1440,
+                  {"--memory-limit", "512M"},
                   true},
-        MemoryRow{"GivenLimitAboveTheNeed", 8, "320x180", 320, 180, {"--memory-limit", "512M"},
-                  false},
+        MemoryRow{
+            "GivenLimitAboveTheNeed", 8, "320x180", 320, 180, {"--memory-limit", "512M"}, false},
         MemoryRow{"LimitOfZeroIsNoBound", 8, "320x180", 320, 180, {"--memory-limit", "0"}, false}),
     ZELHostRowName());
 
@@ -903,11 +909,12 @@ TEST(ZELCamAnimationHostProgram, PeakMemoryUseStaysWithinTheEstimate) {
 #endif
   ZELHostTestFolder folder;
   folder.Write("a.keyframes", Circle(48));
-  const ZELHostTestRun run = RunHost(folder, {"--animation", "a.keyframes", "--size", "1280x720",
-                                              "--verbose"});
+  const ZELHostTestRun run =
+      RunHost(folder, {"--animation", "a.keyframes", "--size", "1280x720", "--verbose"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(run.Out, match, std::regex(R"(Memory estimate: about .* \((\d+) bytes\))")))
+  ASSERT_TRUE(
+      std::regex_search(run.Out, match, std::regex(R"(Memory estimate: about .* \((\d+) bytes\))")))
       << run.Out;
   const double estimate = std::stod(match[1]);
   const double peak = static_cast<double>(run.MaxResidentKilobytes) * 1024.0;
