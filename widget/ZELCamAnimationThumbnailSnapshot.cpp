@@ -20,16 +20,23 @@ namespace {
 using Widget = ZELCamAnimationThumbnailSnapshot;
 using ClickMethod = void (Widget::*)(ZELCommand*, ZELNotification*, void*);
 
-constexpr const char* PlayerCatalog = "ZELCamAnimationPlayerDlg";
-constexpr const char* EditorCatalog = "ZELCamAnimationEditorDlg";
+// The two catalogs' names, made on first use rather than at every lookup.
+const ZELString& PlayerCatalog() {
+  static const ZELString name("ZELCamAnimationPlayerDlg");
+  return name;
+}
+const ZELString& EditorCatalog() {
+  static const ZELString name("ZELCamAnimationEditorDlg");
+  return name;
+}
 
 // Every push button's background: a transparent grey. A constant, so loading
 // the library runs no initialiser.
 constexpr ZELVidColor ButtonBackground(99, 99, 99, 0, 1.0F, 0, 0);
 
-ZELUnicodeString Message(const char* catalog, const char* key) {
-  return ZELMsgCatalog::BuildMessage(ZELString(catalog), ZELString(key), nullptr, 0,
-                                     ZELUnicodeString(), nullptr);
+ZELUnicodeString Message(const ZELString& catalog, const char* key) {
+  return ZELMsgCatalog::BuildMessage(catalog, ZELString(key), nullptr, 0, ZELUnicodeString(),
+                                     nullptr);
 }
 
 // The colour of both labels: opaque blue.
@@ -219,11 +226,12 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
   button->SetBackgroundColor(ButtonBackground);
   button->SetLayoutWhenUnvisibleFlag(0);
   // 2. The icon for both states.
-  button->SetTexture(ZELString(description.Icon), ZELVidState_Active);
-  button->SetTexture(ZELString(description.Icon), ZELVidState_Normal);
+  const ZELString icon(description.Icon);
+  button->SetTexture(icon, ZELVidState_Active);
+  button->SetTexture(icon, ZELVidState_Normal);
   // 3. Its tooltips, from the player's catalog.
-  button->SetTooltipShortHelp(Message(PlayerCatalog, description.ShortKey));
-  button->SetTooltipLongHelp(Message(PlayerCatalog, description.LongKey));
+  button->SetTooltipShortHelp(Message(PlayerCatalog(), description.ShortKey));
+  button->SetTooltipLongHelp(Message(PlayerCatalog(), description.LongKey));
   // 4. Its click, entry and leave come to the widget.
   Subscribe(button, description.Clicked, this->*description.ClickId, this->*description.EntryId,
             this->*description.LeaveId);
@@ -396,8 +404,8 @@ void ZELCamAnimationThumbnailSnapshot::SetThumbnailImage(ZELPixelImage* image) {
 
 void ZELCamAnimationThumbnailSnapshot::SetThumbnailTooltips(const char* shortKey,
                                                             const char* longKey) {
-  ThumbnailButton->SetTooltipShortHelp(Message(PlayerCatalog, shortKey));
-  ThumbnailButton->SetTooltipLongHelp(Message(PlayerCatalog, longKey));
+  ThumbnailButton->SetTooltipShortHelp(Message(PlayerCatalog(), shortKey));
+  ThumbnailButton->SetTooltipLongHelp(Message(PlayerCatalog(), longKey));
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char waiting, int mode) {
@@ -414,13 +422,13 @@ void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char w
     ZELUnicodeString title;
     if (mode != -1) {
       RemoveWidget(SetViewSquare);
-      title = Message(EditorCatalog, "Thumbnail.WaitingRefresh.Title");
+      title = Message(EditorCatalog(), "Thumbnail.WaitingRefresh.Title");
       Place(AddViewSquare, 0, 0, 0, 0);
       SetThumbnailTooltips("Thumbnail.AddView.Tooltip", "Thumbnail.AddView.Tooltip.Long");
     } else {
       RemoveWidget(AddViewSquare);
       Place(SetViewSquare, 0, 0, 0, 0);
-      title = Message(EditorCatalog, "Thumbnail.WaitingRefreshTranslate.Title");
+      title = Message(EditorCatalog(), "Thumbnail.WaitingRefreshTranslate.Title");
       SetThumbnailTooltips("Thumbnail.SetView.Tooltip", "Thumbnail.SetView.Tooltip.Long");
     }
     SetLabelText(1, 1, 0, title);

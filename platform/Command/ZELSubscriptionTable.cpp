@@ -10,28 +10,40 @@ ZELSubscriptionTable& ZELSubscriptionTable::Get() {
 int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
                               ZELEventSubscriber* subscriber,
                               ZELEventSubscriber::ZELCallbackMethod method, void* data) {
-  if (Records.size() >= None) {
+  if (FirstFree == None && Records.size() >= None) {
     return 0;
   }
   try {
-    // 1. Room first, so that nothing changes when memory runs out: a record
-    //    and an id.
-    if (Records.size() == Records.capacity()) {
+    // 1. Room first, so that nothing changes when memory runs out: a place
+    //    for the record and an id.
+    if (FirstFree == None && Records.size() == Records.capacity()) {
       Records.reserve(Records.empty() ? 64 : Records.size() * 2);
     }
-    const auto at = static_cast<std::uint32_t>(Records.size());
     const int id = LastId + 1;
-    SlotOfId.FindOrInsert(id) = at;
+    std::uint32_t& slot = SlotOfId.FindOrInsert(id);
     // 2. The record, threaded on both chains at their ends.
-    Records.push_back(Record{ZELSubscription{id, sender, notification, subscriber, method, data},
-                             Links{}, Links{}});
+    const std::uint32_t at = TakePlace();
+    slot = at;
+    Records[at] = Record{ZELSubscription{id, sender, notification, subscriber, method, data},
+                         Links{}, Links{}};
     Append(sender->SentSubscriptions, &Record::OfSender, at);
     Append(subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
     LastId = id;
+    ++LiveCount;
     return id;
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+std::uint32_t ZELSubscriptionTable::TakePlace() {
+  if (FirstFree == None) {
+    Records.emplace_back(); // within the capacity reserved
+    return static_cast<std::uint32_t>(Records.size() - 1);
+  }
+  const std::uint32_t at = FirstFree;
+  FirstFree = Records[at].OfSender.Next;
+  return at;
 }
 
 void ZELSubscriptionTable::Append(ZELSubscriptionChain& chain, Links Record::*links,
@@ -63,21 +75,6 @@ void ZELSubscriptionTable::Unlink(ZELSubscriptionChain& chain, Links Record::*li
   --chain.Count;
 }
 
-void ZELSubscriptionTable::Relink(ZELSubscriptionChain& chain, Links Record::*links,
-                                  std::uint32_t from, std::uint32_t to) {
-  const Links moved = Records[from].*links;
-  if (moved.Previous != None) {
-    (Records[moved.Previous].*links).Next = to;
-  } else {
-    chain.First = to;
-  }
-  if (moved.Next != None) {
-    (Records[moved.Next].*links).Previous = to;
-  } else {
-    chain.Last = to;
-  }
-}
-
 const ZELSubscription* ZELSubscriptionTable::Find(int id) const {
   const std::uint32_t* at = SlotOfId.Find(id);
   return at == nullptr ? nullptr : &Records[*at].Subscription;
@@ -90,19 +87,14 @@ void ZELSubscriptionTable::Remove(int id) {
   }
   const std::uint32_t at = *found;
   SlotOfId.Erase(id);
-  const ZELSubscription& removed = Records[at].Subscription;
-  Unlink(removed.Sender->SentSubscriptions, &Record::OfSender, at);
-  Unlink(removed.Subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
-  // The last record moves into the gap; its chains and its id follow it.
-  const auto last = static_cast<std::uint32_t>(Records.size() - 1);
-  if (at != last) {
-    const ZELSubscription& moving = Records[last].Subscription;
-    Relink(moving.Sender->SentSubscriptions, &Record::OfSender, last, at);
-    Relink(moving.Subscriber->HeldSubscriptions, &Record::OfSubscriber, last, at);
-    *SlotOfId.Find(moving.Id) = at;
-    Records[at] = Records[last];
-  }
-  Records.pop_back();
+  Record& removed = Records[at];
+  Unlink(removed.Subscription.Sender->SentSubscriptions, &Record::OfSender, at);
+  Unlink(removed.Subscription.Subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
+  // Its place is the first the next subscription takes.
+  removed = Record{};
+  removed.OfSender.Next = FirstFree;
+  FirstFree = at;
+  --LiveCount;
 }
 
 std::vector<int> ZELSubscriptionTable::IdsOf(const ZELSubscriptionChain& chain,

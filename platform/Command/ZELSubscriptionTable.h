@@ -5,14 +5,15 @@
 // have. The table holds no reference on the objects it names: the commands
 // and subscribers withdraw their entries in their destructors.
 //
-// Storage: the subscriptions sit in one dense array of records, each
-// threaded on two chains in subscription order, its sender's and its
-// subscriber's, whose ends the objects themselves carry
-// (ZELSubscriptionChain); a flat hash map finds a record by id. Adding or
-// withdrawing a subscription allocates nothing, except when an array grows:
-// a withdrawn record's place is taken by the last one, so the array never
-// holds holes, and, as standard containers do, the arrays keep the size they
-// grew to.
+// Storage: the subscriptions sit in one array of records, each threaded on
+// two chains in subscription order, its sender's and its subscriber's, whose
+// ends the objects themselves carry (ZELSubscriptionChain); a flat hash map
+// finds a record by id. A withdrawn record's place joins a list of free
+// places that the next subscriptions take, newest first, so withdrawing
+// touches only the records and objects of that subscription: a dialog that
+// closes widget after widget does not reach into the memory of the widgets
+// still open. Adding or withdrawing allocates nothing, except when an array
+// grows; as standard containers do, the arrays keep the size they grew to.
 
 #include "Command/ZELCommand.h"
 #include "Command/ZELEventSubscriber.h"
@@ -53,7 +54,7 @@ public:
                                        const ZELNotification* notification,
                                        const ZELEventSubscriber* subscriber) const;
 
-  [[nodiscard]] std::size_t GetCount() const { return Records.size(); }
+  [[nodiscard]] std::size_t GetCount() const { return LiveCount; }
   [[nodiscard]] static std::size_t GetCountOfSender(const ZELCommand* sender) {
     return sender->SentSubscriptions.Count;
   }
@@ -78,15 +79,15 @@ private:
   // Appends record `at` to `chain`, through the links `links` of the records.
   void Append(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
   void Unlink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t at);
-  // Points `chain` and the neighbours of record `from` at record `to`, where
-  // it is moving.
-  void Relink(ZELSubscriptionChain& chain, Links Record::*links, std::uint32_t from,
-              std::uint32_t to);
+  // A place for a new record: a free one, or one more at the end.
+  [[nodiscard]] std::uint32_t TakePlace();
   // The ids of `chain`, in order.
   [[nodiscard]] std::vector<int> IdsOf(const ZELSubscriptionChain& chain,
                                        Links Record::*links) const;
 
   int LastId = 0; // ids only grow, so none is ever handed out twice
-  std::vector<Record> Records;
+  std::vector<Record> Records;  // a free place has Id 0; OfSender.Next links the free places
+  std::uint32_t FirstFree = None;
+  std::size_t LiveCount = 0;
   ZELFlatHashMap<int, std::uint32_t> SlotOfId;
 };

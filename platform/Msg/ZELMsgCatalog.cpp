@@ -4,6 +4,7 @@
 #include "System/ZELAllocator.h"
 #include "System/ZELFailureReason.h"
 #include "System/ZELResourceLocator.h"
+#include "System/ZELStringHash.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -23,7 +25,7 @@ namespace {
 // building the path. Made on first use.
 struct CatalogCache {
   std::map<std::string, ZELMsgCatalogTable, std::less<>> Tables;
-  std::map<std::string, const ZELMsgCatalogTable*, std::less<>> ByName;
+  std::unordered_map<std::string, const ZELMsgCatalogTable*, ZELStringHash, std::equal_to<>> ByName;
   std::uint64_t ByNameVersion = 0; // ZELResourceLocator::GetDirectoryVersion of ByName
   std::vector<ZELMsgDiagnostic> Diagnostics;
   ZELMsgCatalog::DiagnosticEcho Echo = ZELMsgCatalog::DiagnosticEcho::Off;
@@ -130,22 +132,27 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
   return &cache.Tables.emplace(path, std::move(table)).first->second;
 }
 
-// The table of the catalog named `catalog` (a plain name) in the current
-// resource folder, or null when its path cannot be had or its file cannot be
-// read for lack of memory.
-const ZELMsgCatalogTable* FindTable(std::string_view catalog) {
+// The table of the catalog named `catalog` in the current resource folder, or
+// null when the name is not a plain one, its path cannot be had or its file
+// cannot be read for lack of memory.
+const ZELMsgCatalogTable* FindTable(const ZELString& catalog) {
   CatalogCache& cache = Cache();
-  // 1. Found by name, unless the folder was chosen again since.
+  // 1. Found by name, unless the folder was chosen again since. Only names
+  //    that passed the check below are remembered.
   const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
   if (cache.ByNameVersion != version) {
     cache.ByName.clear();
     cache.ByNameVersion = version;
   }
-  if (const auto found = cache.ByName.find(catalog); found != cache.ByName.end()) {
+  if (const auto found = cache.ByName.find(catalog.View()); found != cache.ByName.end()) {
     return found->second;
   }
-  // 2. Otherwise by its file, loaded on first use.
-  std::string fileName(catalog);
+  // 2. Otherwise by its file, loaded on first use; only a plain catalog name
+  //    reaches the resource folder.
+  if (!ZELMsgCatalog::IsCatalogName(catalog)) {
+    return nullptr;
+  }
+  std::string fileName(catalog.View());
   fileName += ".msgcat";
   std::string path;
   if (ZELFailed(ZELResourceLocator::Resolve(fileName.c_str(), path))) {
@@ -155,7 +162,7 @@ const ZELMsgCatalogTable* FindTable(std::string_view catalog) {
   // lookup tries again.
   const ZELMsgCatalogTable* table = LoadTable(path);
   if (table != nullptr) {
-    cache.ByName.emplace(catalog, table);
+    cache.ByName.emplace(catalog.View(), table);
   }
   return table;
 }
@@ -198,11 +205,8 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
                                              const ZELUnicodeString* parameters, int parameterCount,
                                              const ZELUnicodeString& defaultText,
                                              const char* /*last*/) {
-  // 1. Only a plain catalog name reaches the resource folder.
-  if (!IsCatalogName(catalog)) {
-    return defaultText;
-  }
-  const ZELMsgCatalogTable* table = FindTable(catalog.View());
+  // 1. The catalog, loaded on first use.
+  const ZELMsgCatalogTable* table = FindTable(catalog);
   if (table == nullptr) {
     return defaultText;
   }

@@ -11,11 +11,12 @@
 
 #include "Msg/ZELMsgDiagnostic.h"
 #include "System/ZELPlatformExport.h"
+#include "System/ZELStringHash.h"
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ZEL_PLATFORM_EXPORT ZELMsgCatalogTable {
@@ -42,7 +43,7 @@ private:
   void AddDiagnostic(int lineNumber, std::string message);
 
   std::string File;
-  std::map<std::string, Entry, std::less<>> Entries;
+  std::unordered_map<std::string, Entry, ZELStringHash, std::equal_to<>> Entries;
   std::vector<ZELMsgDiagnostic> Diagnostics;
   std::size_t LeftOutDiagnostics = 0;
 };

@@ -36,6 +36,7 @@
 // thread: it takes no lock.
 
 #include "System/ZELByteBudgetLRU.h"
+#include "System/ZELStringHash.h"
 #include "System/ZELTypes.h"
 #include "Vid/ZELVidSharedTexture.h"
 #include "Vid/ZELVidTextureFile.h"
@@ -110,16 +111,9 @@ private:
     std::vector<std::uint8_t> Pixels;
   };
 
-  // Names of textures held now, looked up by a view of the name.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
-  // Holders alive now: each takes its entry out as it goes (Forget).
+  // Holders alive now, by name: each takes its entry out as it goes (Forget).
   using NamedTextures =
-      std::unordered_map<std::string, const ZELVidSharedTexture*, NameHash, std::equal_to<>>;
+      std::unordered_map<std::string, const ZELVidSharedTexture*, ZELStringHash, std::equal_to<>>;
 
   // A file that controls hold now.
   struct LiveEntry {

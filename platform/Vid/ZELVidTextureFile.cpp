@@ -4,7 +4,9 @@
 #include "Vid/ZELVidTextureCache.h"
 
 #include <cctype>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ZELVidTextureFile {
 
@@ -17,11 +19,15 @@ bool IsAnimationName(const ZELString& name) {
   if (text.size() < 4) {
     return false;
   }
-  std::string suffix(text.substr(text.size() - 4));
-  for (char& c : suffix) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // ".mng" in any case, compared in place.
+  constexpr std::string_view suffix = ".mng";
+  const std::string_view end = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) {
+      return false;
+    }
   }
-  return suffix == ".mng";
+  return true;
 }
 
 HRESULT LoadImage(const ZELString& name, ZELPixelImage** image) {
