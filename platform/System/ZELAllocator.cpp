@@ -404,3 +404,5 @@ std::uint64_t ZELAllocator::GetLiveByteCount() noexcept {
 }
 
 bool ZELAllocator::IsPooling() noexcept { return PoolEnabled(); }
+
+bool ZELAllocator::IsObjectThread() noexcept { return OnPoolThread(); }

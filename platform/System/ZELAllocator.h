@@ -70,4 +70,8 @@ public:
   [[nodiscard]] static std::uint64_t GetLiveByteCount() noexcept;
   // False under a memory checker, when every block comes from malloc.
   [[nodiscard]] static bool IsPooling() noexcept;
+  // True on the thread that allocated first, the user-interface thread: the
+  // one whose counters are plain integers, read and changed without locked
+  // instructions. Other threads count apart, atomically.
+  [[nodiscard]] static bool IsObjectThread() noexcept;
 };

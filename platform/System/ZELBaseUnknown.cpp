@@ -11,9 +11,21 @@ constinit const IID IID_ZELBaseUnknown = GUID::FromName("ZELBaseUnknown");
 
 namespace {
 
-// Atomic: the image store's writer thread may let the last reference to an
-// image go while the user-interface thread makes other objects.
-std::atomic<std::int64_t> liveObjectCount{0};
+// Objects made less objects unmade: the user-interface thread's in a plain
+// integer, so that making a widget's dozens of objects costs no locked
+// instruction; other threads' (the image store's writer lets images go) in
+// an atomic one. Either may go below zero for objects made on one thread and
+// unmade on another; the sum is the count.
+std::int64_t ownThreadLiveObjects = 0;
+std::atomic<std::int64_t> otherThreadsLiveObjects{0};
+
+void CountObjects(std::int64_t change) {
+  if (ZELAllocator::IsObjectThread()) {
+    ownThreadLiveObjects += change;
+  } else {
+    otherThreadsLiveObjects.fetch_add(change, std::memory_order_relaxed);
+  }
+}
 
 // The two COM interfaces at the root of the class tree.
 const ZELMetaClass* RootInterfaceMeta() {
@@ -29,10 +41,10 @@ const ZELMetaClass* RootInterfaceMeta() {
 
 ZELMetaClass* ZELBaseUnknown::meta_object = nullptr;
 
-ZELBaseUnknown::ZELBaseUnknown() { liveObjectCount.fetch_add(1, std::memory_order_relaxed); }
+ZELBaseUnknown::ZELBaseUnknown() { CountObjects(1); }
 
 ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() {
-  liveObjectCount.fetch_add(1, std::memory_order_relaxed);
+  CountObjects(1);
 }
 
 ZELBaseUnknown& ZELBaseUnknown::operator=(const ZELBaseUnknown& /*other*/) {
@@ -40,7 +52,7 @@ ZELBaseUnknown& ZELBaseUnknown::operator=(const ZELBaseUnknown& /*other*/) {
   return *this;
 }
 
-ZELBaseUnknown::~ZELBaseUnknown() { liveObjectCount.fetch_sub(1, std::memory_order_relaxed); }
+ZELBaseUnknown::~ZELBaseUnknown() { CountObjects(-1); }
 
 HRESULT ZELBaseUnknown::QueryInterface(const IID& iid, void** object) {
   if (object == nullptr) {
@@ -147,4 +159,6 @@ void ZELBaseUnknown::operator delete(void* block) noexcept { ZELAllocator::Free(
 
 void ZELBaseUnknown::operator delete(void* /*block*/, void* /*place*/) noexcept {}
 
-std::int64_t ZELBaseUnknown::GetLiveObjectCount() { return liveObjectCount.load(std::memory_order_relaxed); }
+std::int64_t ZELBaseUnknown::GetLiveObjectCount() {
+  return ownThreadLiveObjects + otherThreadsLiveObjects.load(std::memory_order_relaxed);
+}

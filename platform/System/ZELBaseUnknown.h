@@ -73,7 +73,8 @@ public:
   static void* operator new(std::size_t /*size*/, void* place) noexcept { return place; }
   static void operator delete(void* block, void* place) noexcept;
 
-  // Objects constructed and not yet destroyed in this process.
+  // Objects constructed and not yet destroyed in this process; read on the
+  // user-interface thread.
   [[nodiscard]] static std::int64_t GetLiveObjectCount();
 
 private:
