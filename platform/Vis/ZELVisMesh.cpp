@@ -5,6 +5,7 @@
 #include <numbers>
 
 HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
+  ConvexSolid = false;
   try {
     Vertices.push_back(point);
   } catch (const std::bad_alloc&) {
@@ -14,6 +15,7 @@ HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
 }
 
 HRESULT ZELVisMesh::AddTriangle(unsigned int first, unsigned int second, unsigned int third) {
+  ConvexSolid = false;
   try {
     Triangles.push_back({first, second, third});
   } catch (const std::bad_alloc&) {
@@ -58,6 +60,11 @@ private:
 
 } // namespace
 
+ZELVisMesh ZELVisMesh::AsConvexSolid(ZELVisMesh mesh) {
+  mesh.ConvexSolid = !mesh.IsEmpty();
+  return mesh;
+}
+
 ZELVisMesh ZELVisMesh::MakeBox(const ZELMathPoint& minCorner, const ZELMathPoint& maxCorner,
                                const ZELVisColor& color) {
   try {
@@ -77,7 +84,7 @@ ZELVisMesh ZELVisMesh::MakeBox(const ZELMathPoint& minCorner, const ZELMathPoint
     builder.Quad(corner[2], corner[6], corner[7], corner[3]); // back, y max
     builder.Quad(corner[0], corner[4], corner[6], corner[2]); // left, x min
     builder.Quad(corner[1], corner[3], corner[7], corner[5]); // right, x max
-    return builder.Finish();
+    return AsConvexSolid(builder.Finish());
   } catch (const std::bad_alloc&) {
     return ZELVisMesh(color);
   }
@@ -100,7 +107,7 @@ ZELVisMesh ZELVisMesh::MakePyramid(const ZELMathPoint& baseCentre, double halfSi
     builder.Triangle(b, c, apex);
     builder.Triangle(c, d, apex);
     builder.Triangle(d, a, apex);
-    return builder.Finish();
+    return AsConvexSolid(builder.Finish());
   } catch (const std::bad_alloc&) {
     return ZELVisMesh(color);
   }
@@ -132,7 +139,7 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
                      (ring + 1) * segments + next, (ring + 1) * segments + segment);
       }
     }
-    return builder.Finish();
+    return AsConvexSolid(builder.Finish());
   } catch (const std::bad_alloc&) {
     return ZELVisMesh(color);
   }

@@ -2,7 +2,9 @@
 // A triangle mesh of one colour: points in scene coordinates and triangles as
 // triples of indices into them. A value type; a scene keeps its own copies.
 // Triangles are drawn two-sided, so their winding does not matter; a
-// triangle with an index out of range is skipped when drawn.
+// triangle with an index out of range is skipped when drawn. The solids
+// made here are known to be convex, which lets a drawing leave out the faces
+// turned away from the eye.
 //
 // Building never throws: the adding operations answer E_OUTOFMEMORY and the
 // makers give an empty mesh when memory runs out.
@@ -37,6 +39,11 @@ public:
   [[nodiscard]] std::size_t GetTriangleCount() const { return Triangles.size(); }
   [[nodiscard]] bool IsEmpty() const { return Triangles.empty(); }
 
+  // A box, pyramid or sphere as made here: seen from outside, its faces
+  // turned away from the eye lie behind its other faces. Adding a point or a
+  // triangle makes it a mesh of unknown shape.
+  [[nodiscard]] bool IsConvexSolid() const { return ConvexSolid; }
+
   [[nodiscard]] const ZELVisColor& GetColor() const { return Color; }
   void SetColor(const ZELVisColor& color) { Color = color; }
 
@@ -63,8 +70,11 @@ public:
                                            const ZELVisColor& color);
 
 private:
+  [[nodiscard]] static ZELVisMesh AsConvexSolid(ZELVisMesh mesh);
+
   std::vector<ZELMathPoint> Vertices;
   std::vector<ZELVisTriangle> Triangles;
   ZELVisColor Color{200, 200, 200};
   bool Highlighted = false;
+  bool ConvexSolid = false;
 };

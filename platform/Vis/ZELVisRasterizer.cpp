@@ -30,10 +30,21 @@ constexpr int EdgeContrast = 64;
 // pixels at the ends of the span are tested one by one: far above the
 // rounding error of the crossing, far below a pixel.
 constexpr double CrossingTolerance = 1e-6;
+// The cosine below which a face counts as seen edge-on.
+constexpr double EdgeOnTolerance = 1e-9;
+
+// The row loops of the edge smoothing are integer work that vectorises: on
+// x86-64 they are built for the baseline and for AVX2, and the loader picks
+// the one the processor runs. Both give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ZEL_ROW_LOOP
+#endif
 
 // Red + 2 green + blue of each packed colour of a row (green counts twice, as
 // the eye sees it). The bytes are read by shifts, in memory order.
-void Brightness(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
+ZEL_ROW_LOOP void Brightness(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
   constexpr bool little = std::endian::native == std::endian::little;
   constexpr unsigned int red = little ? 0 : 24;
   constexpr unsigned int green = little ? 8 : 16;
@@ -255,7 +266,7 @@ unsigned int Differs(std::uint16_t a, std::uint16_t b) {
 // Marks the pixels of a row whose brightness differs clearly from one of
 // their four neighbours'; at the ends a pixel stands in for the one missing.
 // False when none is marked.
-bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
+ZEL_ROW_LOOP bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
                const std::uint16_t* lightDown, unsigned int width, std::uint8_t* edge) {
   const unsigned int last = width - 1;
   unsigned int any = 0;
@@ -293,7 +304,7 @@ std::uint32_t Blend(std::uint32_t centre, std::uint32_t left, std::uint32_t righ
 // Blends the marked pixels of `row` from its drawn colours and the drawn
 // rows above and below. The mean is worked out for every pixel and kept
 // where marked, which vectorises; alpha stays opaque.
-void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up, const std::uint32_t* down,
+ZEL_ROW_LOOP void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up, const std::uint32_t* down,
                 const std::uint8_t* edge, unsigned int width, std::uint32_t* row) {
   const unsigned int last = width - 1;
   for (unsigned int x = 1; x < last; ++x) {
@@ -455,6 +466,7 @@ void ZELVisRasterizer::DrawQueued() {
               const std::size_t first = part * VertexPartSize;
               TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
             });
+    FindSolidsSeenFromOutside();
     InParts(RunCount, shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
@@ -556,6 +568,30 @@ void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {
   }
 }
 
+void ZELVisRasterizer::FindSolidsSeenFromOutside() {
+  // A convex solid wholly beyond the near plane has the eye outside it; the
+  // mean of its corners lies inside it.
+  for (QueuedMesh& queued : Queued) {
+    queued.SeenFromOutside = false;
+    const std::size_t count = queued.Mesh->GetVertexCount();
+    if (!queued.Mesh->IsConvexSolid() || count == 0) {
+      continue;
+    }
+    CameraPoint sum{0.0, 0.0, 0.0};
+    bool beyondNear = true;
+    for (std::size_t i = queued.FirstVertex; i < queued.FirstVertex + count; ++i) {
+      const TransformedVertex& vertex = Vertices[i];
+      beyondNear = beyondNear && (vertex.Outside & NearPlaneBit) == 0;
+      sum.X += vertex.Camera.X;
+      sum.Y += vertex.Camera.Y;
+      sum.Depth += vertex.Camera.Depth;
+    }
+    const auto n = static_cast<double>(count);
+    queued.SeenFromOutside = beyondNear;
+    queued.Inside = {sum.X / n, sum.Y / n, sum.Depth / n};
+  }
+}
+
 void ZELVisRasterizer::SetUpRun(TriangleRun& run) {
   for (std::vector<ScreenTriangle>& band : run.Bands) {
     band.clear();
@@ -590,7 +626,13 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   if ((vertices[0].Outside & vertices[1].Outside & vertices[2].Outside) != 0) {
     return;
   }
-  // 2. Shaded just before it is drawn: a face without area draws nothing.
+  // 2. Left out when it is a face of a solid seen from outside that turns
+  //    away from the eye: the solid's other faces hide it. Otherwise shaded
+  //    just before it is drawn: a face without area draws nothing.
+  const auto hidden = [&] {
+    return queued.SeenFromOutside &&
+           FacesAway(vertices[0].Camera, vertices[1].Camera, vertices[2].Camera, queued.Inside);
+  };
   std::uint32_t packed = 0;
   const auto shade = [&] {
     return ShadeFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], queued.Color,
@@ -601,12 +643,13 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   if ((vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0) {
     ++run.Drawn;
     PixelBox box;
-    if (FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) && shade()) {
+    if (!hidden() && FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) &&
+        shade()) {
       AddToBands(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box, packed, run);
     }
     return;
   }
-  if (shade()) {
+  if (!hidden() && shade()) {
     SetUpClipped(vertices, packed, run);
   }
 }
@@ -671,6 +714,26 @@ double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
   // distance, never a NaN.
   const ClipPlane& q = Planes[plane];
   return q.Sign * (p.*q.Axis) + (q.Slope != 0.0 ? q.Slope * p.Depth : q.Offset);
+}
+
+bool ZELVisRasterizer::FacesAway(const CameraPoint& a, const CameraPoint& b, const CameraPoint& c,
+                                 const CameraPoint& inside) {
+  const double ux = b.X - a.X;
+  const double uy = b.Y - a.Y;
+  const double uz = b.Depth - a.Depth;
+  const double vx = c.X - a.X;
+  const double vy = c.Y - a.Y;
+  const double vz = c.Depth - a.Depth;
+  const double nx = uy * vz - uz * vy;
+  const double ny = uz * vx - ux * vz;
+  const double nz = ux * vy - uy * vx;
+  const double eye = -(nx * a.X + ny * a.Y + nz * a.Depth);
+  const double solid = nx * (inside.X - a.X) + ny * (inside.Y - a.Y) + nz * (inside.Depth - a.Depth);
+  // A face seen almost edge-on, where rounding could tell the side wrongly,
+  // is drawn as any other (the cosine compared squared).
+  const double squaredScale =
+      (nx * nx + ny * ny + nz * nz) * (a.X * a.X + a.Y * a.Y + a.Depth * a.Depth);
+  return eye * solid > 0.0 && eye * eye > EdgeOnTolerance * EdgeOnTolerance * squaredScale;
 }
 
 unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {

@@ -136,6 +136,10 @@ private:
     const ZELVisMesh* Mesh;
     ZELVisColor Color;
     std::size_t FirstVertex;
+    // A convex solid seen from outside: its faces turned away from the eye
+    // are left out, told by a point inside it (FindSolidsSeenFromOutside).
+    bool SeenFromOutside = false;
+    CameraPoint Inside{0.0, 0.0, 0.0};
   };
   // Triangles first to first + count - 1 of one queued mesh, set up into
   // one list per band.
@@ -158,6 +162,7 @@ private:
     double Offset;
   };
   static constexpr int ClipPlaneCount = 5;    // near, left, right, bottom, top
+  static constexpr unsigned int NearPlaneBit = 1U; // of TransformedVertex::Outside
   static constexpr int MaxClippedPoints = 10; // 3 points, at most one more per clip plane
 
   [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
@@ -170,6 +175,10 @@ private:
   int ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
                   bool& clipped) const;
   [[nodiscard]] double PlaneDistance(int plane, const CameraPoint& point) const;
+  // True when the eye, at the camera's origin, lies clearly on the same side
+  // of the plane through a, b and c as `inside`, a point inside the solid.
+  [[nodiscard]] static bool FacesAway(const CameraPoint& a, const CameraPoint& b,
+                                      const CameraPoint& c, const CameraPoint& inside);
   [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
   // false when the box holds no pixel.
@@ -192,6 +201,7 @@ private:
   // their depth reset.
   void ClearRows(unsigned int firstRow, unsigned int lastRow);
   void TransformVertices(std::size_t first, std::size_t count);
+  void FindSolidsSeenFromOutside();
   void SetUpRun(TriangleRun& run);
   void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
   void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed, TriangleRun& run);

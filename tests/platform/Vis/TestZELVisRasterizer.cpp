@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -299,6 +300,66 @@ TEST(ZELVisRasterizer, RandomFansCoverTheirInsideExactlyWithoutCracks) {
         const bool lit = PixelAt(*picture, x, y) == Rgba{250, 250, 250, 255};
         ASSERT_EQ(lit, distance > 0.0) << "pixel " << x << ", " << y;
       }
+    }
+  }
+}
+
+// The default scene as it is, and again with every solid's shape unknown
+// (a point added that no triangle uses), so that every face is drawn.
+ZELRefPtr<ZELVisScene> DefaultSceneWithoutKnownSolids() {
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+  if (!scene) {
+    return scene;
+  }
+  std::vector<ZELVisMesh> meshes;
+  for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
+    meshes.push_back(*scene->GetMesh(i));
+    (void)meshes.back().AddVertex({0.0, 0.0, 0.0});
+  }
+  scene->RemoveAllMeshes();
+  for (const ZELVisMesh& mesh : meshes) {
+    (void)scene->AddMesh(mesh);
+  }
+  return scene;
+}
+
+TEST(ZELVisRasterizer, SolidsDrawnWithoutTheirFacesTurnedAwayLookTheSame) {
+  ZELLiveObjectGuard guard;
+  auto solids = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
+  auto unknown = DefaultSceneWithoutKnownSolids();
+  ASSERT_TRUE(solids && unknown);
+  std::size_t known = 0;
+  for (std::size_t i = 0; i < solids->GetMeshCount(); ++i) {
+    known += solids->GetMesh(i)->IsConvexSolid() ? 1U : 0U;
+    EXPECT_FALSE(unknown->GetMesh(i)->IsConvexSolid());
+  }
+  ASSERT_EQ(known, 4U);
+  // Views from afar, from near the solids, from inside the sphere and with
+  // the near plane cutting a box, at a preview's size and another.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const std::array<ZELMathPoint, 3> targets = {ZELMathPoint(2.0, 0.0, 0.7),
+                                               ZELMathPoint(-2.0, 0.0, 0.5),
+                                               ZELMathPoint(0.0, 0.0, 0.6)};
+  for (int view = 0; view < 60; ++view) {
+    SCOPED_TRACE(view);
+    const ZELMathPoint& target = targets[static_cast<std::size_t>(view) % targets.size()];
+    const double angle = 6.283 * unit(random);
+    const double distance = view < 6 ? 0.3 : 0.6 + 12.0 * unit(random) * unit(random);
+    const ZELMathPoint eye(target.GetX() + distance * std::cos(angle),
+                           target.GetY() + distance * std::sin(angle),
+                           target.GetZ() + (view < 6 ? 0.0 : 4.0 * unit(random)));
+    auto viewpoint = MakeViewpoint(eye,
+                                   ZELMathDirection(target.GetX() - eye.GetX() + 0.01,
+                                                    target.GetY() - eye.GetY(),
+                                                    target.GetZ() - eye.GetZ()),
+                                   ZELMathDirection(0.0, 0.0, 1.0), 50.0F);
+    ASSERT_TRUE(viewpoint);
+    for (const auto& [width, height] : {std::pair{160U, 90U}, std::pair{333U, 200U}}) {
+      auto culled = Picture(solids.Get(), viewpoint.Get(), width, height);
+      auto whole = Picture(unknown.Get(), viewpoint.Get(), width, height);
+      ASSERT_TRUE(culled && whole);
+      EXPECT_TRUE(SameBytes(*culled, *whole)) << CountDifferingPixels(*culled, *whole);
     }
   }
 }

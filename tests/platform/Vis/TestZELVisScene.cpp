@@ -83,17 +83,19 @@ struct SolidRow {
   ZELVisMesh Mesh;
   std::size_t Vertices;
   std::size_t Triangles;
+  bool ConvexSolid;
 };
 
 TEST(ZELVisMesh, ReadyMadeSolidsHaveTheirCountsAndValidIndices) {
   const ZELVisColor color{1, 2, 3};
   const SolidRow rows[] = {
-      {"Box", ZELVisMesh::MakeBox({0, 0, 0}, {1, 2, 3}, color), 8, 12},
-      {"Pyramid", ZELVisMesh::MakePyramid({0, 0, 0}, 1.0, 2.0, color), 5, 6},
-      {"Sphere", ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 4, 6, color), 5 * 6, 4 * 6 * 2},
+      {"Box", ZELVisMesh::MakeBox({0, 0, 0}, {1, 2, 3}, color), 8, 12, true},
+      {"Pyramid", ZELVisMesh::MakePyramid({0, 0, 0}, 1.0, 2.0, color), 5, 6, true},
+      {"Sphere", ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 4, 6, color), 5 * 6, 4 * 6 * 2, true},
       {"SphereClampedToTheMinimum", ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 0, 0, color), 3 * 3,
-       2 * 3 * 2},
-      {"Quad", ZELVisMesh::MakeQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, color), 4, 2},
+       2 * 3 * 2, true},
+      {"Quad", ZELVisMesh::MakeQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, color), 4, 2,
+       false},
   };
   for (const SolidRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -101,7 +103,16 @@ TEST(ZELVisMesh, ReadyMadeSolidsHaveTheirCountsAndValidIndices) {
     EXPECT_EQ(row.Mesh.GetTriangleCount(), row.Triangles);
     EXPECT_TRUE(WellFormed(row.Mesh, 3.0));
     EXPECT_EQ(row.Mesh.GetColor(), color);
+    EXPECT_EQ(row.Mesh.IsConvexSolid(), row.ConvexSolid);
+    // Whatever is added, the shape is no longer known.
+    ZELVisMesh withPoint = row.Mesh;
+    ASSERT_EQ(withPoint.AddVertex({5, 5, 5}), S_OK);
+    EXPECT_FALSE(withPoint.IsConvexSolid());
+    ZELVisMesh withTriangle = row.Mesh;
+    ASSERT_EQ(withTriangle.AddTriangle(0, 1, 2), S_OK);
+    EXPECT_FALSE(withTriangle.IsConvexSolid());
   }
+  EXPECT_FALSE(ZELVisMesh(color).IsConvexSolid());
 }
 
 TEST(ZELVisMesh, SphereVerticesLieOnTheSphere) {
