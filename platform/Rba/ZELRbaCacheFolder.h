@@ -112,7 +112,9 @@ public:
   [[nodiscard]] bool IsUpkeepDue() const;
   // True the first time only: the store's first look at the folder, which
   // asks for its first upkeep.
-  [[nodiscard]] bool TakeFirstUse() { return !Used.exchange(true); }
+  [[nodiscard]] bool TakeFirstUse() {
+    return !Used.load(std::memory_order_relaxed) && !Used.exchange(true); // no store once used
+  }
   // Lists the folder and removes least recently used files until it is
   // within the bound, in as many turns as it takes.
   void KeepBound(UpkeepCounts& counts);

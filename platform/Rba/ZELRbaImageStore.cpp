@@ -174,7 +174,9 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
 
 bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, Lock& lock) {
   std::string digits(key.View());
-  BadFiles.erase(digits); // the write replaces whatever sits under the name
+  if (!BadFiles.empty()) {
+    BadFiles.erase(digits); // the write replaces whatever sits under the name
+  }
   const auto sync = Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
   Writer.Write(ZELRbaImageWriter::Job{std::move(digits), CacheFolder, ImageRef::Retain(image),
                                       CompressionLevel, sync},

@@ -58,8 +58,7 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
       break;
     }
     if (GetPendingCount() < MaxPendingWrites) {
-      Queue.push_back(std::move(job));
-      WorkReady.notify_one();
+      Enqueue(std::move(job));
       break;
     }
     waited = true;
@@ -68,8 +67,27 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
   Count.WaitsForRoom += waited ? 1U : 0U;
 }
 
+void ZELRbaImageWriter::Enqueue(Job job) {
+  Ring[(Head + Queued) % Ring.size()] = std::move(job);
+  ++Queued;
+  // A thread at work takes the job after its file: waking it would cost the
+  // caller a system call for nothing.
+  if (Sleeping) {
+    WorkReady.notify_one();
+  }
+}
+
+ZELRbaImageWriter::Job ZELRbaImageWriter::Dequeue() {
+  Job oldest = std::move(Ring[Head]);
+  Ring[Head] = Job{};
+  Head = (Head + 1) % Ring.size();
+  --Queued;
+  return oldest;
+}
+
 bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
-  for (Job& queued : Queue) {
+  for (std::size_t index = 0; index < Queued; ++index) {
+    Job& queued = QueuedAt(index);
     if (queued.Key == job.Key && queued.Into == job.Into) {
       queued.Image = job.Image; // not yet seen by the thread
       queued.Level = job.Level;
@@ -83,9 +101,10 @@ bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
 ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder& folder) const {
   // The queue holds at most one job per key and folder, newer than the one
   // being written.
-  for (auto job = Queue.rbegin(); job != Queue.rend(); ++job) {
-    if (job->Key == key && job->Into == folder) {
-      return job->Image.Get();
+  for (std::size_t index = Queued; index-- > 0;) {
+    const Job& job = QueuedAt(index);
+    if (job.Key == key && job.Into == folder) {
+      return job.Image.Get();
     }
   }
   const bool current = Busy && Current.Key == key && Current.Into == folder;
@@ -93,7 +112,7 @@ ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder
 }
 
 std::size_t ZELRbaImageWriter::GetPendingCount() const {
-  return Queue.size() + (Busy ? 1U : 0U);
+  return Queued + (Busy ? 1U : 0U);
 }
 
 void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
@@ -105,12 +124,14 @@ void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
     }
   }
   UpkeepDue = folder;
-  WorkReady.notify_one();
+  if (Sleeping) {
+    WorkReady.notify_one();
+  }
 }
 
 void ZELRbaImageWriter::WaitIdle(Lock& lock) {
   JobDone.wait(lock, [this] {
-    return ServedTurn == NextTurn && Queue.empty() && !Busy && (!UpkeepDue || !Thread.joinable());
+    return ServedTurn == NextTurn && Queued == 0 && !Busy && (!UpkeepDue || !Thread.joinable());
   });
 }
 
@@ -162,8 +183,10 @@ void ZELRbaImageWriter::Loop() {
   Lock lock(Mutex);
   for (;;) {
     // 1. Sleep until there is a file, upkeep or the stop request; files first.
-    WorkReady.wait(lock, [this] { return Stopping || !Queue.empty() || UpkeepDue; });
-    if (Queue.empty()) {
+    Sleeping = true;
+    WorkReady.wait(lock, [this] { return Stopping || Queued != 0 || UpkeepDue; });
+    Sleeping = false;
+    if (Queued == 0) {
       if (Stopping) {
         return; // nothing left to write; upkeep waits for another store
       }
@@ -171,8 +194,7 @@ void ZELRbaImageWriter::Loop() {
       continue;
     }
     // 2. Take the oldest file; it stays visible to readers as Current.
-    Current = std::move(Queue.front());
-    Queue.pop_front();
+    Current = Dequeue();
     Busy = true;
     // 3. Encode and write without the lock; only the pixels are read here.
     lock.unlock();

@@ -24,10 +24,10 @@
 #include "Rba/ZELRbaCacheFolder.h"
 #include "System/ZELRefPtr.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +88,13 @@ public:
 private:
   void Account(const Job& job, bool written);
   [[nodiscard]] bool MergeIntoQueued(const Job& job);
+  // The queued job `index` places after the oldest.
+  [[nodiscard]] Job& QueuedAt(std::size_t index) { return Ring[(Head + index) % Ring.size()]; }
+  [[nodiscard]] const Job& QueuedAt(std::size_t index) const {
+    return Ring[(Head + index) % Ring.size()];
+  }
+  void Enqueue(Job job);
+  [[nodiscard]] Job Dequeue();
   void StartThread();
   void Loop();
   void UpkeepTurn(Lock& lock);
@@ -95,7 +102,12 @@ private:
   std::mutex& Mutex;
   std::condition_variable WorkReady; // the thread: a job, upkeep or the stop request
   std::condition_variable JobDone;   // callers: a job finished or a waiting write's turn came
-  std::deque<Job> Queue;
+  // The queue, oldest first, in fixed places: a file joins it without
+  // allocating. It never holds more than MaxPendingWrites jobs.
+  std::array<Job, MaxPendingWrites> Ring;
+  std::size_t Head = 0;   // the oldest queued job's place
+  std::size_t Queued = 0; // jobs queued
+  bool Sleeping = false;  // the thread waits for WorkReady: only then is it notified
   bool Busy = false;
   Job Current;                                 // the job being written when Busy
   std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
