@@ -68,7 +68,7 @@ std::string ZELRbaImageStore::GetDefaultCacheFolder() {
 }
 
 bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicodeString& text) {
-  return ZELRbaCacheFolder::IsKey(key.View()) && text == AnimationText;
+  return text.View() == std::string_view(AnimationText) && ZELRbaCacheFolder::IsKey(key.View());
 }
 
 const ZELRbaImageStore::Folder& ZELRbaImageStore::UsableFolder() const {

@@ -39,12 +39,14 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
   //    whatever happens below.
   const std::uint64_t turn = NextTurn++;
   bool waited = ServedTurn != turn;
-  JobDone.wait(lock, [this, turn] { return ServedTurn == turn; });
+  while (ServedTurn != turn) {
+    AwaitJobDone(lock);
+  }
   struct PassTurn {
     ZELRbaImageWriter& Writer;
     ~PassTurn() {
       ++Writer.ServedTurn;
-      Writer.JobDone.notify_all();
+      Writer.NotifyWaiters();
     }
   } passTurn{*this};
   // 3. A file of the entry still queued takes the newer image; otherwise the
@@ -62,7 +64,7 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
       break;
     }
     waited = true;
-    JobDone.wait(lock);
+    AwaitJobDone(lock);
   }
   Count.WaitsForRoom += waited ? 1U : 0U;
 }
@@ -83,6 +85,19 @@ ZELRbaImageWriter::Job ZELRbaImageWriter::Dequeue() {
   Head = (Head + 1) % Ring.size();
   --Queued;
   return oldest;
+}
+
+void ZELRbaImageWriter::AwaitJobDone(Lock& lock) {
+  ++Waiting;
+  JobDone.wait(lock);
+  --Waiting;
+}
+
+void ZELRbaImageWriter::NotifyWaiters() {
+  // Without waiters a notification would still cost the condition's atomics.
+  if (Waiting != 0) {
+    JobDone.notify_all();
+  }
 }
 
 bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
@@ -130,9 +145,9 @@ void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
 }
 
 void ZELRbaImageWriter::WaitIdle(Lock& lock) {
-  JobDone.wait(lock, [this] {
-    return ServedTurn == NextTurn && Queued == 0 && !Busy && (!UpkeepDue || !Thread.joinable());
-  });
+  while (ServedTurn != NextTurn || Queued != 0 || Busy || (UpkeepDue && Thread.joinable())) {
+    AwaitJobDone(lock);
+  }
 }
 
 void ZELRbaImageWriter::SetMode(Mode mode, Lock& lock) {
@@ -211,7 +226,7 @@ void ZELRbaImageWriter::Loop() {
     Finished.push_back(std::move(Current.Image));
     Current = Job{};
     Busy = false;
-    JobDone.notify_all();
+    NotifyWaiters();
   }
 }
 
@@ -226,5 +241,5 @@ void ZELRbaImageWriter::UpkeepTurn(Lock& lock) {
   if (!more && UpkeepDue == folder) {
     UpkeepDue.reset();
   }
-  JobDone.notify_all();
+  NotifyWaiters();
 }

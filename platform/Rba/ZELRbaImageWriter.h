@@ -94,6 +94,10 @@ private:
     return Ring[(Head + index) % Ring.size()];
   }
   void Enqueue(Job job);
+  // Waits for JobDone once; counted, so that NotifyWaiters skips a condition
+  // nobody waits for.
+  void AwaitJobDone(Lock& lock);
+  void NotifyWaiters();
   [[nodiscard]] Job Dequeue();
   void StartThread();
   void Loop();
@@ -108,6 +112,7 @@ private:
   std::size_t Head = 0;   // the oldest queued job's place
   std::size_t Queued = 0; // jobs queued
   bool Sleeping = false;  // the thread waits for WorkReady: only then is it notified
+  std::size_t Waiting = 0; // callers waiting for JobDone
   bool Busy = false;
   Job Current;                                 // the job being written when Busy
   std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
