@@ -106,7 +106,7 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
 
 ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
                                               const ZELUnicodeString& text) {
-  const std::string digits(key.View());
+  const std::string_view digits = key.View();
   if (BadFiles.contains(digits) || CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
     return nullptr;
   }
@@ -127,7 +127,7 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
   // Refused, foreign or corrupt: a miss until a write makes the file again.
   using FileRead = ZELRbaCacheFolder::FileRead;
   if (outcome != FileRead::Missing && outcome != FileRead::ShortOfMemory) {
-    BadFiles.insert(digits);
+    BadFiles.emplace(digits);
   }
   return nullptr;
 }
@@ -173,12 +173,13 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
 }
 
 bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, Lock& lock) {
-  std::string digits(key.View());
-  if (!BadFiles.empty()) {
-    BadFiles.erase(digits); // the write replaces whatever sits under the name
+  const std::string_view digits = key.View();
+  // The write replaces whatever sits under the name.
+  if (const auto bad = BadFiles.find(digits); bad != BadFiles.end()) {
+    BadFiles.erase(bad);
   }
   const auto sync = Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
-  Writer.Write(ZELRbaImageWriter::Job{std::move(digits), CacheFolder, ImageRef::Retain(image),
+  Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
                                       CompressionLevel, sync},
                lock);
   return true;

@@ -84,6 +84,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -216,7 +217,7 @@ private:
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
   Folder CacheFolder;              // null: memory only
-  std::set<std::string> BadFiles;  // keys of CacheFolder's refused and corrupt files
+  std::set<std::string, std::less<>> BadFiles; // keys of CacheFolder's refused and corrupt files
   std::uint64_t CacheBytes = DefaultCacheBytes;
   ZELRbaImageWriter Writer{Mutex};
   FileSync Sync = FileSync::Off;

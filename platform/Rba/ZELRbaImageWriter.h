@@ -104,24 +104,26 @@ private:
   void UpkeepTurn(Lock& lock);
 
   std::mutex& Mutex;
+  // What a write looks at, side by side: a write that follows a pause finds
+  // all of it in a couple of cache lines.
+  Mode WriteMode = Mode::Background;
+  bool Sleeping = false;        // the thread waits for WorkReady: only then is it notified
+  bool Busy = false;            // the thread writes Current
+  std::size_t Head = 0;         // the oldest queued job's place in Ring
+  std::size_t Queued = 0;       // jobs queued
+  std::size_t Waiting = 0;      // callers waiting for JobDone
+  std::uint64_t NextTurn = 0;   // handed to the next background write
+  std::uint64_t ServedTurn = 0; // the write whose turn it is to queue its file
+  std::thread Thread;
+  std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
+  Counters Count;
   std::condition_variable WorkReady; // the thread: a job, upkeep or the stop request
   std::condition_variable JobDone;   // callers: a job finished or a waiting write's turn came
-  // The queue, oldest first, in fixed places: a file joins it without
-  // allocating. It never holds more than MaxPendingWrites jobs.
-  std::array<Job, MaxPendingWrites> Ring;
-  std::size_t Head = 0;   // the oldest queued job's place
-  std::size_t Queued = 0; // jobs queued
-  bool Sleeping = false;  // the thread waits for WorkReady: only then is it notified
-  std::size_t Waiting = 0; // callers waiting for JobDone
-  bool Busy = false;
-  Job Current;                                 // the job being written when Busy
-  std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
-  std::uint64_t NextTurn = 0;                  // handed to the next background write
-  std::uint64_t ServedTurn = 0;                // the write whose turn it is to queue its file
-  Folder UpkeepDue;                            // a folder whose upkeep is due, or null
+  // The queue, oldest first, in fixed places, a cache line each: a file
+  // joins it without allocating. It never holds more than MaxPendingWrites jobs.
+  alignas(64) std::array<Job, MaxPendingWrites> Ring;
+  Job Current;      // the job being written when Busy
+  Folder UpkeepDue; // a folder whose upkeep is due, or null
   std::vector<Folder> Written;
-  std::thread Thread;
   bool Stopping = false;
-  Mode WriteMode = Mode::Background;
-  Counters Count;
 };
