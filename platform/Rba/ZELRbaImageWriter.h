@@ -11,7 +11,10 @@
 // the order they were made, and a write whose entry already has a file
 // queued hands its newer image to that job instead, so the newest image of
 // an entry is always the last to reach the disk. The thread starts with the
-// first file and sleeps when there is neither a file nor upkeep to do.
+// first file and sleeps when there is neither a file nor upkeep to do. A
+// write wakes it only when it sleeps, so only the first file of a burst
+// costs its caller the system call, and a file joins the queue without
+// allocating.
 //
 // The writer shares the store's mutex: every call but Stop is made with it
 // held (the `lock` arguments), and the thread takes it only to take a job
