@@ -71,9 +71,8 @@ bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicode
   return text.View() == std::string_view(AnimationText) && ZELRbaCacheFolder::IsKey(key.View());
 }
 
-const ZELRbaImageStore::Folder& ZELRbaImageStore::UsableFolder() const {
-  static const Folder none;
-  return CacheFolder && !CacheFolder->IsRefused() ? CacheFolder : none;
+bool ZELRbaImageStore::HasUsableFolder() const {
+  return CacheFolder && !CacheFolder->IsRefused();
 }
 
 ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text) {
@@ -87,7 +86,7 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
     }
     // 2. An image evicted while its file is still waiting to be written, or
     // 3. the folder, for an entry that may have a file there.
-    if (UsableFolder() && IsDiskEntry(key, text)) {
+    if (HasUsableFolder() && IsDiskEntry(key, text)) {
       if (ZELPixelImage* pending = Writer.FindPending(key.View(), CacheFolder)) {
         ++Counters.MemoryHits;
         (void)Memory.Remember(key, text, pending);
@@ -150,7 +149,7 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
   try {
     ++Counters.Writes;
     (void)Memory.Remember(key, text, image);
-    if (!UsableFolder()) {
+    if (!HasUsableFolder()) {
       return S_OK;
     }
     if (!IsDiskEntry(key, text) || (!image->IsEmpty() && !IsWithinPictureBounds(*image))) {

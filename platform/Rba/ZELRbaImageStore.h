@@ -207,8 +207,8 @@ private:
   using ImageRef = ZELRefPtr<ZELPixelImage>;
   using Lock = std::unique_lock<std::mutex>;
 
-  // The folder for disk work now, or null (none, or refused).
-  [[nodiscard]] const Folder& UsableFolder() const;
+  // True when CacheFolder is set and not refused: disk work may be done now.
+  [[nodiscard]] bool HasUsableFolder() const;
   [[nodiscard]] ZELPixelImage* ReadFromDisk(const ZELUnicodeString& key,
                                             const ZELUnicodeString& text);
   void CountFailedRead(ZELRbaCacheFolder::FileRead outcome);
