@@ -145,10 +145,10 @@ void ZELRbaCacheFolder::SayRefused(const char* why) {
 
 bool ZELRbaCacheFolder::MayHaveFile(std::string_view key) const {
   const Lock lock(IndexMutex);
-  return !Indexed || Index.contains(std::string(key));
+  return !Indexed || Index.contains(key);
 }
 
-void ZELRbaCacheFolder::Publish(std::unordered_set<std::string> keys) {
+void ZELRbaCacheFolder::Publish(KeySet keys) {
   const Lock lock(IndexMutex);
   if (Indexed) {
     Index.merge(keys); // written meanwhile, or listed before
@@ -307,7 +307,7 @@ void ZELRbaCacheFolder::List() {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, &::closedir);
   try {
     std::vector<CacheFile> files;
-    std::unordered_set<std::string> keys;
+    KeySet keys;
     StaleTemporaries.clear();
     LeastRecentlyUsed.clear();
     std::uint64_t total = 0;

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -112,7 +113,9 @@ public:
   [[nodiscard]] bool IsUpkeepDue() const;
   // True the first time only: the store's first look at the folder, which
   // asks for its first upkeep.
-  [[nodiscard]] bool TakeFirstUse() { return !Used.exchange(true); }
+  [[nodiscard]] bool TakeFirstUse() {
+    return !Used.load(std::memory_order_relaxed) && !Used.exchange(true); // no store once used
+  }
   // Lists the folder and removes least recently used files until it is
   // within the bound, in as many turns as it takes.
   void KeepBound(UpkeepCounts& counts);
@@ -127,6 +130,14 @@ private:
     std::chrono::system_clock::time_point Used;
   };
   using Lock = std::lock_guard<std::mutex>;
+  // Keys looked up as views, without making a string of each.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
   [[nodiscard]] FileRead OpenAndDecode(const std::string& path,
                                        ZELRefPtr<ZELPixelImage>& image) const;
@@ -134,7 +145,7 @@ private:
   // Lists the folder: its cache files' bytes, its stale temporaries, and,
   // when it is over its bound, the files to remove, least recently used first.
   void List();
-  void Publish(std::unordered_set<std::string> keys);
+  void Publish(KeySet keys);
   void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files);
   // Removes at most UpkeepBatch of `names`, from the back; the number removed.
   std::uint64_t RemoveBatch(std::vector<std::string>& names);
@@ -148,7 +159,7 @@ private:
 
   mutable std::mutex IndexMutex; // held for a lookup or an insertion only
   bool Indexed = false;
-  std::unordered_set<std::string> Index; // keys with a file, once Indexed
+  KeySet Index; // keys with a file, once Indexed
 
   mutable std::mutex UpkeepMutex; // the writer thread's view of the folder
   bool Listed = false;

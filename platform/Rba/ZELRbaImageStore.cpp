@@ -68,12 +68,11 @@ std::string ZELRbaImageStore::GetDefaultCacheFolder() {
 }
 
 bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicodeString& text) {
-  return ZELRbaCacheFolder::IsKey(key.View()) && text == AnimationText;
+  return text.View() == std::string_view(AnimationText) && ZELRbaCacheFolder::IsKey(key.View());
 }
 
-const ZELRbaImageStore::Folder& ZELRbaImageStore::UsableFolder() const {
-  static const Folder none;
-  return CacheFolder && !CacheFolder->IsRefused() ? CacheFolder : none;
+bool ZELRbaImageStore::HasUsableFolder() const {
+  return CacheFolder && !CacheFolder->IsRefused();
 }
 
 ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text) {
@@ -87,7 +86,7 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
     }
     // 2. An image evicted while its file is still waiting to be written, or
     // 3. the folder, for an entry that may have a file there.
-    if (UsableFolder() && IsDiskEntry(key, text)) {
+    if (HasUsableFolder() && IsDiskEntry(key, text)) {
       if (ZELPixelImage* pending = Writer.FindPending(key.View(), CacheFolder)) {
         ++Counters.MemoryHits;
         (void)Memory.Remember(key, text, pending);
@@ -106,7 +105,7 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
 
 ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
                                               const ZELUnicodeString& text) {
-  const std::string digits(key.View());
+  const std::string_view digits = key.View();
   if (BadFiles.contains(digits) || CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
     return nullptr;
   }
@@ -127,7 +126,7 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
   // Refused, foreign or corrupt: a miss until a write makes the file again.
   using FileRead = ZELRbaCacheFolder::FileRead;
   if (outcome != FileRead::Missing && outcome != FileRead::ShortOfMemory) {
-    BadFiles.insert(digits);
+    BadFiles.emplace(digits);
   }
   return nullptr;
 }
@@ -150,7 +149,7 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
   try {
     ++Counters.Writes;
     (void)Memory.Remember(key, text, image);
-    if (!UsableFolder()) {
+    if (!HasUsableFolder()) {
       return S_OK;
     }
     if (!IsDiskEntry(key, text) || (!image->IsEmpty() && !IsWithinPictureBounds(*image))) {
@@ -173,10 +172,13 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
 }
 
 bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, Lock& lock) {
-  std::string digits(key.View());
-  BadFiles.erase(digits); // the write replaces whatever sits under the name
+  const std::string_view digits = key.View();
+  // The write replaces whatever sits under the name.
+  if (const auto bad = BadFiles.find(digits); bad != BadFiles.end()) {
+    BadFiles.erase(bad);
+  }
   const auto sync = Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
-  Writer.Write(ZELRbaImageWriter::Job{std::move(digits), CacheFolder, ImageRef::Retain(image),
+  Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
                                       CompressionLevel, sync},
                lock);
   return true;

@@ -84,6 +84,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -206,8 +207,8 @@ private:
   using ImageRef = ZELRefPtr<ZELPixelImage>;
   using Lock = std::unique_lock<std::mutex>;
 
-  // The folder for disk work now, or null (none, or refused).
-  [[nodiscard]] const Folder& UsableFolder() const;
+  // True when CacheFolder is set and not refused: disk work may be done now.
+  [[nodiscard]] bool HasUsableFolder() const;
   [[nodiscard]] ZELPixelImage* ReadFromDisk(const ZELUnicodeString& key,
                                             const ZELUnicodeString& text);
   void CountFailedRead(ZELRbaCacheFolder::FileRead outcome);
@@ -216,7 +217,7 @@ private:
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
   Folder CacheFolder;              // null: memory only
-  std::set<std::string> BadFiles;  // keys of CacheFolder's refused and corrupt files
+  std::set<std::string, std::less<>> BadFiles; // keys of CacheFolder's refused and corrupt files
   std::uint64_t CacheBytes = DefaultCacheBytes;
   ZELRbaImageWriter Writer{Mutex};
   FileSync Sync = FileSync::Off;

@@ -39,12 +39,14 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
   //    whatever happens below.
   const std::uint64_t turn = NextTurn++;
   bool waited = ServedTurn != turn;
-  JobDone.wait(lock, [this, turn] { return ServedTurn == turn; });
+  while (ServedTurn != turn) {
+    AwaitJobDone(lock);
+  }
   struct PassTurn {
     ZELRbaImageWriter& Writer;
     ~PassTurn() {
       ++Writer.ServedTurn;
-      Writer.JobDone.notify_all();
+      Writer.NotifyWaiters();
     }
   } passTurn{*this};
   // 3. A file of the entry still queued takes the newer image; otherwise the
@@ -58,18 +60,49 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
       break;
     }
     if (GetPendingCount() < MaxPendingWrites) {
-      Queue.push_back(std::move(job));
-      WorkReady.notify_one();
+      Enqueue(std::move(job));
       break;
     }
     waited = true;
-    JobDone.wait(lock);
+    AwaitJobDone(lock);
   }
   Count.WaitsForRoom += waited ? 1U : 0U;
 }
 
+void ZELRbaImageWriter::Enqueue(Job job) {
+  Ring[(Head + Queued) % Ring.size()] = std::move(job);
+  ++Queued;
+  // A thread at work takes the job after its file: waking it would cost the
+  // caller a system call for nothing.
+  if (Sleeping) {
+    WorkReady.notify_one();
+  }
+}
+
+ZELRbaImageWriter::Job ZELRbaImageWriter::Dequeue() {
+  Job oldest = std::move(Ring[Head]);
+  Ring[Head] = Job{};
+  Head = (Head + 1) % Ring.size();
+  --Queued;
+  return oldest;
+}
+
+void ZELRbaImageWriter::AwaitJobDone(Lock& lock) {
+  ++Waiting;
+  JobDone.wait(lock);
+  --Waiting;
+}
+
+void ZELRbaImageWriter::NotifyWaiters() {
+  // Without waiters a notification would still cost the condition's atomics.
+  if (Waiting != 0) {
+    JobDone.notify_all();
+  }
+}
+
 bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
-  for (Job& queued : Queue) {
+  for (std::size_t index = 0; index < Queued; ++index) {
+    Job& queued = QueuedAt(index);
     if (queued.Key == job.Key && queued.Into == job.Into) {
       queued.Image = job.Image; // not yet seen by the thread
       queued.Level = job.Level;
@@ -83,9 +116,10 @@ bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
 ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder& folder) const {
   // The queue holds at most one job per key and folder, newer than the one
   // being written.
-  for (auto job = Queue.rbegin(); job != Queue.rend(); ++job) {
-    if (job->Key == key && job->Into == folder) {
-      return job->Image.Get();
+  for (std::size_t index = Queued; index-- > 0;) {
+    const Job& job = QueuedAt(index);
+    if (job.Key == key && job.Into == folder) {
+      return job.Image.Get();
     }
   }
   const bool current = Busy && Current.Key == key && Current.Into == folder;
@@ -93,7 +127,7 @@ ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder
 }
 
 std::size_t ZELRbaImageWriter::GetPendingCount() const {
-  return Queue.size() + (Busy ? 1U : 0U);
+  return Queued + (Busy ? 1U : 0U);
 }
 
 void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
@@ -105,13 +139,15 @@ void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
     }
   }
   UpkeepDue = folder;
-  WorkReady.notify_one();
+  if (Sleeping) {
+    WorkReady.notify_one();
+  }
 }
 
 void ZELRbaImageWriter::WaitIdle(Lock& lock) {
-  JobDone.wait(lock, [this] {
-    return ServedTurn == NextTurn && Queue.empty() && !Busy && (!UpkeepDue || !Thread.joinable());
-  });
+  while (ServedTurn != NextTurn || Queued != 0 || Busy || (UpkeepDue && Thread.joinable())) {
+    AwaitJobDone(lock);
+  }
 }
 
 void ZELRbaImageWriter::SetMode(Mode mode, Lock& lock) {
@@ -162,8 +198,10 @@ void ZELRbaImageWriter::Loop() {
   Lock lock(Mutex);
   for (;;) {
     // 1. Sleep until there is a file, upkeep or the stop request; files first.
-    WorkReady.wait(lock, [this] { return Stopping || !Queue.empty() || UpkeepDue; });
-    if (Queue.empty()) {
+    Sleeping = true;
+    WorkReady.wait(lock, [this] { return Stopping || Queued != 0 || UpkeepDue; });
+    Sleeping = false;
+    if (Queued == 0) {
       if (Stopping) {
         return; // nothing left to write; upkeep waits for another store
       }
@@ -171,8 +209,7 @@ void ZELRbaImageWriter::Loop() {
       continue;
     }
     // 2. Take the oldest file; it stays visible to readers as Current.
-    Current = std::move(Queue.front());
-    Queue.pop_front();
+    Current = Dequeue();
     Busy = true;
     // 3. Encode and write without the lock; only the pixels are read here.
     lock.unlock();
@@ -189,7 +226,7 @@ void ZELRbaImageWriter::Loop() {
     Finished.push_back(std::move(Current.Image));
     Current = Job{};
     Busy = false;
-    JobDone.notify_all();
+    NotifyWaiters();
   }
 }
 
@@ -204,5 +241,5 @@ void ZELRbaImageWriter::UpkeepTurn(Lock& lock) {
   if (!more && UpkeepDue == folder) {
     UpkeepDue.reset();
   }
-  JobDone.notify_all();
+  NotifyWaiters();
 }

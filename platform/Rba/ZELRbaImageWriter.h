@@ -11,7 +11,10 @@
 // the order they were made, and a write whose entry already has a file
 // queued hands its newer image to that job instead, so the newest image of
 // an entry is always the last to reach the disk. The thread starts with the
-// first file and sleeps when there is neither a file nor upkeep to do.
+// first file and sleeps when there is neither a file nor upkeep to do. A
+// write wakes it only when it sleeps, so only the first file of a burst
+// costs its caller the system call, and a file joins the queue without
+// allocating.
 //
 // The writer shares the store's mutex: every call but Stop is made with it
 // held (the `lock` arguments), and the thread takes it only to take a job
@@ -24,10 +27,10 @@
 #include "Rba/ZELRbaCacheFolder.h"
 #include "System/ZELRefPtr.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,23 +91,42 @@ public:
 private:
   void Account(const Job& job, bool written);
   [[nodiscard]] bool MergeIntoQueued(const Job& job);
+  // The queued job `index` places after the oldest.
+  [[nodiscard]] Job& QueuedAt(std::size_t index) { return Ring[(Head + index) % Ring.size()]; }
+  [[nodiscard]] const Job& QueuedAt(std::size_t index) const {
+    return Ring[(Head + index) % Ring.size()];
+  }
+  void Enqueue(Job job);
+  // Waits for JobDone once; counted, so that NotifyWaiters skips a condition
+  // nobody waits for.
+  void AwaitJobDone(Lock& lock);
+  void NotifyWaiters();
+  [[nodiscard]] Job Dequeue();
   void StartThread();
   void Loop();
   void UpkeepTurn(Lock& lock);
 
   std::mutex& Mutex;
+  // What a write looks at, side by side: a write that follows a pause finds
+  // all of it in a couple of cache lines.
+  Mode WriteMode = Mode::Background;
+  bool Sleeping = false;        // the thread waits for WorkReady: only then is it notified
+  bool Busy = false;            // the thread writes Current
+  std::size_t Head = 0;         // the oldest queued job's place in Ring
+  std::size_t Queued = 0;       // jobs queued
+  std::size_t Waiting = 0;      // callers waiting for JobDone
+  std::uint64_t NextTurn = 0;   // handed to the next background write
+  std::uint64_t ServedTurn = 0; // the write whose turn it is to queue its file
+  std::thread Thread;
+  std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
+  Counters Count;
   std::condition_variable WorkReady; // the thread: a job, upkeep or the stop request
   std::condition_variable JobDone;   // callers: a job finished or a waiting write's turn came
-  std::deque<Job> Queue;
-  bool Busy = false;
-  Job Current;                                 // the job being written when Busy
-  std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
-  std::uint64_t NextTurn = 0;                  // handed to the next background write
-  std::uint64_t ServedTurn = 0;                // the write whose turn it is to queue its file
-  Folder UpkeepDue;                            // a folder whose upkeep is due, or null
+  // The queue, oldest first, in fixed places, a cache line each: a file
+  // joins it without allocating. It never holds more than MaxPendingWrites jobs.
+  alignas(64) std::array<Job, MaxPendingWrites> Ring;
+  Job Current;      // the job being written when Busy
+  Folder UpkeepDue; // a folder whose upkeep is due, or null
   std::vector<Folder> Written;
-  std::thread Thread;
   bool Stopping = false;
-  Mode WriteMode = Mode::Background;
-  Counters Count;
 };

@@ -87,3 +87,45 @@ TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsW
   EXPECT_EQ(older->GetRefCount(), 1U);
   EXPECT_EQ(newer->GetRefCount(), 1U);
 }
+
+// The queue's places come round again once more files than places have
+// passed through. Every call is made with the lock held, so the thread takes
+// files only while a write waits for room: each key's newer image must merge
+// into its older one's queued job wherever that job sits, be the image found
+// pending, and be the only file written for the key.
+TEST_F(ZELRbaImageWriterTest, EachKeysNewerImageMergesAndIsWrittenOnceAsTheQueueComesRound) {
+  constexpr unsigned int keys = 3 * Writer::MaxPendingWrites + 1;
+  std::vector<ZELRefPtr<ZELPixelImage>> older;
+  std::vector<ZELRefPtr<ZELPixelImage>> newer;
+  for (unsigned int i = 0; i < keys; ++i) {
+    older.push_back(MakeTestImage(20, 20, 2 * i));
+    newer.push_back(MakeTestImage(20, 20, 2 * i + 1));
+    ASSERT_TRUE(older.back() && newer.back());
+  }
+  {
+    Writer writer(Mutex);
+    Writer::Lock lock(Mutex);
+    for (unsigned int i = 0; i < keys; ++i) {
+      const std::string key = std::to_string(i);
+      writer.Write(JobOf(key, Cache, older[i].Get()), lock);
+      writer.Write(JobOf(key, Cache, newer[i].Get()), lock);
+      EXPECT_EQ(writer.FindPending(key, Cache), newer[i].Get()) << key;
+      EXPECT_LE(writer.GetPendingCount(), Writer::MaxPendingWrites);
+      for (unsigned int earlier = 0; earlier < i; ++earlier) {
+        ZELPixelImage* pending = writer.FindPending(std::to_string(earlier), Cache);
+        EXPECT_TRUE(pending == nullptr || pending == newer[earlier].Get()) << earlier;
+      }
+    }
+    writer.WaitIdle(lock);
+    writer.ReleaseFinished();
+    EXPECT_EQ(writer.GetPendingCount(), 0U);
+    EXPECT_EQ(writer.GetCounters().DiskWrites, keys);
+  }
+  for (unsigned int i = 0; i < keys; ++i) {
+    ZELRefPtr<ZELPixelImage> read;
+    ASSERT_EQ(Cache->ReadFile(std::to_string(i), read), ZELRbaCacheFolder::FileRead::Decoded);
+    EXPECT_TRUE(SamePixels(*read, *newer[i])) << i;
+    EXPECT_EQ(older[i]->GetRefCount(), 1U);
+    EXPECT_EQ(newer[i]->GetRefCount(), 1U);
+  }
+}
