@@ -85,8 +85,8 @@ private:
   [[nodiscard]] std::vector<int> IdsOf(const ZELSubscriptionChain& chain,
                                        Links Record::*links) const;
 
-  int LastId = 0; // ids only grow, so none is ever handed out twice
-  std::vector<Record> Records;  // a free place has Id 0; OfSender.Next links the free places
+  int LastId = 0;              // ids only grow, so none is ever handed out twice
+  std::vector<Record> Records; // a free place has Id 0; OfSender.Next links the free places
   std::uint32_t FirstFree = None;
   std::size_t LiveCount = 0;
   ZELFlatHashMap<int, std::uint32_t> SlotOfId;

@@ -168,8 +168,8 @@ ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::ReadFile(std::string_view key,
   }
 }
 
-ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(
-    const std::string& path, ZELRefPtr<ZELPixelImage>& image) const {
+ZELRbaCacheFolder::FileRead
+ZELRbaCacheFolder::OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImage>& image) const {
   // Without following a link and without waiting for a writer (a pipe); only
   // a regular file of the user's, of a size a cache file can have.
   ZELRegularFile file;
@@ -230,7 +230,8 @@ bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& ima
     }
     const fs::path final = Path / FileNameOf(key);
     ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
-    const auto flush = sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
+    const auto flush =
+        sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
     RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
     if (file.Write(bytes) || file.Commit(flush)) {
       return false;
@@ -328,8 +329,8 @@ void ZELRbaCacheFolder::List() {
                             std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                 std::chrono::nanoseconds(info.st_mtim.tv_nsec));
       if (cacheFile) {
-        files.push_back(CacheFile{std::string(name), static_cast<std::uint64_t>(info.st_size),
-                                  modified});
+        files.push_back(
+            CacheFile{std::string(name), static_cast<std::uint64_t>(info.st_size), modified});
         total += static_cast<std::uint64_t>(info.st_size);
       } else if (now - modified > StaleTemporaryAge) {
         StaleTemporaries.emplace_back(name);

@@ -31,8 +31,8 @@
 // (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
-#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
 
 #include <atomic>

@@ -10,9 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ZELRbaCacheFolder::Limits FileLimits{
-    ZELRbaImageStore::MaxPictureSide, ZELRbaImageStore::MaxPictureArea,
-    ZELRbaImageStore::MaxFileBytes};
+constexpr ZELRbaCacheFolder::Limits FileLimits{ZELRbaImageStore::MaxPictureSide,
+                                               ZELRbaImageStore::MaxPictureArea,
+                                               ZELRbaImageStore::MaxFileBytes};
 
 bool IsWithinPictureBounds(const ZELPixelImage& image) {
   const std::uint64_t width = image.GetWidth();
@@ -71,9 +71,7 @@ bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicode
   return text.View() == std::string_view(AnimationText) && ZELRbaCacheFolder::IsKey(key.View());
 }
 
-bool ZELRbaImageStore::HasUsableFolder() const {
-  return CacheFolder && !CacheFolder->IsRefused();
-}
+bool ZELRbaImageStore::HasUsableFolder() const { return CacheFolder && !CacheFolder->IsRefused(); }
 
 ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text) {
   Lock lock(Mutex);
@@ -106,7 +104,8 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
 ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
                                               const ZELUnicodeString& text) {
   const std::string_view digits = key.View();
-  if (BadFiles.contains(digits) || CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
+  if (BadFiles.contains(digits) ||
+      CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
     return nullptr;
   }
   if (CacheFolder->TakeFirstUse()) {
@@ -177,7 +176,8 @@ bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& k
   if (const auto bad = BadFiles.find(digits); bad != BadFiles.end()) {
     BadFiles.erase(bad);
   }
-  const auto sync = Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
+  const auto sync =
+      Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
   Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
                                       CompressionLevel, sync},
                lock);

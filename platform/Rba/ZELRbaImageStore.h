@@ -125,11 +125,11 @@ public:
     std::uint64_t MemoryHits = 0; // found in memory (pending writes included)
     std::uint64_t DiskHits = 0;   // decoded from a file
     std::uint64_t Misses = 0;
-    std::uint64_t Writes = 0;     // images stored
-    std::uint64_t NullWrites = 0; // null images offered
-    std::uint64_t Evictions = 0;  // entries dropped for the budget
-    std::size_t BytesInMemory = 0;       // every entry's image, held elsewhere or not
-    std::size_t BytesHeldElsewhere = 0;  // of those, images that others hold too
+    std::uint64_t Writes = 0;           // images stored
+    std::uint64_t NullWrites = 0;       // null images offered
+    std::uint64_t Evictions = 0;        // entries dropped for the budget
+    std::size_t BytesInMemory = 0;      // every entry's image, held elsewhere or not
+    std::size_t BytesHeldElsewhere = 0; // of those, images that others hold too
     std::size_t EntriesInMemory = 0;
     std::uint64_t DiskWrites = 0;        // files written
     std::uint64_t DiskWriteFailures = 0; // files that could not be written
@@ -216,7 +216,7 @@ private:
 
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
-  Folder CacheFolder;              // null: memory only
+  Folder CacheFolder;                          // null: memory only
   std::set<std::string, std::less<>> BadFiles; // keys of CacheFolder's refused and corrupt files
   std::uint64_t CacheBytes = DefaultCacheBytes;
   ZELRbaImageWriter Writer{Mutex};

@@ -126,9 +126,7 @@ ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder
   return current ? Current.Image.Get() : nullptr;
 }
 
-std::size_t ZELRbaImageWriter::GetPendingCount() const {
-  return Queued + (Busy ? 1U : 0U);
-}
+std::size_t ZELRbaImageWriter::GetPendingCount() const { return Queued + (Busy ? 1U : 0U); }
 
 void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
   if (!Thread.joinable()) {

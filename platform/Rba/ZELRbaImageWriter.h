@@ -22,9 +22,9 @@
 // Release of an image happens under the lock, in a caller's thread (written
 // jobs' images wait in a list that callers empty with ReleaseFinished).
 
-#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaCacheFolder.h"
+#include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
 
 #include <array>

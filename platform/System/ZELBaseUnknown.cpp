@@ -43,9 +43,7 @@ ZELMetaClass* ZELBaseUnknown::meta_object = nullptr;
 
 ZELBaseUnknown::ZELBaseUnknown() { CountObjects(1); }
 
-ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() {
-  CountObjects(1);
-}
+ZELBaseUnknown::ZELBaseUnknown(const ZELBaseUnknown& /*other*/) : IDispatch() { CountObjects(1); }
 
 ZELBaseUnknown& ZELBaseUnknown::operator=(const ZELBaseUnknown& /*other*/) {
   // The reference count belongs to the object, not to its value.

@@ -35,8 +35,17 @@ constexpr double EdgeOnTolerance = 1e-9;
 
 // The row loops of the edge smoothing are integer work that vectorises: on
 // x86-64 they are built for the baseline and for AVX2, and the loader picks
-// the one the processor runs. Both give the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// the one the processor runs. Both give the same bytes. Not under the
+// sanitizers: the loader runs the choice before their runtime is up.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define ZEL_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_SANITIZED_BUILD)
 #define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ZEL_ROW_LOOP
@@ -267,7 +276,8 @@ unsigned int Differs(std::uint16_t a, std::uint16_t b) {
 // their four neighbours'; at the ends a pixel stands in for the one missing.
 // False when none is marked.
 ZEL_ROW_LOOP bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
-               const std::uint16_t* lightDown, unsigned int width, std::uint8_t* edge) {
+                            const std::uint16_t* lightDown, unsigned int width,
+                            std::uint8_t* edge) {
   const unsigned int last = width - 1;
   unsigned int any = 0;
   for (unsigned int x = 1; x < last; ++x) {
@@ -304,8 +314,9 @@ std::uint32_t Blend(std::uint32_t centre, std::uint32_t left, std::uint32_t righ
 // Blends the marked pixels of `row` from its drawn colours and the drawn
 // rows above and below. The mean is worked out for every pixel and kept
 // where marked, which vectorises; alpha stays opaque.
-ZEL_ROW_LOOP void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up, const std::uint32_t* down,
-                const std::uint8_t* edge, unsigned int width, std::uint32_t* row) {
+ZEL_ROW_LOOP void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up,
+                             const std::uint32_t* down, const std::uint8_t* edge,
+                             unsigned int width, std::uint32_t* row) {
   const unsigned int last = width - 1;
   for (unsigned int x = 1; x < last; ++x) {
     const std::uint32_t mean = Blend(drawn[x], drawn[x - 1], drawn[x + 1], up[x], down[x]);
@@ -643,8 +654,8 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   if ((vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0) {
     ++run.Drawn;
     PixelBox box;
-    if (!hidden() && FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) &&
-        shade()) {
+    if (!hidden() &&
+        FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) && shade()) {
       AddToBands(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box, packed, run);
     }
     return;
@@ -728,7 +739,8 @@ bool ZELVisRasterizer::FacesAway(const CameraPoint& a, const CameraPoint& b, con
   const double ny = uz * vx - ux * vz;
   const double nz = ux * vy - uy * vx;
   const double eye = -(nx * a.X + ny * a.Y + nz * a.Depth);
-  const double solid = nx * (inside.X - a.X) + ny * (inside.Y - a.Y) + nz * (inside.Depth - a.Depth);
+  const double solid =
+      nx * (inside.X - a.X) + ny * (inside.Y - a.Y) + nz * (inside.Depth - a.Depth);
   // A face seen almost edge-on, where rounding could tell the side wrongly,
   // is drawn as any other (the cosine compared squared).
   const double squaredScale =

@@ -161,9 +161,9 @@ private:
     double Slope;
     double Offset;
   };
-  static constexpr int ClipPlaneCount = 5;    // near, left, right, bottom, top
+  static constexpr int ClipPlaneCount = 5;         // near, left, right, bottom, top
   static constexpr unsigned int NearPlaneBit = 1U; // of TransformedVertex::Outside
-  static constexpr int MaxClippedPoints = 10; // 3 points, at most one more per clip plane
+  static constexpr int MaxClippedPoints = 10;      // 3 points, at most one more per clip plane
 
   [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
   // Cuts the triangle to the near plane and the guard band; returns the number

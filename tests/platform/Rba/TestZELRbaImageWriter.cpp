@@ -67,8 +67,8 @@ TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsW
     Writer writer(Mutex);
     Writer::Lock lock(Mutex);
     for (int i = 0; i < 3; ++i) {
-      writer.Write(JobOf(std::to_string(100 + i), Other, slow[static_cast<std::size_t>(i)].Get(), 9),
-                   lock);
+      writer.Write(
+          JobOf(std::to_string(100 + i), Other, slow[static_cast<std::size_t>(i)].Get(), 9), lock);
     }
     writer.Write(JobOf("7", Cache, older.Get()), lock);
     writer.Write(JobOf("7", Cache, newer.Get()), lock); // merged while queued, or queued after

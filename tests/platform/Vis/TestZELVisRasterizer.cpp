@@ -338,9 +338,8 @@ TEST(ZELVisRasterizer, SolidsDrawnWithoutTheirFacesTurnedAwayLookTheSame) {
   // the near plane cutting a box, at a preview's size and another.
   std::mt19937 random(11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const std::array<ZELMathPoint, 3> targets = {ZELMathPoint(2.0, 0.0, 0.7),
-                                               ZELMathPoint(-2.0, 0.0, 0.5),
-                                               ZELMathPoint(0.0, 0.0, 0.6)};
+  const std::array<ZELMathPoint, 3> targets = {
+      ZELMathPoint(2.0, 0.0, 0.7), ZELMathPoint(-2.0, 0.0, 0.5), ZELMathPoint(0.0, 0.0, 0.6)};
   for (int view = 0; view < 60; ++view) {
     SCOPED_TRACE(view);
     const ZELMathPoint& target = targets[static_cast<std::size_t>(view) % targets.size()];
@@ -349,11 +348,11 @@ TEST(ZELVisRasterizer, SolidsDrawnWithoutTheirFacesTurnedAwayLookTheSame) {
     const ZELMathPoint eye(target.GetX() + distance * std::cos(angle),
                            target.GetY() + distance * std::sin(angle),
                            target.GetZ() + (view < 6 ? 0.0 : 4.0 * unit(random)));
-    auto viewpoint = MakeViewpoint(eye,
-                                   ZELMathDirection(target.GetX() - eye.GetX() + 0.01,
-                                                    target.GetY() - eye.GetY(),
-                                                    target.GetZ() - eye.GetZ()),
-                                   ZELMathDirection(0.0, 0.0, 1.0), 50.0F);
+    auto viewpoint =
+        MakeViewpoint(eye,
+                      ZELMathDirection(target.GetX() - eye.GetX() + 0.01,
+                                       target.GetY() - eye.GetY(), target.GetZ() - eye.GetZ()),
+                      ZELMathDirection(0.0, 0.0, 1.0), 50.0F);
     ASSERT_TRUE(viewpoint);
     for (const auto& [width, height] : {std::pair{160U, 90U}, std::pair{333U, 200U}}) {
       auto culled = Picture(solids.Get(), viewpoint.Get(), width, height);
