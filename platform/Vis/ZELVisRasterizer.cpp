@@ -738,14 +738,18 @@ bool ZELVisRasterizer::FacesAway(const CameraPoint& a, const CameraPoint& b, con
   const double nx = uy * vz - uz * vy;
   const double ny = uz * vx - ux * vz;
   const double nz = ux * vy - uy * vx;
+  const double wx = inside.X - a.X;
+  const double wy = inside.Y - a.Y;
+  const double wz = inside.Depth - a.Depth;
   const double eye = -(nx * a.X + ny * a.Y + nz * a.Depth);
-  const double solid =
-      nx * (inside.X - a.X) + ny * (inside.Y - a.Y) + nz * (inside.Depth - a.Depth);
-  // A face seen almost edge-on, where rounding could tell the side wrongly,
-  // is drawn as any other (the cosine compared squared).
-  const double squaredScale =
-      (nx * nx + ny * ny + nz * nz) * (a.X * a.X + a.Y * a.Y + a.Depth * a.Depth);
-  return eye * solid > 0.0 && eye * eye > EdgeOnTolerance * EdgeOnTolerance * squaredScale;
+  const double solid = nx * wx + ny * wy + nz * wz;
+  // A face seen almost edge-on, or one whose plane passes almost through
+  // the inside point (a flat solid), where rounding could tell the side
+  // wrongly, is drawn as any other (the cosines compared squared).
+  const double normal = nx * nx + ny * ny + nz * nz;
+  const double tolerance = EdgeOnTolerance * EdgeOnTolerance * normal;
+  return eye * solid > 0.0 && eye * eye > tolerance * (a.X * a.X + a.Y * a.Y + a.Depth * a.Depth) &&
+         solid * solid > tolerance * (wx * wx + wy * wy + wz * wz);
 }
 
 unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {

@@ -363,6 +363,41 @@ TEST(ZELVisRasterizer, SolidsDrawnWithoutTheirFacesTurnedAwayLookTheSame) {
   }
 }
 
+TEST(ZELVisRasterizer, FlatSolidsAreDrawnWhole) {
+  ZELLiveObjectGuard guard;
+  // A box without height and a pyramid without height: every face lies in
+  // one plane through the inside point, so none may be taken for a face
+  // turned away.
+  const std::array<ZELVisMesh, 2> flat = {
+      ZELVisMesh::MakeBox({-1.3, -0.7, 0.2}, {0.9, 1.1, 0.2}, {200, 60, 40}),
+      ZELVisMesh::MakePyramid({0.4, 0.3, 0.5}, 0.8, 0.0, {40, 160, 70})};
+  auto known = EmptyScene(Black);
+  auto unknown = EmptyScene(Black);
+  ASSERT_TRUE(known && unknown);
+  for (const ZELVisMesh& mesh : flat) {
+    ASSERT_TRUE(mesh.IsConvexSolid());
+    ASSERT_EQ(known->AddMesh(mesh), S_OK);
+    ZELVisMesh copy = mesh;
+    ASSERT_EQ(copy.AddVertex({0.0, 0.0, 0.0}), S_OK);
+    ASSERT_EQ(unknown->AddMesh(copy), S_OK);
+  }
+  for (int view = 0; view < 24; ++view) {
+    SCOPED_TRACE(view);
+    const double angle = 0.2618 * view;
+    const ZELMathPoint eye(5.0 * std::cos(angle), 5.0 * std::sin(angle), 0.6 + 0.3 * (view % 5));
+    auto viewpoint =
+        MakeViewpoint(eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), 0.3 - eye.GetZ()),
+                      ZELMathDirection(0.0, 0.0, 1.0), 45.0F);
+    ASSERT_TRUE(viewpoint);
+    auto culled = Picture(known.Get(), viewpoint.Get(), 200, 120);
+    auto whole = Picture(unknown.Get(), viewpoint.Get(), 200, 120);
+    auto nothing = Picture(EmptyScene(Black).Get(), viewpoint.Get(), 200, 120);
+    ASSERT_TRUE(culled && whole && nothing);
+    EXPECT_TRUE(SameBytes(*culled, *whole)) << CountDifferingPixels(*culled, *whole);
+    EXPECT_GT(CountDifferingPixels(*whole, *nothing), 0U); // the solids are in sight
+  }
+}
+
 TEST(ZELVisRasterizer, TrianglesWithIndicesOutOfRangeAreSkipped) {
   ZELLiveObjectGuard guard;
   auto scene = EmptyScene(Black);
