@@ -43,6 +43,7 @@ set(zel_private_platform_headers
   Image/ZELImageChunk.h
   Image/ZELImageFileBytes.h
   Image/ZELImagePNGHeader.h
+  System/ZELSanitizers.h
   Vid/ZELVidDescribe.h
   Vid/ZELVidFontFallback.h
   Vid/ZELVidFontSet.h

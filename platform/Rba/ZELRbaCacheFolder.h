@@ -34,6 +34,7 @@
 #include "Image/ZELPixelImage.h"
 #include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELStringHash.h"
 
 #include <atomic>
 #include <chrono>
@@ -131,13 +132,7 @@ private:
   };
   using Lock = std::lock_guard<std::mutex>;
   // Keys looked up as views, without making a string of each.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
-  };
-  using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+  using KeySet = std::unordered_set<std::string, ZELStringHash, std::equal_to<>>;
 
   [[nodiscard]] FileRead OpenAndDecode(const std::string& path,
                                        ZELRefPtr<ZELPixelImage>& image) const;

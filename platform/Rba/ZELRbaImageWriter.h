@@ -122,9 +122,9 @@ private:
   Counters Count;
   std::condition_variable WorkReady; // the thread: a job, upkeep or the stop request
   std::condition_variable JobDone;   // callers: a job finished or a waiting write's turn came
-  // The queue, oldest first, in fixed places, a cache line each: a file
-  // joins it without allocating. It never holds more than MaxPendingWrites jobs.
-  alignas(64) std::array<Job, MaxPendingWrites> Ring;
+  // The queue, oldest first, in fixed places: a file joins it without
+  // allocating. It never holds more than MaxPendingWrites jobs.
+  std::array<Job, MaxPendingWrites> Ring;
   Job Current;      // the job being written when Busy
   Folder UpkeepDue; // a folder whose upkeep is due, or null
   std::vector<Folder> Written;

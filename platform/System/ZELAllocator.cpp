@@ -1,6 +1,7 @@
 #include "System/ZELAllocator.h"
 
 #include "System/ZELBufferPool.h"
+#include "System/ZELSanitizers.h"
 
 #include <atomic>
 #include <cstddef>
@@ -130,14 +131,11 @@ ExactSizes& TheExactSizes() {
 
 // Memory checkers see every block as malloc's when the pool stands aside.
 bool PoolEnabled() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZEL_ADDRESS_SANITIZER)
   return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#endif
-#endif
+#else
   return !ExactBlocks();
+#endif
 }
 
 std::uint32_t ClassOf(std::size_t size) {

@@ -38,14 +38,16 @@ void BlendInto(std::uint8_t pixel[4], const int rgba[4]) {
   pixel[3] = static_cast<std::uint8_t>(alpha + pixel[3] * (255 - alpha) / 255); // coverage adds up
 }
 
-// Row y of an RGBA image that has its pixel buffer, to be painted byte by
-// byte; null for other formats and for a uniform image, which is painted
-// pixel by pixel so that it keeps its one colour while nothing changes it.
+// An RGBA image that has its pixel buffer, whose bytes are read and painted
+// in place. Other formats, and a uniform image (which keeps its one colour
+// while nothing changes it), go pixel by pixel.
+bool HasRgbaBuffer(const ZELPixelImage& image) {
+  return image.GetFormat() == ZELPixelImage_RGBA32 && !image.IsUniform();
+}
+
+// Row y of such a target, to be painted byte by byte, or null.
 std::uint8_t* DirectRow(ZELPixelImage& target, unsigned int y) {
-  if (target.GetFormat() != ZELPixelImage_RGBA32 || target.IsUniform()) {
-    return nullptr;
-  }
-  return target.GetPixels() + y * target.GetRowStride();
+  return HasRgbaBuffer(target) ? target.GetPixels() + y * target.GetRowStride() : nullptr;
 }
 
 void Blend(ZELPixelImage& target, std::uint8_t* row, unsigned int x, unsigned int y,
@@ -65,7 +67,7 @@ void Blend(ZELPixelImage& target, std::uint8_t* row, unsigned int x, unsigned in
 void ReadPixel(const ZELPixelImage& image, const std::uint8_t* rgbaPixels, unsigned int x,
                unsigned int y, std::uint8_t out[4]) {
   if (rgbaPixels != nullptr) {
-    std::memcpy(out, rgbaPixels + (std::size_t{y} * image.GetWidth() + x) * 4, 4);
+    std::memcpy(out, rgbaPixels + y * image.GetRowStride() + std::size_t{x} * 4, 4);
     return;
   }
   image.GetPixel(x, y, out);
@@ -79,9 +81,7 @@ int AlphaOf(float sample, unsigned char alpha) {
 // How an image is read where a target pixel's centre falls in it.
 struct Sampling {
   Sampling(const ZELVidRectangle& rectangle, const ZELPixelImage& picture)
-      : Image(picture), Source(picture.GetFormat() == ZELPixelImage_RGBA32 && !picture.IsUniform()
-                                   ? picture.GetPixels()
-                                   : nullptr),
+      : Image(picture), Source(HasRgbaBuffer(picture) ? picture.GetPixels() : nullptr),
         ScaleX(static_cast<float>(picture.GetWidth()) / rectangle.Width),
         ScaleY(static_cast<float>(picture.GetHeight()) / rectangle.Height),
         MaxX(static_cast<float>(picture.GetWidth() - 1)),

@@ -1,6 +1,7 @@
 #include "Vis/ZELVisRasterizer.h"
 
 #include "Image/ZELPixelImage.h"
+#include "System/ZELSanitizers.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisMesh.h"
 #include "Vis/ZELVisRenderPool.h"
@@ -30,22 +31,15 @@ constexpr int EdgeContrast = 64;
 // pixels at the ends of the span are tested one by one: far above the
 // rounding error of the crossing, far below a pixel.
 constexpr double CrossingTolerance = 1e-6;
-// The cosine below which a face counts as seen edge-on.
+// The cosine below which a face counts as seen edge-on, or as passing
+// through a solid's inside point (FacesAway).
 constexpr double EdgeOnTolerance = 1e-9;
 
 // The row loops of the edge smoothing are integer work that vectorises: on
 // x86-64 they are built for the baseline and for AVX2, and the loader picks
 // the one the processor runs. Both give the same bytes. Not under the
 // sanitizers: the loader runs the choice before their runtime is up.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZEL_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-#define ZEL_SANITIZED_BUILD 1
-#endif
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_SANITIZED_BUILD)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_ANY_SANITIZER)
 #define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ZEL_ROW_LOOP
