@@ -267,25 +267,21 @@ unsigned int Differs(std::uint16_t a, std::uint16_t b) {
 }
 
 // Marks the pixels of a row whose brightness differs clearly from one of
-// their four neighbours'; at the ends a pixel stands in for the one missing.
-// False when none is marked.
+// their four neighbours'. `light` has a stand-in on either side, the
+// brightness of the pixel next to the end one, so that every pixel is
+// marked by the same loop. False when none is marked.
 ZEL_ROW_LOOP bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
                             const std::uint16_t* lightDown, unsigned int width,
                             std::uint8_t* edge) {
-  const unsigned int last = width - 1;
+  const std::uint16_t* left = light - 1;
+  const std::uint16_t* right = light + 1;
   unsigned int any = 0;
-  for (unsigned int x = 1; x < last; ++x) {
+  for (unsigned int x = 0; x < width; ++x) {
     const std::uint16_t here = light[x];
-    const unsigned int marked = Differs(here, light[x - 1]) | Differs(here, light[x + 1]) |
+    const unsigned int marked = Differs(here, left[x]) | Differs(here, right[x]) |
                                 Differs(here, lightUp[x]) | Differs(here, lightDown[x]);
     edge[x] = static_cast<std::uint8_t>(marked);
     any |= marked;
-  }
-  for (const unsigned int x : {0U, last}) {
-    const std::uint16_t side = light[x == 0 ? 1 : last - 1];
-    edge[x] = static_cast<std::uint8_t>(Differs(light[x], side) | Differs(light[x], lightUp[x]) |
-                                        Differs(light[x], lightDown[x]));
-    any |= edge[x];
   }
   return any != 0;
 }
@@ -306,22 +302,32 @@ std::uint32_t Blend(std::uint32_t centre, std::uint32_t left, std::uint32_t righ
 }
 
 // Blends the marked pixels of `row` from its drawn colours and the drawn
-// rows above and below. The mean is worked out for every pixel and kept
-// where marked, which vectorises; alpha stays opaque.
+// rows above and below. `drawn` has a stand-in on either side, a copy of the
+// end pixel. The mean is worked out for every pixel and kept where marked,
+// which vectorises; alpha stays opaque.
 ZEL_ROW_LOOP void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up,
                              const std::uint32_t* down, const std::uint8_t* edge,
                              unsigned int width, std::uint32_t* row) {
-  const unsigned int last = width - 1;
-  for (unsigned int x = 1; x < last; ++x) {
-    const std::uint32_t mean = Blend(drawn[x], drawn[x - 1], drawn[x + 1], up[x], down[x]);
+  const std::uint32_t* left = drawn - 1;
+  const std::uint32_t* right = drawn + 1;
+  for (unsigned int x = 0; x < width; ++x) {
+    const std::uint32_t mean = Blend(drawn[x], left[x], right[x], up[x], down[x]);
     row[x] = edge[x] != 0 ? mean : drawn[x];
   }
-  for (const unsigned int x : {0U, last}) {
-    if (edge[x] != 0) {
-      row[x] =
-          Blend(drawn[x], drawn[x > 0 ? x - 1 : x], drawn[x < last ? x + 1 : x], up[x], down[x]);
-    }
-  }
+}
+
+// The brightness of a row, with the stand-ins MarkEdges reads beyond its ends.
+void BrightnessWithEnds(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
+  Brightness(colours, count, out);
+  out[-1] = out[1];
+  out[count] = out[count - 2];
+}
+
+// A copy of a row, with the stand-ins BlendEdges reads beyond its ends.
+void CopyWithEnds(const std::uint32_t* colours, unsigned int count, std::uint32_t* out) {
+  std::copy(colours, colours + count, out);
+  out[-1] = out[0];
+  out[count] = out[count - 1];
 }
 
 } // namespace
@@ -883,17 +889,20 @@ void ZELVisRasterizer::SmoothEdges() {
   }
   // Rows are smoothed top to bottom, so the rows below are still as drawn.
   // Kept aside: the drawn colours of the row above and of this row, the
-  // brightness of the rows above, here and below, and this row's edge marks.
+  // brightness of the rows above, here and below, each with a place on
+  // either side for the stand-ins at its ends, and this row's edge marks.
+  const std::size_t stride = std::size_t{Width} + 2;
   try {
-    SmoothColours.resize(std::size_t{Width} * 2);
-    SmoothLights.resize(std::size_t{Width} * 3);
+    SmoothColours.resize(stride * 2);
+    SmoothLights.resize(stride * 3);
     SmoothMarks.resize(Width);
   } catch (const std::bad_alloc&) {
     return; // left as drawn
   }
-  SmoothRows rows{SmoothColours.data(), SmoothColours.data() + Width, SmoothLights.data(),
-                  SmoothLights.data() + Width, SmoothLights.data() + std::size_t{Width} * 2};
-  Brightness(Color.Row(0), Width, rows.Light);
+  SmoothRows rows{SmoothColours.data() + 1, SmoothColours.data() + stride + 1,
+                  SmoothLights.data() + 1, SmoothLights.data() + stride + 1,
+                  SmoothLights.data() + stride * 2 + 1};
+  BrightnessWithEnds(Color.Row(0), Width, rows.Light);
   for (unsigned int y = 0; y < Height; ++y) {
     SmoothRow(y, rows);
     // The kept rows move up by one.
@@ -910,9 +919,9 @@ void ZELVisRasterizer::SmoothRow(unsigned int y, const SmoothRows& rows) {
   // and bottom a row stands in for the one missing.
   std::uint32_t* row = Color.Row(y);
   const bool hasBelow = y + 1 < Height;
-  std::copy(row, row + Width, rows.DrawnColours);
+  CopyWithEnds(row, Width, rows.DrawnColours);
   if (hasBelow) {
-    Brightness(Color.Row(y + 1), Width, rows.BelowLight);
+    BrightnessWithEnds(Color.Row(y + 1), Width, rows.BelowLight);
   }
   if (!MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
                  hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data())) {
