@@ -29,7 +29,6 @@ int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
     Append(sender->SentSubscriptions, &Record::OfSender, at);
     Append(subscriber->HeldSubscriptions, &Record::OfSubscriber, at);
     LastId = id;
-    ++LiveCount;
     return id;
   } catch (const std::bad_alloc&) {
     return 0;
@@ -94,7 +93,6 @@ void ZELSubscriptionTable::Remove(int id) {
   removed = Record{};
   removed.OfSender.Next = FirstFree;
   FirstFree = at;
-  --LiveCount;
 }
 
 std::vector<int> ZELSubscriptionTable::IdsOf(const ZELSubscriptionChain& chain,

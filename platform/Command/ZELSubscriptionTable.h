@@ -54,7 +54,7 @@ public:
                                        const ZELNotification* notification,
                                        const ZELEventSubscriber* subscriber) const;
 
-  [[nodiscard]] std::size_t GetCount() const { return LiveCount; }
+  [[nodiscard]] std::size_t GetCount() const { return SlotOfId.GetCount(); } // one id a live record
   [[nodiscard]] static std::size_t GetCountOfSender(const ZELCommand* sender) {
     return sender->SentSubscriptions.Count;
   }
@@ -88,6 +88,5 @@ private:
   int LastId = 0;              // ids only grow, so none is ever handed out twice
   std::vector<Record> Records; // a free place has Id 0; OfSender.Next links the free places
   std::uint32_t FirstFree = None;
-  std::size_t LiveCount = 0;
   ZELFlatHashMap<int, std::uint32_t> SlotOfId;
 };
