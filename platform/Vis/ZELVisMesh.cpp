@@ -174,6 +174,13 @@ private:
   HRESULT Status = S_OK;
 };
 
+// The radius of a sphere's ring at that latitude, for a radius of 1: 0
+// exactly at the poles, where every point of the ring is then at one place
+// (so that the pole closes the mesh) rather than 1e-17 apart.
+double RingRadius(unsigned int ring, unsigned int rings, double latitude) {
+  return ring == 0 || ring == rings ? 0.0 : std::cos(latitude);
+}
+
 } // namespace
 
 ZELVisMesh ZELVisMesh::AsConvexSolid(ZELVisMesh mesh) {
@@ -277,10 +284,11 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
     //    every ring, poles included, has `segments` points so the indexing stays regular.
     for (unsigned int ring = 0; ring <= rings; ++ring) {
       const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
+      const double across = RingRadius(ring, rings, latitude);
       for (unsigned int segment = 0; segment < segments; ++segment) {
         const double longitude = 2.0 * std::numbers::pi * segment / segments;
-        builder.Vertex(centre.GetX() + radius * std::cos(latitude) * std::cos(longitude),
-                       centre.GetY() + radius * std::cos(latitude) * std::sin(longitude),
+        builder.Vertex(centre.GetX() + radius * across * std::cos(longitude),
+                       centre.GetY() + radius * across * std::sin(longitude),
                        centre.GetZ() + radius * std::sin(latitude));
       }
     }
@@ -311,10 +319,11 @@ ZELVisMesh ZELVisMesh::MakeSmoothSphere(const ZELMathPoint& centre, double radiu
     const unsigned int perRing = segments + 1;
     for (unsigned int ring = 0; ring <= rings; ++ring) {
       const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
+      const double across = RingRadius(ring, rings, latitude);
       for (unsigned int segment = 0; segment <= segments; ++segment) {
         const double longitude = 2.0 * std::numbers::pi * (segment % segments) / segments;
-        const double nx = std::cos(latitude) * std::cos(longitude);
-        const double ny = std::cos(latitude) * std::sin(longitude);
+        const double nx = across * std::cos(longitude);
+        const double ny = across * std::sin(longitude);
         const double nz = std::sin(latitude);
         builder.Vertex(centre.GetX() + radius * nx, centre.GetY() + radius * ny,
                        centre.GetZ() + radius * nz);
