@@ -1,7 +1,8 @@
 // Texture sampling as a span of textured pixels calls it: 4,096 samples a
 // run along a slanted line through a 256 x 256 texture, bilinear from one
-// mip level and trilinear (two levels blended), against the sRGB encode
-// that every drawn pixel costs anyway.
+// mip level and trilinear (two levels blended), one at a time against the
+// sRGB encode that every drawn pixel costs anyway, and a row at once
+// (SampleRow) against one at a time.
 
 #include "ZELBenchRatio.h"
 
@@ -47,6 +48,38 @@ void Sample(benchmark::State& state, ZELVisSampler::MipFilter mipMode, float lod
   state.SetItemsProcessed(state.iterations() * SampleCount);
 }
 
+// The same points through SampleRow, as a span hands them over.
+void SampleRow(benchmark::State& state, ZELVisSampler::MipFilter mipMode, float lod) {
+  const ZELRefPtr<ZELVisTexture> texture = RandomTexture();
+  if (!texture) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  ZELVisSampler sampler;
+  sampler.MipMode = mipMode;
+  std::vector<float> u(SampleCount), v(SampleCount), lods(SampleCount, lod);
+  for (int i = 0; i < SampleCount; ++i) {
+    u[std::size_t(i)] = 0.37F + static_cast<float>(i) * 0.0011F;
+    v[std::size_t(i)] = 0.11F + static_cast<float>(i) * 0.0007F;
+  }
+  std::vector<float> red(SampleCount), green(SampleCount), blue(SampleCount), alpha(SampleCount);
+  for (auto _ : state) {
+    texture->SampleRow(sampler, u.data(), v.data(), lods.data(), SampleCount,
+                       {red.data(), green.data(), blue.data(), alpha.data()});
+    benchmark::DoNotOptimize(red.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SampleCount);
+}
+
+void BenchRowBilinear(benchmark::State& state) {
+  SampleRow(state, ZELVisSampler::MipFilter::Nearest, 1.2F);
+}
+
+void BenchRowTrilinear(benchmark::State& state) {
+  SampleRow(state, ZELVisSampler::MipFilter::Linear, 1.4F);
+}
+
 void BenchBilinear(benchmark::State& state) {
   Sample(state, ZELVisSampler::MipFilter::Nearest, 1.2F);
 }
@@ -74,8 +107,14 @@ void BenchEncode(benchmark::State& state) {
 BENCHMARK(BenchBilinear)->Name("BM_SampleBilinear");
 BENCHMARK(BenchTrilinear)->Name("BM_SampleTrilinear");
 BENCHMARK(BenchEncode)->Name("BM_EncodeSRGB");
+BENCHMARK(BenchRowBilinear)->Name("BM_SampleRowBilinear");
+BENCHMARK(BenchRowTrilinear)->Name("BM_SampleRowTrilinear");
 
 ZEL_BENCHMARK_RATIO_MAIN({"trilinear sample / bilinear sample", "BM_SampleTrilinear",
                           "BM_SampleBilinear", 2.2, ZELRatioTarget::AtMost},
                          {"bilinear sample / sRGB encode of a pixel", "BM_SampleBilinear",
-                          "BM_EncodeSRGB", 5.0, ZELRatioTarget::AtMost})
+                          "BM_EncodeSRGB", 5.0, ZELRatioTarget::AtMost},
+                         {"trilinear, a row at once / a sample at a time", "BM_SampleRowTrilinear",
+                          "BM_SampleTrilinear", 0.6, ZELRatioTarget::AtMost},
+                         {"bilinear, a row at once / a sample at a time", "BM_SampleRowBilinear",
+                          "BM_SampleBilinear", 0.6, ZELRatioTarget::AtMost})

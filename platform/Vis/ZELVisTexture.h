@@ -122,6 +122,21 @@ public:
     return Sample(sampler, u, v, LevelOfDetail(derivatives));
   }
 
+  // Where SampleRow writes: one array of each channel, a value a point.
+  struct Channels {
+    float* Red;
+    float* Green;
+    float* Blue;
+    float* Alpha;
+  };
+  // `count` points sampled as Sample(sampler, u[i], v[i], lod[i]) gives each,
+  // to the same bits, written to out.Red[i] and the others: for a span of
+  // pixels. The usual sampler (linear filters, repeat both ways) on a
+  // texture whose sides are powers of two is read eight points at a time
+  // where the processor has AVX2.
+  void SampleRow(const ZELVisSampler& sampler, const float* u, const float* v, const float* lod,
+                 std::size_t count, const Channels& out) const;
+
   // log2(x) for x > 0 from the float's exponent and a short series for its
   // mantissa, within 0.003; 0 and NaN give about -100.
   [[nodiscard]] static float FastLog2(float x) {
