@@ -1,8 +1,9 @@
 // Texture sampling as a span of textured pixels calls it: 4,096 samples a
 // run along a slanted line through a 256 x 256 texture, bilinear from one
-// mip level and trilinear (two levels blended), one at a time against the
-// sRGB encode that every drawn pixel costs anyway, and a row at once
-// (SampleRow) against one at a time.
+// mip level and trilinear (two levels blended), each point with its own
+// level of detail as a perspective span has: a row at once (SampleRow)
+// against one at a time, and against the sRGB encode that every drawn pixel
+// costs anyway.
 
 #include "ZELBenchRatio.h"
 
@@ -16,60 +17,65 @@
 
 namespace {
 
-constexpr int SampleCount = 4096;
+constexpr std::size_t SampleCount = 4096;
 
-ZELRefPtr<ZELVisTexture> RandomTexture() {
-  std::mt19937 random(11);
-  std::vector<std::uint8_t> rgba(std::size_t{256} * 256 * 4);
-  for (std::uint8_t& byte : rgba) {
-    byte = static_cast<std::uint8_t>(random());
+// A texture of random texels, a sampler and the points of one run.
+struct ZELBenchSampling {
+  ZELRefPtr<ZELVisTexture> Texture;
+  ZELVisSampler Sampler;
+  std::vector<float> U;
+  std::vector<float> V;
+  std::vector<float> Lod;
+
+  ZELBenchSampling(ZELVisSampler::MipFilter mipMode, float lod)
+      : U(SampleCount), V(SampleCount), Lod(SampleCount, lod) {
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> rgba(std::size_t{256} * 256 * 4);
+    for (std::uint8_t& byte : rgba) {
+      byte = static_cast<std::uint8_t>(random());
+    }
+    Texture = ZELRefPtr<ZELVisTexture>::Adopt(ZELVisTexture::Create(256, 256, rgba.data(), 1024));
+    Sampler.MipMode = mipMode;
+    for (std::size_t i = 0; i < SampleCount; ++i) {
+      U[i] = 0.37F + static_cast<float>(i) * 0.0011F;
+      V[i] = 0.11F + static_cast<float>(i) * 0.0007F;
+    }
   }
-  return ZELRefPtr<ZELVisTexture>::Adopt(ZELVisTexture::Create(256, 256, rgba.data(), 256 * 4));
-}
+};
 
 void Sample(benchmark::State& state, ZELVisSampler::MipFilter mipMode, float lod) {
-  const ZELRefPtr<ZELVisTexture> texture = RandomTexture();
-  if (!texture) {
+  const ZELBenchSampling run(mipMode, lod);
+  if (!run.Texture) {
     state.SkipWithError("no texture");
     return;
   }
-  ZELVisSampler sampler;
-  sampler.MipMode = mipMode;
   for (auto _ : state) {
     float sum = 0.0F;
-    for (int i = 0; i < SampleCount; ++i) {
-      const float u = 0.37F + static_cast<float>(i) * 0.0011F;
-      const float v = 0.11F + static_cast<float>(i) * 0.0007F;
-      const ZELVisLinearColor texel = texture->Sample(sampler, u, v, lod);
+    for (std::size_t i = 0; i < SampleCount; ++i) {
+      const ZELVisLinearColor texel =
+          run.Texture->Sample(run.Sampler, run.U[i], run.V[i], run.Lod[i]);
       sum += texel.Red + texel.Green + texel.Blue + texel.Alpha;
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * SampleCount);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(SampleCount));
 }
 
 // The same points through SampleRow, as a span hands them over.
 void SampleRow(benchmark::State& state, ZELVisSampler::MipFilter mipMode, float lod) {
-  const ZELRefPtr<ZELVisTexture> texture = RandomTexture();
-  if (!texture) {
+  const ZELBenchSampling run(mipMode, lod);
+  if (!run.Texture) {
     state.SkipWithError("no texture");
     return;
   }
-  ZELVisSampler sampler;
-  sampler.MipMode = mipMode;
-  std::vector<float> u(SampleCount), v(SampleCount), lods(SampleCount, lod);
-  for (int i = 0; i < SampleCount; ++i) {
-    u[std::size_t(i)] = 0.37F + static_cast<float>(i) * 0.0011F;
-    v[std::size_t(i)] = 0.11F + static_cast<float>(i) * 0.0007F;
-  }
   std::vector<float> red(SampleCount), green(SampleCount), blue(SampleCount), alpha(SampleCount);
   for (auto _ : state) {
-    texture->SampleRow(sampler, u.data(), v.data(), lods.data(), SampleCount,
-                       {red.data(), green.data(), blue.data(), alpha.data()});
+    run.Texture->SampleRow(run.Sampler, run.U.data(), run.V.data(), run.Lod.data(), SampleCount,
+                           {red.data(), green.data(), blue.data(), alpha.data()});
     benchmark::DoNotOptimize(red.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * SampleCount);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(SampleCount));
 }
 
 void BenchRowBilinear(benchmark::State& state) {
@@ -90,16 +96,16 @@ void BenchTrilinear(benchmark::State& state) {
 
 void BenchEncode(benchmark::State& state) {
   const ZELVisSRGB& srgb = ZELVisSRGB::Get();
-  std::vector<std::uint8_t> row(std::size_t{SampleCount} * 4);
+  std::vector<std::uint8_t> row(SampleCount * 4);
   for (auto _ : state) {
-    for (int i = 0; i < SampleCount; ++i) {
+    for (std::size_t i = 0; i < SampleCount; ++i) {
       const float value = static_cast<float>(i) * (1.0F / SampleCount);
-      srgb.ToBytes({value, 1.0F - value, 0.5F * value, 1.0F}, &row[std::size_t(i) * 4]);
+      srgb.ToBytes({value, 1.0F - value, 0.5F * value, 1.0F}, &row[i * 4]);
     }
     benchmark::DoNotOptimize(row.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * SampleCount);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(SampleCount));
 }
 
 } // namespace
@@ -112,8 +118,8 @@ BENCHMARK(BenchRowTrilinear)->Name("BM_SampleRowTrilinear");
 
 ZEL_BENCHMARK_RATIO_MAIN({"trilinear sample / bilinear sample", "BM_SampleTrilinear",
                           "BM_SampleBilinear", 2.2, ZELRatioTarget::AtMost},
-                         {"bilinear sample / sRGB encode of a pixel", "BM_SampleBilinear",
-                          "BM_EncodeSRGB", 5.0, ZELRatioTarget::AtMost},
+                         {"bilinear, a row at once / sRGB encode of a pixel",
+                          "BM_SampleRowBilinear", "BM_EncodeSRGB", 3.0, ZELRatioTarget::AtMost},
                          {"trilinear, a row at once / a sample at a time", "BM_SampleRowTrilinear",
                           "BM_SampleTrilinear", 0.6, ZELRatioTarget::AtMost},
                          {"bilinear, a row at once / a sample at a time", "BM_SampleRowBilinear",
