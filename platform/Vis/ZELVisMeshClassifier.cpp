@@ -163,22 +163,67 @@ std::uint32_t Root(std::vector<std::uint32_t>& parent, std::uint32_t i) {
   return i;
 }
 
-// Whether each connected part encloses a clearly positive volume: the
-// signed volumes of the tetrahedra from the middle of the box to its faces.
+// Puts the parts of a and b together under the lower root, which keeps the
+// trees of a mesh whose points come in order shallow.
+void Join(std::vector<std::uint32_t>& part, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t first = Root(part, a);
+  const std::uint32_t second = Root(part, b);
+  if (first < second) {
+    part[second] = first;
+  } else {
+    part[first] = second;
+  }
+}
+
+// Replaces each point's root by the number of its part, counted from 0 in
+// the order the parts are met, so that the sums per part stay few and near;
+// the count of parts. A number is marked by the top bit until all are given.
+std::uint32_t NumberParts(std::vector<std::uint32_t>& part) {
+  constexpr std::uint32_t numbered = 0x80000000U;
+  for (std::uint32_t i = 0; i < part.size(); ++i) {
+    part[i] = Root(part, i); // each point straight to its root
+  }
+  std::uint32_t parts = 0;
+  for (std::uint32_t i = 0; i < part.size(); ++i) {
+    if ((part[i] & numbered) != 0) {
+      continue; // a root numbered when one of its points came first
+    }
+    const std::uint32_t root = part[i];
+    if ((part[root] & numbered) == 0) {
+      part[root] = numbered | parts++;
+    }
+    part[i] = part[root];
+  }
+  for (std::uint32_t& number : part) {
+    number &= ~numbered;
+  }
+  return parts;
+}
+
+// Whether each connected part encloses a clearly positive volume: the sum
+// of the signed volumes of the tetrahedra from the middle of the box to its
+// faces, against the sum of their sizes, so that a small part counts as
+// much as a large one and a flat part (whose volumes cancel) not at all.
 bool PartsFaceOutwards(const std::vector<ZELMathPoint>& points, const ZELVisPlacedFaces& faces,
                        const ZELMathPoint& low, const ZELMathPoint& high) {
-  std::vector<std::uint32_t> parent(points.size());
-  for (std::uint32_t i = 0; i < parent.size(); ++i) {
-    parent[i] = i;
+  std::vector<std::uint32_t> part(points.size());
+  for (std::uint32_t i = 0; i < part.size(); ++i) {
+    part[i] = i;
   }
   faces.ForEach([&](const Corners& c) {
-    parent[Root(parent, c[1])] = Root(parent, c[0]);
-    parent[Root(parent, c[2])] = Root(parent, c[0]);
+    Join(part, c[0], c[1]);
+    Join(part, c[0], c[2]);
   });
+  const std::uint32_t parts = NumberParts(part);
   const double cx = 0.5 * (low.GetX() + high.GetX());
   const double cy = 0.5 * (low.GetY() + high.GetY());
   const double cz = 0.5 * (low.GetZ() + high.GetZ());
-  std::vector<double> volume(points.size(), 0.0); // six times each part's, at its root
+  struct Volume {
+    double Signed = 0.0; // six times the part's
+    double Size = 0.0;   // six times the tetrahedra's, whatever their sign
+    bool HasFaces = false;
+  };
+  std::vector<Volume> volume(parts);
   faces.ForEach([&](const Corners& c) {
     const ZELMathPoint& a = points[c[0]];
     const ZELMathPoint& b = points[c[1]];
@@ -186,17 +231,18 @@ bool PartsFaceOutwards(const std::vector<ZELMathPoint>& points, const ZELVisPlac
     const double ax = a.GetX() - cx, ay = a.GetY() - cy, az = a.GetZ() - cz;
     const double bx = b.GetX() - cx, by = b.GetY() - cy, bz = b.GetZ() - cz;
     const double dx = d.GetX() - cx, dy = d.GetY() - cy, dz = d.GetZ() - cz;
-    volume[Root(parent, c[0])] +=
+    const double tetrahedron =
         ax * (by * dz - bz * dy) + ay * (bz * dx - bx * dz) + az * (bx * dy - by * dx);
+    Volume& sum = volume[part[c[0]]];
+    sum.Signed += tetrahedron;
+    sum.Size += std::fabs(tetrahedron);
+    sum.HasFaces = true;
   });
-  // Far below any real part's volume, far above rounding in a flat one.
-  const double size =
-      std::max({high.GetX() - low.GetX(), high.GetY() - low.GetY(), high.GetZ() - low.GetZ()});
-  const double least = 1e-9 * size * size * size;
-  bool outwards = true;
-  faces.ForEach(
-      [&](const Corners& c) { outwards = outwards && volume[Root(parent, c[0])] > least; });
-  return outwards;
+  // Far below any real part's share, far above rounding in a flat one.
+  constexpr double least = 1e-9;
+  return std::all_of(volume.begin(), volume.end(), [](const Volume& sum) {
+    return !sum.HasFaces || sum.Signed > least * sum.Size;
+  });
 }
 
 } // namespace
@@ -204,6 +250,9 @@ bool PartsFaceOutwards(const std::vector<ZELMathPoint>& points, const ZELVisPlac
 bool ZELVisMeshClassifier::IsClosed(const std::vector<ZELMathPoint>& points,
                                     const std::vector<std::array<unsigned int, 3>>& triangles,
                                     const ZELMathPoint& low, const ZELMathPoint& high) {
+  if (points.size() >= 0x80000000U) {
+    return false; // beyond what the part numbers hold; drawn as open, which is never wrong
+  }
   const std::vector<std::uint32_t> place = Weld(points);
   const ZELVisPlacedFaces faces(triangles, place);
   return faces.AreValid() && EdgesPairUp(faces, points.size()) &&
