@@ -198,12 +198,12 @@ ZELVisMesh ZELVisMesh::MakeBox(const ZELMathPoint& minCorner, const ZELMathPoint
     const double x[2] = {minCorner.GetX(), maxCorner.GetX()};
     const double y[2] = {minCorner.GetY(), maxCorner.GetY()};
     const double z[2] = {minCorner.GetZ(), maxCorner.GetZ()};
-    // 1. Corner i has x from bit 0, y from bit 1, z from bit 2.
+    // Corner i has x from bit 0, y from bit 1, z from bit 2.
     unsigned int corner[8];
     for (unsigned int i = 0; i < 8; ++i) {
       corner[i] = builder.Vertex(x[i & 1U], y[(i >> 1U) & 1U], z[(i >> 2U) & 1U]);
     }
-    // 2. Six faces, each wound counter-clockwise seen from outside.
+    // Six faces, each wound counter-clockwise seen from outside.
     builder.Quad(corner[0], corner[2], corner[3], corner[1]); // bottom, z min
     builder.Quad(corner[4], corner[5], corner[7], corner[6]); // top, z max
     builder.Quad(corner[0], corner[1], corner[5], corner[4]); // front, y min
@@ -280,8 +280,9 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
     rings = rings < 2 ? 2 : rings;
     segments = segments < 3 ? 3 : segments;
     ZELVisMeshBuilder builder(color);
-    // 1. Rings of points from the south pole (ring 0) to the north pole (ring `rings`);
-    //    every ring, poles included, has `segments` points so the indexing stays regular.
+    // Rings of points from the south pole (ring 0) to the north pole (ring
+    // `rings`); every ring, poles included, has `segments` points so the
+    // indexing stays regular.
     for (unsigned int ring = 0; ring <= rings; ++ring) {
       const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
       const double across = RingRadius(ring, rings, latitude);
@@ -292,8 +293,8 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
                        centre.GetZ() + radius * std::sin(latitude));
       }
     }
-    // 2. One quad between each pair of neighbouring rings and segments; at the
-    //    poles a quad degenerates into a triangle, which the rasterizer takes as it is.
+    // One quad between each pair of neighbouring rings and segments; at the
+    // poles a quad degenerates into a triangle (and one with no area).
     for (unsigned int ring = 0; ring < rings; ++ring) {
       for (unsigned int segment = 0; segment < segments; ++segment) {
         const unsigned int next = (segment + 1) % segments;
