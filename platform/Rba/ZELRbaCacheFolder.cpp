@@ -68,8 +68,8 @@ bool AlreadySaid(const std::string& folder) {
 
 } // namespace
 
-ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits)
-    : Path(std::move(folder)), Bounds(limits) {}
+ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits, uid_t owner)
+    : Path(std::move(folder)), Bounds(limits), Owner(owner) {}
 
 std::string ZELRbaCacheFolder::GetDefaultPath() {
   // 1. The explicit choice, an empty one included.
@@ -123,7 +123,7 @@ ZELRbaCacheFolder::Access ZELRbaCacheFolder::CheckAccess() {
     SayRefused("it cannot be examined");
   } else if (!S_ISDIR(info.st_mode)) {
     SayRefused("it is not a folder");
-  } else if (info.st_uid != ::geteuid()) {
+  } else if (info.st_uid != Owner) {
     SayRefused("it belongs to another user");
   } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     SayRefused("other users may write to it");
@@ -177,7 +177,7 @@ ZELRbaCacheFolder::OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImag
     return error == std::errc::no_such_file_or_directory ? FileRead::Missing : FileRead::Refused;
   }
   const struct stat& info = file.Status;
-  if (info.st_uid != ::geteuid()) {
+  if (info.st_uid != Owner) {
     return FileRead::Foreign;
   }
   // A picture beyond the bounds is refused from its header, before any

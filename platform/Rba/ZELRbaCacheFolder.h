@@ -12,8 +12,8 @@
 // nothing else ever becomes part of a path. Once the first listing is done,
 // an index of the keys found and written spares a miss its system call.
 //
-// Owner. The folder must be a folder of the user running the process that
-// no other user may write to (mode without group or other write); one that
+// Owner. The folder must be a folder of the user running the process (or
+// of the owner given) that no other user may write to (mode without group or other write); one that
 // fails is refused: said once on stderr, and the store keeps its images in
 // memory only. A file that does not belong to the user is a miss.
 //
@@ -48,6 +48,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
 public:
   static constexpr std::size_t MaxKeyDigits = 10;
@@ -67,7 +70,9 @@ public:
     std::uint64_t MaxFileBytes;
   };
 
-  ZELRbaCacheFolder(std::filesystem::path folder, Limits limits);
+  // `owner`: the user the folder and its files must belong to, the
+  // process's own unless a test gives another.
+  ZELRbaCacheFolder(std::filesystem::path folder, Limits limits, uid_t owner = ::geteuid());
   ZELRbaCacheFolder(const ZELRbaCacheFolder&) = delete;
   ZELRbaCacheFolder& operator=(const ZELRbaCacheFolder&) = delete;
   ~ZELRbaCacheFolder() = default;
@@ -148,6 +153,7 @@ private:
 
   const std::filesystem::path Path;
   const Limits Bounds;
+  const uid_t Owner;
   std::atomic<Access> State{Access::Unknown};
   std::atomic<std::uint64_t> ByteBound{0};
   std::atomic<bool> Used{false};

@@ -93,6 +93,7 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     void (*Make)(const std::string& path);
     Folder::Access Expected;
     bool NeedsRoot;
+    uid_t Owner = ::geteuid(); // the owner the folder must have
   } rows[] = {
       {"the user's own, private", [](const std::string& p) { ::mkdir(p.c_str(), 0700); },
        Folder::Access::Usable, false},
@@ -113,7 +114,10 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
        Folder::Access::Refused, false},
       {"a file, not a folder", [](const std::string& p) { WriteFileOf(p, 1); },
        Folder::Access::Refused, false},
-      {"another user's",
+      {"another user's, told by the owner it must have",
+       [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, Folder::Access::Refused, false,
+       stranger},
+      {"another user's, given away",
        [](const std::string& p) {
          ::mkdir(p.c_str(), 0700);
          ASSERT_EQ(::chown(p.c_str(), stranger, stranger), 0);
@@ -130,9 +134,9 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     const std::string path = Root / ("folder" + std::to_string(++index));
     row.Make(path);
     testing::internal::CaptureStderr();
-    Folder first(path, limits);
+    Folder first(path, limits, row.Owner);
     EXPECT_EQ(first.CheckAccess(), row.Expected);
-    Folder second(path, limits); // the same folder again: said once only
+    Folder second(path, limits, row.Owner); // the same folder again: said once only
     EXPECT_EQ(second.CheckAccess(), row.Expected);
     const std::string said = testing::internal::GetCapturedStderr();
     const bool refused = row.Expected == Folder::Access::Refused;
@@ -140,6 +144,20 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     EXPECT_EQ(said.find(path) != std::string::npos, refused) << said;
     EXPECT_EQ(said.find(path), said.rfind(path)) << said;
   }
+}
+
+TEST_F(ZELRbaCacheFolderTest, AFileOfAnotherOwnerThanTheFolderMustHaveIsAMiss) {
+  const std::string path = Root / "cache";
+  Folder mine(path, limits);
+  auto image = MakeTestImage(16, 16, 1);
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(mine.WriteFile("7", *image, 0, Folder::Sync::Off));
+  ZELRefPtr<ZELPixelImage> read;
+  ASSERT_EQ(mine.ReadFile("7", read), Folder::FileRead::Decoded);
+  read.Reset();
+  const Folder strangers(path, limits, stranger);
+  EXPECT_EQ(strangers.ReadFile("7", read), Folder::FileRead::Foreign);
+  EXPECT_FALSE(read);
 }
 
 TEST_F(ZELRbaCacheFolderTest, AnotherUsersFileIsAMissAndTheNextWriteReplacesIt) {
