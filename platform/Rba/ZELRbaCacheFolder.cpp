@@ -45,13 +45,35 @@ bool DeclaresTooBigAPicture(int fd, const ZELRbaCacheFolder::Limits& limits) {
   return header && header->Exceeds(limits.MaxPictureSide, limits.MaxPictureArea);
 }
 
+// True when the file answers `record`: its header declares the record's
+// size and its last bytes hold the same record. Two small reads.
+bool AnswersRecord(int fd, std::uint64_t size, const ZELRbaCacheRecord& record) {
+  const auto header = ZELImagePNGHeader::ReadFromDescriptor(fd);
+  if (!header || header->GetWidth() != record.GetWidth() ||
+      header->GetHeight() != record.GetHeight() ||
+      size < ZELImagePNGHeader::Bytes + ZELRbaCacheRecord::TailBytes) {
+    return false;
+  }
+  std::array<std::uint8_t, ZELRbaCacheRecord::TailBytes> tail{};
+  return !ZELReadAt(fd, size - tail.size(), tail) &&
+         ZELRbaCacheRecord::ReadFromTail(tail) == record;
+}
+
 // The cache file's format, each way in one place.
 HRESULT DecodeFile(int fd, std::uint64_t size, ZELPixelImage** image) {
   return ZELPixelImage::ReadPNGFromDescriptor(fd, size, image);
 }
 
-HRESULT EncodeFile(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
-  return image.EncodeCachePNG(bytes, level);
+HRESULT EncodeFile(const ZELPixelImage& image, int level, const ZELRbaCacheFolder::Record& record,
+                   std::vector<std::uint8_t>& bytes) {
+  const HRESULT status = image.EncodeCachePNG(bytes, level);
+  if (ZELFailed(status) || !record) {
+    return status;
+  }
+  return record->GetWidth() == image.GetWidth() && record->GetHeight() == image.GetHeight() &&
+                 record->AddTo(bytes)
+             ? S_OK
+             : E_INVALIDARG;
 }
 
 // True once a folder's refusal has been said in this process.
@@ -160,33 +182,46 @@ void ZELRbaCacheFolder::Publish(KeySet keys) {
 }
 
 ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::ReadFile(std::string_view key,
-                                                        ZELRefPtr<ZELPixelImage>& image) const {
+                                                        ZELRefPtr<ZELPixelImage>& image,
+                                                        const Record& record) const {
   try {
-    return OpenAndDecode(GetFilePath(key), image);
+    return OpenAndDecode(GetFilePath(key), image, record);
   } catch (const std::exception&) {
     return FileRead::ShortOfMemory; // the path could not be had
   }
 }
 
-ZELRbaCacheFolder::FileRead
-ZELRbaCacheFolder::OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImage>& image) const {
+ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(const std::string& path,
+                                                             ZELRefPtr<ZELPixelImage>& image,
+                                                             const Record& record) const {
   // Without following a link and without waiting for a writer (a pipe); only
-  // a regular file of the user's, of a size a cache file can have.
+  // a regular file of the user's, of a size a cache file can have: one of
+  // the record's picture when there is one.
+  const std::uint64_t maxBytes =
+      record ? std::min(Bounds.MaxFileBytes, MaxFileBytesFor(record->GetWidth(), record->GetHeight()))
+             : Bounds.MaxFileBytes;
   ZELRegularFile file;
-  if (const std::error_code error = ZELOpenRegularFile(path.c_str(), Bounds.MaxFileBytes, file)) {
-    return error == std::errc::no_such_file_or_directory ? FileRead::Missing : FileRead::Refused;
+  if (const std::error_code error = ZELOpenRegularFile(path.c_str(), maxBytes, file)) {
+    if (error == std::errc::no_such_file_or_directory) {
+      return FileRead::Missing;
+    }
+    return record && error == std::errc::file_too_large ? FileRead::Mismatched : FileRead::Refused;
   }
   const struct stat& info = file.Status;
   if (info.st_uid != Owner) {
     return FileRead::Foreign;
   }
-  // A picture beyond the bounds is refused from its header, before any
-  // pixel is read.
+  // Another question's file, or a picture beyond the bounds, is told from
+  // the header (and the record), before any pixel is read.
   const int fd = file.Descriptor.Get();
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (record && !AnswersRecord(fd, size, *record)) {
+    return FileRead::Mismatched;
+  }
   if (DeclaresTooBigAPicture(fd, Bounds)) {
     return FileRead::Refused;
   }
-  const HRESULT status = DecodeFile(fd, static_cast<std::uint64_t>(info.st_size), image.Out());
+  const HRESULT status = DecodeFile(fd, size, image.Out());
   if (ZELFailed(status) || !image) {
     image.Reset();
     return status == E_OUTOFMEMORY ? FileRead::ShortOfMemory : FileRead::Corrupt;
@@ -217,15 +252,15 @@ bool ZELRbaCacheFolder::MakeFolder() {
 }
 
 bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& image, int level,
-                                  Sync sync) {
+                                  Sync sync, const Record& record) {
   try {
-    // 1. The folder, then the file, encoded, written beside its place
-    //    (mode 0600) and renamed into it.
+    // The folder, then the file, encoded, written beside its place (mode
+    // 0600) and renamed into it.
     if (!MakeFolder()) {
       return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (ZELFailed(EncodeFile(image, level, bytes))) {
+    if (ZELFailed(EncodeFile(image, level, record, bytes))) {
       return false;
     }
     const fs::path final = Path / FileNameOf(key);

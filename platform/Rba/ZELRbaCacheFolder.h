@@ -9,7 +9,15 @@
 // upkeeps, under a small lock of its own.
 //
 // Names. Keys of 1 to 10 decimal digits make files "<key>.animation.png";
-// nothing else ever becomes part of a path. Once the first listing is done,
+// nothing else ever becomes part of a path.
+//
+// Records. A file written with a record (ZELRbaCacheRecord: what its key
+// was made from, and its picture's size) carries it; a read that asks with
+// a record decodes only a file whose header declares the record's size and
+// whose record is the same, both checked before anything else is read, and
+// so never takes more memory than that size needs. Anything else is
+// Mismatched: the answer to another question, a miss. A read without a
+// record takes any file within the limits. Once the first listing is done,
 // an index of the keys found and written spares a miss its system call.
 //
 // Owner. The folder must be a folder of the user running the process (or
@@ -32,6 +40,7 @@
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELStringHash.h"
@@ -43,6 +52,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -59,9 +69,10 @@ public:
   static constexpr std::chrono::seconds StaleTemporaryAge{60};
   static constexpr std::chrono::hours TouchInterval{1};
 
-  enum class FileRead { Decoded, Missing, Refused, Foreign, Corrupt, ShortOfMemory };
+  enum class FileRead { Decoded, Missing, Refused, Foreign, Corrupt, Mismatched, ShortOfMemory };
   enum class Access { Unknown, Usable, Refused };
   enum class Sync { Off, On };
+  using Record = std::optional<ZELRbaCacheRecord>;
 
   // Largest picture and file taken: see ZELRbaImageStore.
   struct Limits {
@@ -99,12 +110,22 @@ public:
   // it and no write of this object made it since. Until that listing, true.
   // Files that other processes write later are not seen this way.
   [[nodiscard]] bool MayHaveFile(std::string_view key) const;
-  // Opens the key's file safely and decodes it into `image`.
-  [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image) const;
-  // Writes the image as the key's file, whole or not at all; makes the
-  // folder when needed. True when written.
+  // Opens the key's file safely and decodes it into `image`, when it answers
+  // `record` (see Records).
+  [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image,
+                                  const Record& record = std::nullopt) const;
+  // Writes the image as the key's file, whole or not at all, with `record`
+  // when one is given (of the image's size); makes the folder when needed.
+  // True when written.
   [[nodiscard]] bool WriteFile(std::string_view key, const ZELPixelImage& image, int level,
-                               Sync sync);
+                               Sync sync, const Record& record = std::nullopt);
+  // The largest cache file of a picture of `width` x `height`: its RGBA rows
+  // with their filter bytes stored uncompressed, 1/256 more for the deflate
+  // blocks and chunks, and 64 KiB for the rest.
+  [[nodiscard]] static constexpr std::uint64_t MaxFileBytesFor(std::uint32_t width,
+                                                               std::uint32_t height) {
+    return (std::uint64_t{width} * height * 4 + height) * 257 / 256 + 65536;
+  }
 
   // The bound in bytes of the cache files; 0: none.
   void SetByteBound(std::uint64_t bytes) { ByteBound.store(bytes); }
@@ -139,8 +160,8 @@ private:
   // Keys looked up as views, without making a string of each.
   using KeySet = std::unordered_set<std::string, ZELStringHash, std::equal_to<>>;
 
-  [[nodiscard]] FileRead OpenAndDecode(const std::string& path,
-                                       ZELRefPtr<ZELPixelImage>& image) const;
+  [[nodiscard]] FileRead OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImage>& image,
+                                       const Record& record) const;
   [[nodiscard]] bool MakeFolder();
   // Lists the folder: its cache files' bytes, its stale temporaries, and,
   // when it is over its bound, the files to remove, least recently used first.

@@ -17,6 +17,7 @@
 #include "Math/ZELMathPoint.h"
 #include "Prd/ZELPrdProduct.h"
 #include "Rba/ZELRbaCacheAdministrator.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
@@ -51,6 +52,19 @@ ZELUnicodeString KeyOf(const std::string& descriptor) {
   return key;
 }
 
+// What the cache records beside the thumbnail of a descriptor: the
+// descriptor and the size of the current viewer (0 x 0 without one).
+ZELRbaCacheRecord RecordOf(const std::string& descriptor) {
+  float width = 0.0F;
+  float height = 0.0F;
+  if (ZELFrmLayout* layout = ZELFrmLayout::GetCurrentLayout();
+      layout != nullptr && layout->GetCurrentWindow() != nullptr &&
+      layout->GetCurrentWindow()->GetViewer() != nullptr) {
+    layout->GetCurrentWindow()->GetViewer()->GetGraphicSize(&width, &height);
+  }
+  return {descriptor, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
 ZELRefPtr<ZELCamAnimationSnapShot> Keyframe() {
   return ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
 }
@@ -68,13 +82,14 @@ protected:
   static ZELRbaSettingManager* Settings() { return ZELRbaSettingManager::GetManager(); }
   static ZELRbaImageStore& Store() { return ZELRbaImageStore::GetProcessStore(); }
 
-  // Stores a marker image under the key of `descriptor`; the cache keeps the
-  // only reference.
+  // Stores a marker image under the key and record of `descriptor`, as a
+  // render at the current viewer would; the cache keeps the only reference.
   static ZELPixelImage* Seed(const std::string& descriptor) {
     auto marker =
         ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGBA32));
     ZELRbaCacheAdministrator cache;
-    (void)cache.WriteImageToCache(marker.Get(), KeyOf(descriptor), ZELUnicodeString(".animation"));
+    (void)cache.WriteImageToCache(marker.Get(), KeyOf(descriptor), ZELUnicodeString(".animation"),
+                                  RecordOf(descriptor));
     return marker.Get();
   }
 
@@ -594,7 +609,8 @@ TEST_F(GeneratorTest, WithoutAnAccumulationTheKeyHasOnlyTheSceneAndTheNextCallTr
   ASSERT_TRUE(image); // rendered and stored under the key of the scene parts alone
   ZELRbaCacheAdministrator cache;
   auto stored = ZELRefPtr<ZELPixelImage>::Adopt(
-      cache.ReadImageFromCache(KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation")));
+      cache.ReadImageFromCache(KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation"),
+                               RecordOf("PRDStudio.hdr")));
   EXPECT_EQ(stored.Get(), image.Get());
   Store().Clear();
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, focal.Get(), "PRDStudio.hdrFocal=35"));
