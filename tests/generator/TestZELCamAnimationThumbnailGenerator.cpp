@@ -441,6 +441,52 @@ TEST_F(GeneratorTest, DomeImageComesFromTheEnvironmentOrTheSetting) {
 // ---------------------------------------------------------------------------
 // Cache and render
 
+// The cache folder keeps a thumbnail across runs; a later run at another
+// viewer size must not be shown the old picture stretched: the file records
+// the size it was drawn at, so the keyframe is rendered again at the new
+// size and its file replaced, which the first size then misses in turn.
+TEST_F(GeneratorTest, AFileOfAnotherViewerSizeIsAMissAndRenderedAgain) {
+  char folderTemplate[] = "/tmp/zel-generator-size-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+  const std::filesystem::path folder = folderTemplate;
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(folder.c_str()));
+  auto keyframe = Keyframe();
+  (void)keyframe->SetMatrix(Identity);
+  const struct {
+    float Width;
+    float Height;
+  } sizes[] = {{32, 18}, {64, 36}, {32, 18}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.Width);
+    Store().Clear(); // as after a restart: only the folder remembers
+    ShowViewer(size.Width, size.Height, "Studio");
+    ZELCamAnimationThumbnailGenerator generator;
+    const std::uint64_t rendered = ZELVisPrintSupport::GetPictureCount();
+    auto image =
+        ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), static_cast<unsigned int>(size.Width));
+    EXPECT_EQ(image->GetHeight(), static_cast<unsigned int>(size.Height));
+    EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), rendered + 1) << "rendered, not read";
+    Store().Flush();
+  }
+  // The same size again reads the file without rendering.
+  Store().Clear();
+  ShowViewer(32, 18, "Studio");
+  ZELCamAnimationThumbnailGenerator generator;
+  const std::uint64_t rendered = ZELVisPrintSupport::GetPictureCount();
+  const std::uint64_t diskHits = Store().GetStatistics().DiskHits;
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), rendered);
+  EXPECT_EQ(Store().GetStatistics().DiskHits, diskHits + 1);
+  image.Reset();
+  Store().Clear();
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(""));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
   const struct {
     float Width;
