@@ -1,6 +1,7 @@
 #pragma once
 // Interrupted runs leave nothing behind: SIGINT, SIGTERM and SIGHUP remove
-// the output's temporary file, if one exists at that moment, and then end
+// the output's temporary file, if one exists at that moment, and those of
+// the thumbnail cache's writes in progress (ZELRbaCacheTemporaries), and then end
 // the program by the same signal with its default action (so the shell
 // sees 128 plus the signal). The handler only unlinks a path kept in a
 // static buffer and re-raises, or _exits: all safe in a signal handler.

@@ -1,6 +1,7 @@
 #include "Rba/ZELRbaCacheFolder.h"
 
 #include "Image/ZELImagePNGHeader.h"
+#include "Rba/ZELRbaCacheTemporaries.h"
 #include "System/ZELAtomicOutputFile.h"
 #include "System/ZELFileIO.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -91,7 +93,7 @@ bool AlreadySaid(const std::string& folder) {
 } // namespace
 
 ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits, uid_t owner)
-    : Path(std::move(folder)), Bounds(limits), Owner(owner) {}
+    : Path(std::move(folder)), Bounds(limits), Owner(owner), Ledger(Path, owner) {}
 
 std::string ZELRbaCacheFolder::GetDefaultPath() {
   // 1. The explicit choice, an empty one included.
@@ -263,24 +265,69 @@ bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& ima
     if (ZELFailed(EncodeFile(image, level, record, bytes))) {
       return false;
     }
-    const fs::path final = Path / FileNameOf(key);
-    ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
-    const auto flush =
-        sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
-    RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
-    if (file.Write(bytes) || file.Commit(flush)) {
-      return false;
-    }
-    {
-      const Lock lock(IndexMutex);
-      Index.emplace(key);
-    }
-    const Lock lock(UpkeepMutex);
-    KnownBytes += bytes.size();
-    return true;
+    return PutWithinBound(key, Path / FileNameOf(key), bytes, sync);
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool ZELRbaCacheFolder::PutWithinBound(std::string_view key, const fs::path& final,
+                                       const std::vector<std::uint8_t>& bytes, Sync sync) {
+  const Lock lock(UpkeepMutex);
+  const ZELRbaCacheLedger::Hold ledger = Ledger.Lock();
+  const auto replacedBytes = [&final] {
+    struct stat info {};
+    const bool file = ::lstat(final.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return file ? static_cast<std::uint64_t>(info.st_size) : 0U;
+  };
+  // What the folder holds: the ledger's count, or this process's own view
+  // without a ledger; a listing when neither is had yet.
+  std::optional<std::uint64_t> known = ledger.IsHeld() ? ledger.Read() : std::nullopt;
+  if (!ledger.IsHeld() && Listed) {
+    known = KnownBytes;
+  }
+  const std::uint64_t bound = ByteBound.load();
+  if (!known || (bound != 0 && *known + bytes.size() > bound + replacedBytes())) {
+    MakeRoom(bytes.size());
+    known = KnownBytes;
+  }
+  const std::uint64_t replaced = replacedBytes();
+  if (!PutFile(final, bytes, sync)) {
+    return false;
+  }
+  KnownBytes = *known - std::min(*known, replaced) + bytes.size();
+  ledger.Write(KnownBytes);
+  const Lock index(IndexMutex);
+  Index.emplace(key);
+  return true;
+}
+
+bool ZELRbaCacheFolder::PutFile(const fs::path& final, const std::vector<std::uint8_t>& bytes,
+                                Sync sync) {
+  // The temporary is named for a signal handler from its making until the
+  // file is discarded (ZELRbaCacheTemporaries); the entry outlives the file.
+  ZELRbaCacheTemporaries::Entry named;
+  ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
+  RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
+  if (file.Open()) {
+    return false;
+  }
+  named.Name(file.GetTemporaryPath());
+  const auto flush =
+      sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
+  return !file.Write(bytes) && !file.Commit(flush);
+}
+
+void ZELRbaCacheFolder::MakeRoom(std::uint64_t room) {
+  List(room);
+  while (!LeastRecentlyUsed.empty()) {
+    EvictedForRoom += RemoveBatch(LeastRecentlyUsed);
+  }
+}
+
+std::uint64_t ZELRbaCacheFolder::TakeFilesEvictedForRoom() {
+  const Lock lock(UpkeepMutex);
+  return std::exchange(EvictedForRoom, 0);
 }
 
 void ZELRbaCacheFolder::RemoveFolderAt(const fs::path& path) {
@@ -320,13 +367,17 @@ void ZELRbaCacheFolder::KeepBound(UpkeepCounts& counts) {
     return;
   }
   const Lock lock(UpkeepMutex);
+  const ZELRbaCacheLedger::Hold ledger = Ledger.Lock();
   List();
   while (!LeastRecentlyUsed.empty()) {
     counts.FilesEvicted += RemoveBatch(LeastRecentlyUsed);
   }
+  if (Listed) {
+    ledger.Write(KnownBytes);
+  }
 }
 
-void ZELRbaCacheFolder::List() {
+void ZELRbaCacheFolder::List(std::uint64_t room) {
   Listed = true;
   const int folder = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* opened = folder >= 0 ? ::fdopendir(folder) : nullptr;
@@ -372,24 +423,26 @@ void ZELRbaCacheFolder::List() {
       }
     }
     KnownBytes = total;
-    ChooseLeastRecentlyUsed(files);
+    ChooseLeastRecentlyUsed(files, room);
     Publish(std::move(keys));
   } catch (const std::exception&) {
     Listed = false; // short of memory: the next turn lists again
   }
 }
 
-void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files) {
-  // Over the bound: the least recently used go until 7/8 of it is left, so
-  // that the next listing waits for a good many writes.
+void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files,
+                                                std::uint64_t room) {
+  // Over the bound, or short of room: the least recently used go until 7/8
+  // of it is left (less when the room asked is more), so that the next
+  // listing waits for a good many writes.
   const std::uint64_t bound = ByteBound.load();
-  if (bound == 0 || KnownBytes <= bound) {
+  if (bound == 0 || KnownBytes + room <= bound) {
     return;
   }
   std::sort(files.begin(), files.end(), [](const CacheFile& a, const CacheFile& b) {
     return a.Used != b.Used ? a.Used > b.Used : a.Name > b.Name; // most recent first
   });
-  const std::uint64_t target = bound / 8 * 7;
+  const std::uint64_t target = std::min(bound / 8 * 7, bound - std::min(bound, room));
   while (!files.empty() && KnownBytes > target) {
     KnownBytes -= files.back().Bytes;
     LeastRecentlyUsed.push_back(std::move(files.back().Name));

@@ -25,21 +25,24 @@
 // fails is refused: said once on stderr, and the store keeps its images in
 // memory only. A file that does not belong to the user is a miss.
 //
-// Bound. After a write takes the bytes of the folder's cache files over the
-// bound, the least recently used files (oldest modification time) go until
-// the folder holds at most 7/8 of the bound, at most UpkeepBatch files per
-// turn. A file read is marked used by setting its modification time to now,
-// at most once every TouchInterval. What the folder holds is learnt by
-// listing it at the first write and again whenever the bytes written since
-// could take it over the bound, so files of other processes count too; the
-// store's destructor keeps the bound once more, so that the last process to
-// leave a shared folder leaves it within the bound.
+// Bound. A write makes room before it puts its file in place: when the
+// folder's cache files and the new one would pass the bound, the least
+// recently used files (oldest modification time) go until the folder holds
+// at most 7/8 of the bound, or less when the new file needs more room. What
+// the folder holds is counted in its ledger (ZELRbaCacheLedger), which
+// every writing process locks while it makes room and writes, so that the
+// folder stays within its bound, give or take the file being replaced,
+// however many processes share it; it is set right by a listing whenever
+// room must be made. A file read is marked used by setting its modification
+// time to now, at most once every TouchInterval. The store's destructor
+// keeps the bound once more.
 //
 // Sweep. Temporary files older than StaleTemporaryAge found by a listing
 // (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheLedger.h"
 #include "Rba/ZELRbaCacheRecord.h"
 #include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
@@ -146,6 +149,8 @@ public:
   // Lists the folder and removes least recently used files until it is
   // within the bound, in as many turns as it takes.
   void KeepBound(UpkeepCounts& counts);
+  // Files removed to make room for writes since the last call.
+  [[nodiscard]] std::uint64_t TakeFilesEvictedForRoom();
 
 private:
   // Whatever sits under a cache file's name is replaced by its write; a
@@ -164,10 +169,19 @@ private:
                                        const Record& record) const;
   [[nodiscard]] bool MakeFolder();
   // Lists the folder: its cache files' bytes, its stale temporaries, and,
-  // when it is over its bound, the files to remove, least recently used first.
-  void List();
+  // when it is over its bound less `room`, the files to remove, least
+  // recently used first.
+  void List(std::uint64_t room = 0);
+  // Under the upkeep lock and the ledger's: room for `bytes` more, then the
+  // file in place.
+  [[nodiscard]] bool PutWithinBound(std::string_view key, const std::filesystem::path& final,
+                                    const std::vector<std::uint8_t>& bytes, Sync sync);
+  // Lists and removes every file chosen, at once.
+  void MakeRoom(std::uint64_t room);
+  [[nodiscard]] static bool PutFile(const std::filesystem::path& final,
+                                    const std::vector<std::uint8_t>& bytes, Sync sync);
   void Publish(KeySet keys);
-  void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files);
+  void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files, std::uint64_t room);
   // Removes at most UpkeepBatch of `names`, from the back; the number removed.
   std::uint64_t RemoveBatch(std::vector<std::string>& names);
   void SayRefused(const char* why);
@@ -188,4 +202,6 @@ private:
   std::uint64_t KnownBytes = 0;               // cache files' bytes at the last listing, and since
   std::vector<std::string> StaleTemporaries;  // to remove
   std::vector<std::string> LeastRecentlyUsed; // to remove for the bound, first first
+  std::uint64_t EvictedForRoom = 0;
+  ZELRbaCacheLedger Ledger;
 };

@@ -44,6 +44,17 @@
 // the caller. A relative folder is taken from the current folder when it is
 // set; an empty one means memory only.
 //
+// Records. A key is a 32-bit hash: two descriptions may share it. A write
+// given a ZELRbaCacheRecord (what the key was made from, and the picture's
+// size) keeps it with the memory entry and in the file; a read given one
+// finds only an entry, a pending image or a file with the same record, so a
+// colliding key or another size is a miss that the next write replaces. A
+// file's header and record are checked before it is decoded, so it takes
+// no more memory than the record's size (see ZELRbaCacheFolder). A read
+// without a record is a question of its own in memory and takes any file
+// within the bounds; a write whose image is not of its record's size stays
+// in memory only.
+//
 // Bound. The folder's cache files are kept within GetCacheBytes (default
 // DefaultCacheBytes, 0: no bound): when a write takes them over it, the
 // least recently used files go; a read marks its file used by touching its

@@ -164,6 +164,7 @@ void ZELRbaImageWriter::Account(const Job& job, bool written) {
     return;
   }
   ++Count.DiskWrites;
+  Count.Upkeep.FilesEvicted += job.Into->TakeFilesEvictedForRoom();
   try {
     if (std::find(Written.begin(), Written.end(), job.Into) == Written.end()) {
       Written.push_back(job.Into);

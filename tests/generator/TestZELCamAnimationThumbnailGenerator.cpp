@@ -157,7 +157,9 @@ TEST_F(GeneratorTest, KeyIsTheDescriptorsHashInDecimal) {
   Store().Flush();
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    if (entry.path().extension() == ".png") { // not the folder's ledger of its bytes
+      names.push_back(entry.path().filename().string());
+    }
   }
   ASSERT_EQ(names.size(), 1U);
   const std::string key = names[0].substr(0, names[0].find('.'));

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -937,19 +938,36 @@ TEST(ZELCamAnimationHostProgram, HugePicturesUnderTheRunsKeysAreMissesWithinTheE
   const auto shown = ReadPicture(folder / "keyframe-strip.png");
   ASSERT_TRUE(shown);
   const unsigned long keyframes = CountsOf(first.Out).Misses;
-  auto huge =
-      ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(8192, 4096, ZELPixelImage_RGBA32));
-  ASSERT_TRUE(huge);
-  const std::uint8_t red[4] = {255, 0, 0, 255};
-  huge->Fill(red);
-  std::vector<std::uint8_t> png;
-  ASSERT_GE(huge->EncodeCachePNG(png), 0);
-  huge.Reset();
+  // The picture is made in a child of its own: the runs are forked from this
+  // process, whose memory they would otherwise start with.
+  const pid_t maker = ::fork();
+  ASSERT_GE(maker, 0);
+  if (maker == 0) {
+    auto huge =
+        ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(8192, 4096, ZELPixelImage_RGBA32));
+    if (!huge) {
+      ::_exit(1);
+    }
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    huge->Fill(red);
+    std::vector<std::uint8_t> png;
+    if (huge->EncodeCachePNG(png) < 0) {
+      ::_exit(1);
+    }
+    for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+      if (entry.path().extension() == ".png") { // the thumbnails, not the folder's ledger
+        (void)folder.Write("thumbs/" + entry.path().filename().string(),
+                           std::string(png.begin(), png.end()));
+      }
+    }
+    ::_exit(0);
+  }
+  int made = -1;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0);
   unsigned long planted = 0;
   for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
-    folder.Write("thumbs/" + entry.path().filename().string(),
-                 std::string(png.begin(), png.end()));
-    ++planted;
+    planted += entry.path().extension() == ".png" && fs::file_size(entry.path()) > 100000 ? 1U : 0U;
   }
   ASSERT_EQ(planted, keyframes);
 

@@ -197,16 +197,19 @@ TEST_F(ZELRbaCacheFolderTest, WriteOverTheBoundRemovesTheLeastRecentlyUsedFiles)
   ZELRefPtr<ZELPixelImage> image;
   EXPECT_EQ(folder.ReadFile("0", image), Folder::FileRead::Decoded); // used: touched
   folder.SetByteBound(8000);
+  // The write makes room before its file goes in: the files used longest
+  // ago go, down to 7/8 of the bound, so the folder never passes it.
   ASSERT_TRUE(folder.WriteFile("10", *picture, 0, Folder::Sync::Off));
-  Folder::UpkeepCounts counts;
-  UpkeepUntilDone(folder, counts);
-  // Down to 7/8 of the bound: the files used longest ago went.
   EXPECT_LE(CacheBytes(path), 7000U);
   EXPECT_EQ(ListFolder(path),
             (std::vector<std::string>{"0.animation.png", "10.animation.png", "4.animation.png",
                                       "5.animation.png", "6.animation.png", "7.animation.png",
                                       "8.animation.png", "9.animation.png"}));
-  EXPECT_EQ(counts.FilesEvicted, 3U);
+  EXPECT_EQ(folder.TakeFilesEvictedForRoom(), 3U);
+  EXPECT_EQ(folder.TakeFilesEvictedForRoom(), 0U);
+  Folder::UpkeepCounts counts;
+  UpkeepUntilDone(folder, counts);
+  EXPECT_EQ(counts.FilesEvicted, 0U) << "nothing left for the upkeep";
   EXPECT_EQ(counts.StaleFilesRemoved, 0U);
 }
 
