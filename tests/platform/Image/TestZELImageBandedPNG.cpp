@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -762,6 +763,44 @@ TEST(ZELImageBandedPNG, ReadPNGFromDescriptorReadsTheBandsToo) {
   std::fclose(temporary);
   ASSERT_TRUE(image);
   ExpectSamePixels(*original, *image);
+}
+
+// The threads that inflate bands end with a normal exit, before anything a
+// leak checker would run: each frees its own scratch as it ends, so none is
+// left reachable only from a live thread's storage. In a child that decodes
+// on several threads and counts its threads from its last exit handler
+// (registered first, so run last).
+TEST(ZELImageBandedPNG, BandThreadsEndAtExitAndTakeTheirScratchWithThem) {
+  // The picture is made in the child too: threads started here would not
+  // serve it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)std::atexit([] {
+      std::size_t threads = 0;
+      for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)task;
+        ++threads;
+      }
+      std::_Exit(threads == 1 ? 0 : 1);
+    });
+    const auto picture = MakePicture(512, 512);
+    std::vector<std::uint8_t> png;
+    if (!picture || picture->EncodeCachePNG(png) != S_OK) {
+      std::_Exit(2);
+    }
+    for (int round = 0; round < 4; ++round) {
+      ZELRefPtr<ZELPixelImage> decoded;
+      if (ZELPixelImage::DecodePNG(png.data(), png.size(), decoded.Out()) < 0) {
+        std::_Exit(2);
+      }
+    }
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: threads outlived the exit handlers, 2: no picture";
 }
 
 } // namespace
