@@ -57,8 +57,7 @@ bool AnswersRecord(int fd, std::uint64_t size, const ZELRbaCacheRecord& record) 
     return false;
   }
   std::array<std::uint8_t, ZELRbaCacheRecord::TailBytes> tail{};
-  return !ZELReadAt(fd, size - tail.size(), tail) &&
-         ZELRbaCacheRecord::ReadFromTail(tail) == record;
+  return !ZELReadAt(fd, size - tail.size(), tail) && record.MatchesTail(tail);
 }
 
 // The cache file's format, each way in one place.

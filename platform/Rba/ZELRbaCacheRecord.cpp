@@ -4,7 +4,6 @@
 #include "Image/ZELImageChunk.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -20,15 +19,12 @@ bool EndsWithIend(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-ZELRbaCacheRecord::ZELRbaCacheRecord(std::string_view descriptor, std::uint32_t width,
-                                     std::uint32_t height)
-    : Digest(ZELRbaSha256::Of(descriptor)), Width(width), Height(height) {}
-
 std::array<std::uint8_t, ZELRbaCacheRecord::DataBytes> ZELRbaCacheRecord::Encode() const {
+  const ZELRbaSha256::Digest digest = ZELRbaSha256::Of(Descriptor);
   std::array<std::uint8_t, DataBytes> data{};
-  std::copy(Digest.begin(), Digest.end(), data.begin());
-  ZELImageBigEndian::Put32(data.data() + Digest.size(), Width);
-  ZELImageBigEndian::Put32(data.data() + Digest.size() + 4, Height);
+  std::copy(digest.begin(), digest.end(), data.begin());
+  ZELImageBigEndian::Put32(data.data() + digest.size(), Width);
+  ZELImageBigEndian::Put32(data.data() + digest.size() + 4, Height);
   return data;
 }
 
@@ -44,15 +40,13 @@ bool ZELRbaCacheRecord::AddTo(std::vector<std::uint8_t>& png) const {
   return true;
 }
 
-std::optional<ZELRbaCacheRecord>
-ZELRbaCacheRecord::ReadFromTail(std::span<const std::uint8_t, TailBytes> tail) {
+bool ZELRbaCacheRecord::IsRecordTail(std::span<const std::uint8_t, TailBytes> tail) {
   ZELImageChunk chunk;
-  if (!EndsWithIend(tail) || !ZELImageChunk::Read(tail.data(), tail.size(), 0, chunk) ||
-      !chunk.Is(ChunkType) || chunk.Length != DataBytes) {
-    return std::nullopt;
-  }
-  ZELRbaSha256::Digest digest{};
-  std::memcpy(digest.data(), chunk.Data, digest.size());
-  return ZELRbaCacheRecord(digest, ZELImageBigEndian::Read32(chunk.Data + digest.size()),
-                           ZELImageBigEndian::Read32(chunk.Data + digest.size() + 4));
+  return EndsWithIend(tail) && ZELImageChunk::Read(tail.data(), tail.size(), 0, chunk) &&
+         chunk.Is(ChunkType) && chunk.Length == DataBytes;
+}
+
+bool ZELRbaCacheRecord::MatchesTail(std::span<const std::uint8_t, TailBytes> tail) const {
+  const std::array<std::uint8_t, DataBytes> data = Encode();
+  return IsRecordTail(tail) && std::equal(data.begin(), data.end(), tail.begin() + 8);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// What a thumbnail cache file answers: the SHA-256 of the key descriptor
-// that its key was hashed from, and the size of its picture. A 32-bit key
-// names the file; the record tells whether the file holds the picture of
-// this very descriptor at this very size, so that a file made for another
-// question (a colliding key, another viewer size) is a miss.
+// What a thumbnail cache entry answers: the key descriptor that its key was
+// hashed from, and the size of its picture. A 32-bit key names the entry;
+// the record tells whether the entry holds the picture of this very
+// descriptor at this very size, so that one made for another question (a
+// colliding key, another viewer size) is a miss. Memory entries compare the
+// descriptor itself; files hold its SHA-256, computed only when a file is
+// written or read, so that a memory hit costs no digest.
 //
 // In the file. The record is a private ancillary chunk, "reCD" (not safe to
 // copy: it speaks of the pixels), of DataBytes bytes (the digest, then the
@@ -13,8 +15,8 @@
 // reads or decodes anything else.
 //
 //   const ZELRbaCacheRecord record(descriptor.View(), width, height);
-//   if (!record.AddTo(png)) ...                             // writing
-//   if (ZELRbaCacheRecord::ReadFromTail(tail) != record) ... // reading: a miss
+//   if (!record.AddTo(png)) ...          // writing
+//   if (!record.MatchesTail(tail)) ...   // reading: a miss
 
 #include "Rba/ZELRbaSha256.h"
 #include "System/ZELPlatformExport.h"
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,28 +39,27 @@ public:
   // What a reader takes from a file's end: the record chunk and IEND.
   static constexpr std::size_t TailBytes = ChunkBytes + 12;
 
-  ZELRbaCacheRecord(std::string_view descriptor, std::uint32_t width, std::uint32_t height);
+  ZELRbaCacheRecord(std::string_view descriptor, std::uint32_t width, std::uint32_t height)
+      : Descriptor(descriptor), Width(width), Height(height) {}
 
-  [[nodiscard]] const ZELRbaSha256::Digest& GetDigest() const { return Digest; }
+  [[nodiscard]] const std::string& GetDescriptor() const { return Descriptor; }
   [[nodiscard]] std::uint32_t GetWidth() const { return Width; }
   [[nodiscard]] std::uint32_t GetHeight() const { return Height; }
   [[nodiscard]] bool operator==(const ZELRbaCacheRecord& other) const = default;
 
-  // The chunk's data: the digest, the width, the height.
+  // The chunk's data: the descriptor's digest, the width, the height.
   [[nodiscard]] std::array<std::uint8_t, DataBytes> Encode() const;
   // Puts the record chunk before the IEND that ends `png`; false, and `png`
   // unchanged, when it does not end with IEND.
   [[nodiscard]] bool AddTo(std::vector<std::uint8_t>& png) const;
-  // The record of a file from its last TailBytes bytes: none unless they are
-  // a record chunk whose CRC matches, then IEND.
-  [[nodiscard]] static std::optional<ZELRbaCacheRecord>
-  ReadFromTail(std::span<const std::uint8_t, TailBytes> tail);
+  // True when a file's last TailBytes bytes are this record's chunk, its CRC
+  // matching, then IEND.
+  [[nodiscard]] bool MatchesTail(std::span<const std::uint8_t, TailBytes> tail) const;
+  // True when they are the chunk of some record.
+  [[nodiscard]] static bool IsRecordTail(std::span<const std::uint8_t, TailBytes> tail);
 
 private:
-  ZELRbaCacheRecord(const ZELRbaSha256::Digest& digest, std::uint32_t width, std::uint32_t height)
-      : Digest(digest), Width(width), Height(height) {}
-
-  ZELRbaSha256::Digest Digest;
+  std::string Descriptor;
   std::uint32_t Width;
   std::uint32_t Height;
 };

@@ -7,9 +7,14 @@ std::string ZELRbaImageMemory::EntryId(const ZELUnicodeString& key, const ZELUni
                                        const Record& record) {
   std::string id;
   if (record) {
-    const auto data = record->Encode();
     id += 'R';
-    id.append(data.begin(), data.end());
+    id += std::to_string(record->GetWidth());
+    id += 'x';
+    id += std::to_string(record->GetHeight());
+    id += ':';
+    id += std::to_string(record->GetDescriptor().size());
+    id += ':';
+    id += record->GetDescriptor();
   }
   id += std::to_string(key.GetLengthInBytes());
   id += ':';

@@ -54,8 +54,9 @@ public:
   void ResetEvictions() { Entries.ResetEvictions(); }
 
   // The text key of (key, text, record): the key's length keeps "1" + "2x"
-  // apart from "12" + "x"; a record goes first, after a letter that no
-  // length begins with.
+  // apart from "12" + "x"; a record (its size, then its descriptor after
+  // the descriptor's length) goes first, after a letter that no length
+  // begins with.
   [[nodiscard]] static std::string EntryId(const ZELUnicodeString& key,
                                            const ZELUnicodeString& text,
                                            const Record& record = std::nullopt);

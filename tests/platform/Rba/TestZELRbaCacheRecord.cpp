@@ -74,16 +74,18 @@ TEST(ZELRbaCacheRecord, AFileWithItsRecordStaysAPngThatAnyReaderTakes) {
   Bytes png = CacheFileOf(*image);
   const Record record(descriptor, width, height);
   ASSERT_TRUE(record.AddTo(png));
-  EXPECT_EQ(Record::ReadFromTail(TailOf(png)), record);
-  EXPECT_NE(Record::ReadFromTail(TailOf(png)), Record(colliding, width, height));
-  EXPECT_NE(Record::ReadFromTail(TailOf(png)), Record(descriptor, width, height + 1));
+  EXPECT_TRUE(Record::IsRecordTail(TailOf(png)));
+  EXPECT_TRUE(record.MatchesTail(TailOf(png)));
+  EXPECT_FALSE(Record(colliding, width, height).MatchesTail(TailOf(png)));
+  EXPECT_FALSE(Record(descriptor, width, height + 1).MatchesTail(TailOf(png)));
   EXPECT_TRUE(LibpngReads(png, width, height));
   ImageRef decoded;
   ASSERT_GE(ZELPixelImage::DecodePNG(png.data(), png.size(), decoded.Out()), 0);
   EXPECT_TRUE(SamePixels(*decoded, *image));
   // A record whose CRC fails is none; bytes that do not end with IEND take none.
   png[png.size() - Record::TailBytes + 8 + 5] ^= 0x01U;
-  EXPECT_FALSE(Record::ReadFromTail(TailOf(png)));
+  EXPECT_FALSE(Record::IsRecordTail(TailOf(png)));
+  EXPECT_FALSE(record.MatchesTail(TailOf(png)));
   Bytes cut(png.begin(), png.end() - 1);
   EXPECT_FALSE(record.AddTo(cut));
   EXPECT_EQ(cut.size(), png.size() - 1);
@@ -114,7 +116,7 @@ void PlantRecordOverASmallerPicture(const std::string& path) {
 
 void DamageTheRecord(const std::string& path) {
   Bytes png = ReadBytes(path);
-  ASSERT_TRUE(Record::ReadFromTail(TailOf(png)));
+  ASSERT_TRUE(Record::IsRecordTail(TailOf(png)));
   png[png.size() - Record::TailBytes + 8 + 3] ^= 0x40U; // a digest byte; the CRC fails
   WriteBytes(path, png);
 }
