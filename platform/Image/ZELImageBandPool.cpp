@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +115,7 @@ void ZELImageBandPool::TakeTasks(std::unique_lock<std::mutex>& lock) {
 }
 
 void ZELImageBandPool::Work(unsigned long long seen) {
+  (void)::pthread_setname_np(::pthread_self(), ThreadName);
   const auto due = [&] { return Generation.load() != seen || Stopping.load(); };
   std::unique_lock<std::mutex> lock(Mutex);
   while (!Stopping.load()) {

@@ -31,6 +31,8 @@ class ZELImageBandPool {
 public:
   // The threads beside the caller: enough for the bands of one picture.
   static constexpr unsigned int MaxThreads = 7;
+  // The name of each thread, as a debugger or /proc/PID/task/TID/comm shows it.
+  static constexpr const char* ThreadName = "ZELImageBands";
 
   static ZELImageBandPool& Get();
 
