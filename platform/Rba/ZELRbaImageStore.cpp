@@ -170,16 +170,14 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
       ++Counters.DiskWriteFailures; // no pixels, no file
       return S_OK;
     }
-    if (!QueueFile(image, key, record, lock)) {
-      return E_OUTOFMEMORY;
-    }
+    QueueFile(image, key, record, lock);
   } catch (const std::exception&) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
-bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key,
+void ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key,
                                  const Record& record, Lock& lock) {
   const std::string_view digits = key.View();
   // The write replaces whatever sits under the name.
@@ -191,7 +189,6 @@ bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& k
   Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
                                       CompressionLevel, sync, record},
                lock);
-  return true;
 }
 
 void ZELRbaImageStore::Flush() {

@@ -230,8 +230,9 @@ private:
   [[nodiscard]] ZELPixelImage* ReadFromDisk(const ZELUnicodeString& key,
                                             const ZELUnicodeString& text, const Record& record);
   void CountFailedRead(ZELRbaCacheFolder::FileRead outcome);
-  [[nodiscard]] bool QueueFile(ZELPixelImage* image, const ZELUnicodeString& key,
-                               const Record& record, Lock& lock);
+  // Hands the file to the writer; whatever sits under its name is replaced.
+  void QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, const Record& record,
+                 Lock& lock);
 
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
