@@ -39,7 +39,8 @@ Bytes ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes CacheFileOf(const ZELPixelImage& image) {
@@ -49,8 +50,8 @@ Bytes CacheFileOf(const ZELPixelImage& image) {
 }
 
 std::span<const std::uint8_t, Record::TailBytes> TailOf(const Bytes& png) {
-  return std::span<const std::uint8_t, Record::TailBytes>(png.data() + png.size() - Record::TailBytes,
-                                                          Record::TailBytes);
+  return std::span<const std::uint8_t, Record::TailBytes>(
+      png.data() + png.size() - Record::TailBytes, Record::TailBytes);
 }
 
 // True when libpng, as any viewer would, reads the whole picture.

@@ -102,6 +102,32 @@ void ExpectOnlyWholeEntries(const std::string& folder, unsigned int side, bool e
   }
 }
 
+// One writer process among several, each with entries of its own.
+struct OwnEntries {
+  int Writer;
+  int Files;
+  unsigned int Side;
+  std::uint64_t Bound;
+  int Level;
+};
+
+[[noreturn]] void WriteOwnEntries(const std::string& folder, const OwnEntries& own) {
+  int status = Fine;
+  {
+    Store store(folder);
+    store.SetCacheBytes(own.Bound);
+    store.SetCompressionLevel(own.Level);
+    for (int i = 0; i < own.Files && status == Fine; ++i) {
+      const auto image = MakeTestImage(own.Side, own.Side, SeedOf(own.Writer, i));
+      const std::string key = std::to_string(10000 * (own.Writer + 1) + i);
+      if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
+        status = WriteFailed;
+      }
+    }
+  }
+  std::_Exit(status);
+}
+
 int WaitFor(pid_t child) {
   int status = 0;
   if (waitpid(child, &status, 0) != child) {
@@ -209,19 +235,7 @@ TEST_F(ZELRbaImageStoreProcesses, FourWritersAtOnceKeepTheFolderWithinItsBound) 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      int status = Fine;
-      {
-        Store store(folder);
-        store.SetCacheBytes(bound);
-        for (int i = 0; i < filesEach && status == Fine; ++i) {
-          const auto image = MakeTestImage(side, side, SeedOf(writer, i));
-          const std::string key = std::to_string(10000 * (writer + 1) + i);
-          if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
-            status = WriteFailed;
-          }
-        }
-      }
-      std::_Exit(status);
+      WriteOwnEntries(folder, {writer, filesEach, side, bound, Store::DefaultCompressionLevel});
     }
     children.push_back(child);
   }
@@ -254,20 +268,8 @@ TEST_F(ZELRbaImageStoreProcesses, EightWritersNeverTakeTheFolderPastItsBound) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      int status = Fine;
-      {
-        Store store(folder);
-        store.SetCacheBytes(bound);
-        store.SetCompressionLevel(0); // files as large as their pictures
-        for (int i = 0; i < filesEach && status == Fine; ++i) {
-          const auto image = MakeTestImage(side, side, SeedOf(writer, i));
-          const std::string key = std::to_string(10000 * (writer + 1) + i);
-          if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
-            status = WriteFailed;
-          }
-        }
-      }
-      std::_Exit(status);
+      // Level 0: files as large as their pictures.
+      WriteOwnEntries(folder, {writer, filesEach, side, bound, 0});
     }
     children.push_back(child);
   }
