@@ -199,8 +199,9 @@ ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(const std::string& 
   // a regular file of the user's, of a size a cache file can have: one of
   // the record's picture when there is one.
   const std::uint64_t maxBytes =
-      record ? std::min(Bounds.MaxFileBytes, MaxFileBytesFor(record->GetWidth(), record->GetHeight()))
-             : Bounds.MaxFileBytes;
+      record
+          ? std::min(Bounds.MaxFileBytes, MaxFileBytesFor(record->GetWidth(), record->GetHeight()))
+          : Bounds.MaxFileBytes;
   ZELRegularFile file;
   if (const std::error_code error = ZELOpenRegularFile(path.c_str(), maxBytes, file)) {
     if (error == std::errc::no_such_file_or_directory) {
@@ -429,8 +430,7 @@ void ZELRbaCacheFolder::List(std::uint64_t room) {
   }
 }
 
-void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files,
-                                                std::uint64_t room) {
+void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files, std::uint64_t room) {
   // Over the bound, or short of room: the least recently used go until 7/8
   // of it is left (less when the room asked is more), so that the next
   // listing waits for a good many writes.

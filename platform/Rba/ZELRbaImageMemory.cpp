@@ -31,8 +31,7 @@ ZELPixelImage* ZELRbaImageMemory::Find(const ZELUnicodeString& key, const ZELUni
 
 bool ZELRbaImageMemory::Remember(const ZELUnicodeString& key, const ZELUnicodeString& text,
                                  ZELPixelImage* image, const Record& record) {
-  return Entries.Insert(EntryId(key, text, record), ImageRef::Retain(image),
-                        image->GetByteSize());
+  return Entries.Insert(EntryId(key, text, record), ImageRef::Retain(image), image->GetByteSize());
 }
 
 bool ZELRbaImageMemory::IsProtected(const ZELUnicodeString& key, const ZELUnicodeString& text,

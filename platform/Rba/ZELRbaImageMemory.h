@@ -16,10 +16,10 @@
 // The images' reference counts are read and changed here, so the owner
 // serialises every call (the store's lock).
 
-#include "System/ZELPlatformExport.h"
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaCacheRecord.h"
 #include "System/ZELByteBudgetLRU.h"
+#include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELUnicodeString.h"
 

@@ -147,7 +147,7 @@ public:
     std::uint64_t CorruptFiles = 0;      // files that could not be decoded
     std::uint64_t RefusedFiles = 0; // files not read: not regular, too large, too big a picture
     std::uint64_t ForeignFiles = 0; // files not read: another user's
-    std::uint64_t MismatchedFiles = 0; // files not decoded: recorded for another question
+    std::uint64_t MismatchedFiles = 0;   // files not decoded: recorded for another question
     std::uint64_t StaleFilesRemoved = 0; // temporary files of killed writers removed
     std::uint64_t FilesEvicted = 0;      // files removed to keep the folder's bound
     std::uint64_t DiskRefusals = 0; // writes kept from the disk for their key, text, size or record

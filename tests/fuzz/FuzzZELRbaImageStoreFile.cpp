@@ -36,8 +36,8 @@ const ZELFuzzFolder& Folder() {
 ZELRbaImageStore::Statistics ReadOnce(const std::string& folder, ZELRefPtr<ZELPixelImage>& image,
                                       const ZELRbaImageStore::Record& record = std::nullopt) {
   ZELRbaImageStore store(folder);
-  image = ZELRefPtr<ZELPixelImage>::Adopt(store.Read(
-      ZELUnicodeString(Key), ZELUnicodeString(ZELRbaImageStore::AnimationText), record));
+  image = ZELRefPtr<ZELPixelImage>::Adopt(
+      store.Read(ZELUnicodeString(Key), ZELUnicodeString(ZELRbaImageStore::AnimationText), record));
   return store.GetStatistics();
 }
 

@@ -656,9 +656,8 @@ TEST_F(GeneratorTest, WithoutAnAccumulationTheKeyHasOnlyTheSceneAndTheNextCallTr
   ZELAllocator::CancelFailure();
   ASSERT_TRUE(image); // rendered and stored under the key of the scene parts alone
   ZELRbaCacheAdministrator cache;
-  auto stored = ZELRefPtr<ZELPixelImage>::Adopt(
-      cache.ReadImageFromCache(KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation"),
-                               RecordOf("PRDStudio.hdr")));
+  auto stored = ZELRefPtr<ZELPixelImage>::Adopt(cache.ReadImageFromCache(
+      KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation"), RecordOf("PRDStudio.hdr")));
   EXPECT_EQ(stored.Get(), image.Get());
   Store().Clear();
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, focal.Get(), "PRDStudio.hdrFocal=35"));

@@ -931,8 +931,8 @@ TEST(ZELCamAnimationHostProgram, PeakMemoryUseStaysWithinTheEstimate) {
 // stays within its memory estimate and limit, never decoding one of them.
 TEST(ZELCamAnimationHostProgram, HugePicturesUnderTheRunsKeysAreMissesWithinTheEstimate) {
   ZELHostTestFolder folder;
-  const Arguments arguments = {"--cache-folder", "thumbs",     "--size",         "64x36",
-                               "--no-session",   "--verbose",  "--memory-limit", "50M"};
+  const Arguments arguments = {"--cache-folder", "thumbs",    "--size",         "64x36",
+                               "--no-session",   "--verbose", "--memory-limit", "50M"};
   const ZELHostTestRun first = RunHost(folder, arguments);
   ASSERT_EQ(first.Status, 0) << first.Err;
   const auto shown = ReadPicture(folder / "keyframe-strip.png");

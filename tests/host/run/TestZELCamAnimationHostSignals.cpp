@@ -1,7 +1,7 @@
 // A signal removes the temporary file named to the handler, the output's or
 // a thumbnail cache write's, and ends the program by that signal, whichever
-// thread takes it, even while the name is being changed. Each case runs in a child process of its own, which the
-// signal ends.
+// thread takes it, even while the name is being changed. Each case runs in a
+// child process of its own, which the signal ends.
 
 #include "ZELCamAnimationHostSignals.h"
 
@@ -110,18 +110,15 @@ TEST_P(Signals, RemoveTheTemporaryAndEndTheProgramByThatSignal) {
   EXPECT_FALSE(fs::exists(temporary));
 }
 
-INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostSignals, Signals,
-                         testing::Values(SignalRow{"Term", SIGTERM, false},
-                                         SignalRow{"Int", SIGINT, false},
-                                         SignalRow{"Hup", SIGHUP, false},
-                                         SignalRow{"TermWhileTheNameIsSet", SIGTERM, true},
-                                         SignalRow{"HupWhileTheNameIsSet", SIGHUP, true},
-                                         SignalRow{"TermDuringACacheWrite", SIGTERM, false,
-                                                   Writer::Cache},
-                                         SignalRow{"IntDuringACacheWrite", SIGINT, false,
-                                                   Writer::Cache},
-                                         SignalRow{"HupWhileACacheWriteNamesIt", SIGHUP, true,
-                                                   Writer::Cache}),
-                         ZELHostRowName());
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostSignals, Signals,
+    testing::Values(SignalRow{"Term", SIGTERM, false}, SignalRow{"Int", SIGINT, false},
+                    SignalRow{"Hup", SIGHUP, false},
+                    SignalRow{"TermWhileTheNameIsSet", SIGTERM, true},
+                    SignalRow{"HupWhileTheNameIsSet", SIGHUP, true},
+                    SignalRow{"TermDuringACacheWrite", SIGTERM, false, Writer::Cache},
+                    SignalRow{"IntDuringACacheWrite", SIGINT, false, Writer::Cache},
+                    SignalRow{"HupWhileACacheWriteNamesIt", SIGHUP, true, Writer::Cache}),
+    ZELHostRowName());
 
 } // namespace

@@ -19,8 +19,8 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 

@@ -23,8 +23,12 @@ constexpr ZELRbaCacheFolder::Limits limits{ZELRbaImageStore::MaxPictureSide,
 
 Writer::Job JobOf(const std::string& key, const Writer::Folder& folder, ZELPixelImage* image,
                   int level = 0) {
-  return Writer::Job{key, folder, ZELRefPtr<ZELPixelImage>::Retain(image), level,
-                     ZELRbaCacheFolder::Sync::Off, std::nullopt};
+  return Writer::Job{key,
+                     folder,
+                     ZELRefPtr<ZELPixelImage>::Retain(image),
+                     level,
+                     ZELRbaCacheFolder::Sync::Off,
+                     std::nullopt};
 }
 
 class ZELRbaImageWriterTest : public ::testing::Test {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
-#include <csignal>
 
 #include <fcntl.h>
 #include <sys/resource.h>
