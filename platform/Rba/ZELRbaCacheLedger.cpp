@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,11 +43,20 @@ ZELRbaCacheLedger::Hold ZELRbaCacheLedger::Lock() {
   if (!File.IsOpen()) {
     return Hold(-1);
   }
-  int locked = -1;
-  do {
-    locked = ::flock(File.Get(), LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  return Hold(locked == 0 ? File.Get() : -1);
+  // A program stopped with the lock (or a hostile one) must not hang the
+  // writer: after LockPatience the write goes on with its own view.
+  const timespec pause{0, 1000000};
+  for (auto waited = std::chrono::milliseconds(0); waited < LockPatience;
+       waited += std::chrono::milliseconds(1)) {
+    if (::flock(File.Get(), LOCK_EX | LOCK_NB) == 0) {
+      return Hold(File.Get());
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      break;
+    }
+    (void)::nanosleep(&pause, nullptr);
+  }
+  return Hold(-1);
 }
 
 ZELRbaCacheLedger::Hold::~Hold() {

@@ -17,6 +17,7 @@
 #include "System/ZELFileDescriptor.h"
 #include "System/ZELPlatformExport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,9 @@
 class ZEL_PLATFORM_EXPORT ZELRbaCacheLedger {
 public:
   static constexpr const char* FileName = ".bytes";
+  // Far longer than any writer holds the lock (a write, or the listing and
+  // removals that make room).
+  static constexpr std::chrono::milliseconds LockPatience{2000};
 
   ZELRbaCacheLedger(const std::filesystem::path& folder, uid_t owner);
 
@@ -48,7 +52,7 @@ public:
   };
 
   // Opens the ledger at the first call (the folder must exist by then) and
-  // waits for its lock.
+  // waits for its lock, LockPatience at most: then nothing is held.
   [[nodiscard]] Hold Lock();
 
 private:
