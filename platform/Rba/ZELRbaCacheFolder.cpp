@@ -290,6 +290,7 @@ bool ZELRbaCacheFolder::PutWithinBound(std::string_view key, const fs::path& fin
   if (!known || (bound != 0 && *known + bytes.size() > bound + replacedBytes())) {
     MakeRoom(bytes.size());
     known = KnownBytes;
+    ledger.Write(KnownBytes); // right again, whether the file goes in or not
   }
   const std::uint64_t replaced = replacedBytes();
   if (!PutFile(final, bytes, sync)) {
