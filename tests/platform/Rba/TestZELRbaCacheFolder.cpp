@@ -4,6 +4,7 @@
 
 #include "Rba/ZELRbaCacheFolder.h"
 
+#include "Rba/ZELRbaCacheTemporaries.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
@@ -11,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +181,36 @@ TEST_F(ZELRbaCacheFolderTest, AnotherUsersFileIsAMissAndTheNextWriteReplacesIt) 
   EXPECT_FALSE(read);
   ASSERT_TRUE(folder.WriteFile("7", *image, 0, Folder::Sync::Off));
   EXPECT_EQ(folder.ReadFile("7", read), Folder::FileRead::Decoded);
+}
+
+// A write names its temporary file for a signal handler while the file
+// exists: here a file-size limit interrupts the write itself (SIGXFSZ, in
+// the writing thread), and a handler that ends the program the way the
+// host program's does (ZELRbaCacheTemporaries::RemoveAll) leaves nothing
+// behind. In a forked child, so that the limit and the handler stay there.
+TEST_F(ZELRbaCacheFolderTest, AnInterruptedWriteLeavesNoTemporaryToAHandlerThatEnds) {
+  const std::string path = Root / "cache";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)std::signal(SIGXFSZ, [](int) {
+      ZELRbaCacheTemporaries::RemoveAll();
+      ::_exit(0);
+    });
+    const rlimit limit{4096, 4096};
+    Folder folder(path, limits);
+    const auto image = MakeTestImage(64, 64, 2); // stored: a file of some 16 KB
+    if (!image || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(2);
+    }
+    (void)folder.WriteFile("7", *image, 0, Folder::Sync::Off);
+    ::_exit(1); // the limit did not interrupt the write
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: the write was not interrupted, 2: no set-up";
+  EXPECT_EQ(ListFolder(path), std::vector<std::string>{}) << "the temporary was left";
 }
 
 TEST_F(ZELRbaCacheFolderTest, WriteOverTheBoundRemovesTheLeastRecentlyUsedFiles) {
