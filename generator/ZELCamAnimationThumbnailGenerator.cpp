@@ -5,6 +5,7 @@
 #include "Prd/ZELIAlias.h"
 #include "Prd/ZELIPrdObject.h"
 #include "Rba/ZELRbaCacheAdministrator.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "Rba/ZELRbaLiveUIServices.h"
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
@@ -74,6 +75,39 @@ ZELUnicodeString FindProductLabel() {
   return productLabel;
 }
 
+// The key descriptor of the scene as it stands, `camera` and `accumulated`:
+// the product label, the dome image that the environment leads to (the
+// environment's name itself stays out), the camera text and the properties.
+ZELUnicodeString DescribeKey(ZELICamera* camera, ZELCamAnimationSnapShot* accumulated) {
+  ZELViewer* viewer = ZELCamAnimationCurrentViewer();
+  const ZELUnicodeString productLabel = FindProductLabel();
+  const ZELString environment =
+      viewer != nullptr ? viewer->GetInfiniteEnvironmentRootName() : ZELString("Custom");
+  // The ambience is unused; the "DomeImage" setting stands in for the custom
+  // environment and for a missing dome image.
+  ZELString ambience;
+  ZELString domeImage;
+  (void)ZELRbaLiveUIServices::RetrieveAssociatedAmbience(environment, ambience, domeImage);
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
+    (void)manager->GetSettingValue(ZELString("DomeImage"), domeImage);
+  }
+  const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
+  return BuildKeyDescriptor(productLabel, domeImageName, camera, accumulated);
+}
+
+// What the cache records of a thumbnail: the descriptor its key was hashed
+// from and the size the current viewer would render it at (0 x 0 without a
+// viewer, which no file has).
+ZELRbaCacheRecord RecordOf(const ZELUnicodeString& descriptor) {
+  float width = 0.0F;
+  float height = 0.0F;
+  if (ZELViewer* viewer = ZELCamAnimationCurrentViewer(); viewer != nullptr) {
+    viewer->GetGraphicSize(&width, &height);
+  }
+  return {descriptor.View(), ToPixelCount(width), ToPixelCount(height)};
+}
+
 } // namespace
 
 ZELCamAnimationThumbnailGenerator::ZELCamAnimationThumbnailGenerator() = default;
@@ -115,51 +149,34 @@ ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camer
                                                                ZELCamAnimationSnapShot* snapshot,
                                                                int firstInteger, int secondInteger,
                                                                unsigned char generate) {
-  // 1. A cache administrator for this call, released when the call returns;
-  //    without one there is no cache to read, so nothing else happens.
+  // A cache administrator for this call, released when the call returns;
+  // without one there is no cache to read, so nothing else happens.
   auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
   if (!cache) {
     return nullptr;
   }
-  // 2. The key of the scene, the camera and the accumulated keyframe, which
-  //    takes `snapshot` in first.
-  const ZELUnicodeString key = GetKey(camera, snapshot);
-  // 3. Read the cache under that key; a hit comes with a reference.
+  // GetKey's steps, keeping the descriptor: the cache checks what a file
+  // under the key was made from, and its size, before it is believed.
+  StackSnapshot(snapshot);
+  const ZELUnicodeString descriptor = DescribeKey(camera, AccumulatedSnapshot);
+  const ZELUnicodeString key = HashKeyDescriptor(descriptor);
+  const ZELRbaCacheRecord record = RecordOf(descriptor);
   const ZELUnicodeString text(CacheText);
-  ZELPixelImage* image = cache->ReadImageFromCache(key, text);
-  // 4. On a miss, render if asked and store what came out, a null image included.
+  ZELPixelImage* image = cache->ReadImageFromCache(key, text, record);
+  // On a miss, render if asked and store what came out, a null image included.
   if (image == nullptr && generate != 0) {
     image = GenerateThumbnail(snapshot, firstInteger, secondInteger);
-    (void)cache->WriteImageToCache(image, key, text);
+    (void)cache->WriteImageToCache(image, key, text, record);
   }
-  // 5. The caller receives the reference of the read or of the render.
+  // The caller receives the reference of the read or of the render.
   return image;
 }
 
 ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
                                                            ZELCamAnimationSnapShot* snapshot) {
-  // 1. Fold the keyframe into the accumulated one, which the key describes.
+  // The keyframe is folded into the accumulated one, which the key describes.
   StackSnapshot(snapshot);
-  // 2. The current viewer, if any.
-  ZELViewer* viewer = ZELCamAnimationCurrentViewer();
-  // 3. The root product's label, which tells one scene's thumbnails from another's.
-  const ZELUnicodeString productLabel = FindProductLabel();
-  // 4. The environment name; it leads to the dome image and stays out of the key.
-  const ZELString environment =
-      viewer != nullptr ? viewer->GetInfiniteEnvironmentRootName() : ZELString("Custom");
-  // 5. The dome image associated with the environment; the ambience is unused.
-  ZELString ambience;
-  ZELString domeImage;
-  (void)ZELRbaLiveUIServices::RetrieveAssociatedAmbience(environment, ambience, domeImage);
-  // 6. The "DomeImage" setting for the custom environment or a missing dome image.
-  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
-  if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
-    (void)manager->GetSettingValue(ZELString("DomeImage"), domeImage);
-  }
-  // 7. The dome image name as text.
-  const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
-  // 8. The key of all of it.
-  return BuildKey(productLabel, domeImageName, camera, AccumulatedSnapshot);
+  return HashKeyDescriptor(DescribeKey(camera, AccumulatedSnapshot));
 }
 
 void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* snapshot) {

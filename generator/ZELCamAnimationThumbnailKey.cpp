@@ -72,15 +72,16 @@ void AppendKeyDescriptor(ZELUnicodeString& descriptor, const ZELUnicodeString& p
 
 } // namespace
 
-// The two texts come as copies, as the key's callers hand them over.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-ZELUnicodeString BuildKey(ZELUnicodeString productLabel, ZELUnicodeString domeImageName,
-                          ZELICamera* camera, ZELCamAnimationSnapShot* snapshot) {
-  // 1. The descriptor, from empty text: scene, camera and properties.
+ZELUnicodeString BuildKeyDescriptor(const ZELUnicodeString& productLabel,
+                                    const ZELUnicodeString& domeImageName, ZELICamera* camera,
+                                    ZELCamAnimationSnapShot* snapshot) {
   ZELUnicodeString descriptor;
   descriptor.Reserve(DescriptorReserve);
   AppendKeyDescriptor(descriptor, productLabel, domeImageName, camera, snapshot);
-  // 2. The key is the descriptor's hash in decimal.
+  return descriptor;
+}
+
+ZELUnicodeString HashKeyDescriptor(const ZELUnicodeString& descriptor) {
   ZELUnicodeString key;
   key.BuildFromNum(descriptor.ComputeHashKey(), "%u");
   return key;

@@ -7,5 +7,9 @@
 #include "Cam/Forward.h"
 #include "System/ZELUnicodeString.h"
 
-ZELUnicodeString BuildKey(ZELUnicodeString productLabel, ZELUnicodeString domeImageName,
-                          ZELICamera* camera, ZELCamAnimationSnapShot* snapshot);
+// The key comes in two steps, so that the cache can record the descriptor
+// beside the picture: the descriptor, then its hash in decimal, the key.
+ZELUnicodeString BuildKeyDescriptor(const ZELUnicodeString& productLabel,
+                                    const ZELUnicodeString& domeImageName, ZELICamera* camera,
+                                    ZELCamAnimationSnapShot* snapshot);
+ZELUnicodeString HashKeyDescriptor(const ZELUnicodeString& descriptor);

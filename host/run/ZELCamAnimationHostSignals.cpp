@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostSignals.h"
 
+#include "Rba/ZELRbaCacheTemporaries.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -35,6 +37,7 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
   if (TemporaryPath[0] != '\0') {
     (void)::unlink(TemporaryPath);
   }
+  ZELRbaCacheTemporaries::RemoveAll(); // the thumbnail cache's writes in progress
   // The default action ends the process by this very signal.
   struct sigaction usual {};
   usual.sa_handler = SIG_DFL;

@@ -1,9 +1,10 @@
 #pragma once
 // Interrupted runs leave nothing behind: SIGINT, SIGTERM and SIGHUP remove
-// the output's temporary file, if one exists at that moment, and then end
-// the program by the same signal with its default action (so the shell
-// sees 128 plus the signal). The handler only unlinks a path kept in a
-// static buffer and re-raises, or _exits: all safe in a signal handler.
+// the output's temporary file, if one exists at that moment, and those of
+// the thumbnail cache's writes in progress (ZELRbaCacheTemporaries), then
+// end the program by the same signal with its default action (so the shell
+// sees 128 plus the signal). The handler only unlinks paths kept in static
+// buffers and re-raises, or _exits: all safe in a signal handler.
 // The path is set and cleared under a Guard, which blocks the signals in
 // its thread; a signal that another thread (the image store's writer)
 // takes meanwhile is kept and raised again when the Guard ends, so the

@@ -1,8 +1,10 @@
 #include "Image/ZELImageBandPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,22 @@ ZELImageBandPool& ZELImageBandPool::Get() {
   return *pool;
 }
 
+void ZELImageBandPool::Stop() {
+  const std::lock_guard<std::mutex> runLock(RunMutex);
+  std::vector<std::thread> threads;
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    if (Stopping.exchange(true) || Owner != ::getpid()) {
+      return; // a forked process has none of the threads it was given
+    }
+    threads.swap(Threads);
+  }
+  WorkReady.notify_all();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
+
 ZELImageBandPool::ZELImageBandPool() {
   const unsigned int cores = std::thread::hardware_concurrency();
   ThreadCount = std::min(MaxThreads, cores > 1 ? cores - 1 : 0U);
@@ -39,6 +57,7 @@ ZELImageBandPool::ZELImageBandPool() {
 
 void ZELImageBandPool::Start() {
   Owner = ::getpid();
+  (void)std::atexit([] { Get().Stop(); });
   try {
     for (unsigned int i = 0; i < ThreadCount; ++i) {
       Threads.emplace_back([this, seen = Generation.load()] { Work(seen); });
@@ -50,7 +69,7 @@ void ZELImageBandPool::Start() {
 
 void ZELImageBandPool::Run(std::size_t count, const std::function<void(std::size_t)>& task) {
   std::unique_lock<std::mutex> runLock(RunMutex, std::try_to_lock);
-  if (count <= 1 || ThreadCount == 0 || !runLock.owns_lock() ||
+  if (count <= 1 || ThreadCount == 0 || !runLock.owns_lock() || Stopping.load() ||
       (Owner != 0 && Owner != ::getpid())) {
     for (std::size_t i = 0; i < count; ++i) {
       task(i);
@@ -96,14 +115,16 @@ void ZELImageBandPool::TakeTasks(std::unique_lock<std::mutex>& lock) {
 }
 
 void ZELImageBandPool::Work(unsigned long long seen) {
+  (void)::pthread_setname_np(::pthread_self(), ThreadName);
+  const auto due = [&] { return Generation.load() != seen || Stopping.load(); };
   std::unique_lock<std::mutex> lock(Mutex);
-  for (;;) {
+  while (!Stopping.load()) {
     lock.unlock();
-    const bool woken = SpinUntil([&] { return Generation.load() != seen; });
+    const bool woken = SpinUntil(due);
     lock.lock();
     if (!woken) {
       ++Sleeping;
-      WorkReady.wait(lock, [&] { return Generation.load() != seen; });
+      WorkReady.wait(lock, due);
       --Sleeping;
     }
     seen = Generation.load();

@@ -466,8 +466,15 @@ bool IsZlibHeader(const std::uint8_t* header) {
   return deflate && noDictionary && (header[0] * 256U + header[1]) % 31U == 0;
 }
 
-// The bands' IDAT chunks, one a band in order, then IEND at the very end;
-// none when the chunks are not where the table puts them.
+// Ancillary by the case of its type's first letter: a reader may skip it.
+bool IsAncillary(const ZELImageChunk& chunk) {
+  return chunk.Type[0] >= 'a' && chunk.Type[0] <= 'z';
+}
+
+// The bands' IDAT chunks, one a band in order, then any ancillary chunks
+// and IEND at the very end; none when the chunks are not where the table
+// puts them.
+
 std::optional<std::vector<BandWork>> LocateBands(const std::uint8_t* bytes, std::size_t length,
                                                  std::size_t at,
                                                  const std::vector<ZELImageBand>& bands,
@@ -488,7 +495,12 @@ std::optional<std::vector<BandWork>> LocateBands(const std::uint8_t* bytes, std:
     work.Deflate = work.Chunk.Data + (k == 0 ? ZlibHeaderBytes : 0);
     at = work.Chunk.End;
   }
+  // Ancillary chunks may follow the bands (the image store's record of what
+  // the file answers), each whole with its CRC; IEND ends the file.
   ZELImageChunk end;
+  while (ZELImageChunk::Read(bytes, length, at, end) && IsAncillary(end)) {
+    at = end.End;
+  }
   if (!ZELImageChunk::Read(bytes, length, at, end) || !end.Is("IEND") || end.Length != 0 ||
       end.End != length || !IsZlibHeader(works.front().Chunk.Data)) {
     return std::nullopt;

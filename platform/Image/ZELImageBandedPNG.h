@@ -8,12 +8,12 @@
 // Layout: the signature and IHDR (8 bits, grey, RGB or RGBA, not
 // interlaced); the band table (ZELImageBandTable) right after IHDR; one
 // IDAT chunk per band, the first opening with the zlib header and the last
-// closing with the zlib checksum (adler32 of all rows); IEND, which ends the
-// file. A band's rows are filtered Up, but for its first row, filtered Sub,
-// so that no band needs another's pixels; its deflate data is compressed on
-// its own and, but for the last band's, ends with an empty stored block (a
-// full flush): a copy of it with an empty final block appended is a whole
-// deflate stream.
+// closing with the zlib checksum (adler32 of all rows); any ancillary chunks
+// (ZELRbaCacheRecord's); IEND, which ends the file. A band's rows are
+// filtered Up, but for its first row, filtered Sub, so that no band needs
+// another's pixels; its deflate data is compressed on its own and, but for
+// the last band's, ends with an empty stored block (a full flush): a copy
+// of it with an empty final block appended is a whole deflate stream.
 //
 // Reading: every chunk's CRC and the zlib checksum are checked on every
 // read (the bands' checksums are combined, not taken again over the whole).

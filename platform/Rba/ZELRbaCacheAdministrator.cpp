@@ -21,3 +21,17 @@ HRESULT ZELRbaCacheAdministrator::WriteImageToCache(ZELPixelImage* image,
                                                     const ZELUnicodeString& text) {
   return Store.Write(image, key, text);
 }
+
+ZELPixelImage* ZELRbaCacheAdministrator::ReadImageFromCache(const ZELUnicodeString& key,
+                                                            const ZELUnicodeString& text,
+                                                            const ZELRbaCacheRecord& record) {
+  return ZELFailureReason::NoteIfNull(Store.Read(key, text, record),
+                                      "no image in the cache under its key");
+}
+
+HRESULT ZELRbaCacheAdministrator::WriteImageToCache(ZELPixelImage* image,
+                                                    const ZELUnicodeString& key,
+                                                    const ZELUnicodeString& text,
+                                                    const ZELRbaCacheRecord& record) {
+  return Store.Write(image, key, text, record);
+}

@@ -11,11 +11,15 @@
 //   if (!cache) { return; } // no memory
 //   auto image = ZELRefPtr<ZELPixelImage>::Adopt(cache->ReadImageFromCache(key, ".animation"));
 //   if (!image) { image = Render(); cache->WriteImageToCache(image.Get(), key, ".animation"); }
+//
+// A key that is a hash of a longer description can collide; the overloads
+// with a ZELRbaCacheRecord make sure that a hit answers that description.
 
 #include "System/ZELBaseUnknown.h"
 #include "System/ZELUnicodeString.h"
 
 class ZELPixelImage;
+class ZELRbaCacheRecord;
 class ZELRbaImageStore;
 
 class ZEL_PLATFORM_EXPORT ZELRbaCacheAdministrator : public ZELBaseUnknown {
@@ -39,6 +43,15 @@ public:
   // counted and changes nothing (an existing entry stays). S_OK.
   HRESULT WriteImageToCache(ZELPixelImage* image, const ZELUnicodeString& key,
                             const ZELUnicodeString& text);
+  // As the two above, for an entry that records what its key was made from
+  // and its picture's size: the read finds only what a write stored with the
+  // same record, in memory or in a file, and so never an image of another
+  // size (see ZELRbaCacheRecord).
+  [[nodiscard]] ZELPixelImage* ReadImageFromCache(const ZELUnicodeString& key,
+                                                  const ZELUnicodeString& text,
+                                                  const ZELRbaCacheRecord& record);
+  HRESULT WriteImageToCache(ZELPixelImage* image, const ZELUnicodeString& key,
+                            const ZELUnicodeString& text, const ZELRbaCacheRecord& record);
 
   [[nodiscard]] ZELRbaImageStore& GetStore() const { return Store; }
 

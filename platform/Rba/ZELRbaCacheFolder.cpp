@@ -1,6 +1,7 @@
 #include "Rba/ZELRbaCacheFolder.h"
 
 #include "Image/ZELImagePNGHeader.h"
+#include "Rba/ZELRbaCacheTemporaries.h"
 #include "System/ZELAtomicOutputFile.h"
 #include "System/ZELFileIO.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,13 +47,34 @@ bool DeclaresTooBigAPicture(int fd, const ZELRbaCacheFolder::Limits& limits) {
   return header && header->Exceeds(limits.MaxPictureSide, limits.MaxPictureArea);
 }
 
+// True when the file answers `record`: its header declares the record's
+// size and its last bytes hold the same record. Two small reads.
+bool AnswersRecord(int fd, std::uint64_t size, const ZELRbaCacheRecord& record) {
+  const auto header = ZELImagePNGHeader::ReadFromDescriptor(fd);
+  if (!header || header->GetWidth() != record.GetWidth() ||
+      header->GetHeight() != record.GetHeight() ||
+      size < ZELImagePNGHeader::Bytes + ZELRbaCacheRecord::TailBytes) {
+    return false;
+  }
+  std::array<std::uint8_t, ZELRbaCacheRecord::TailBytes> tail{};
+  return !ZELReadAt(fd, size - tail.size(), tail) && record.MatchesTail(tail);
+}
+
 // The cache file's format, each way in one place.
 HRESULT DecodeFile(int fd, std::uint64_t size, ZELPixelImage** image) {
   return ZELPixelImage::ReadPNGFromDescriptor(fd, size, image);
 }
 
-HRESULT EncodeFile(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
-  return image.EncodeCachePNG(bytes, level);
+HRESULT EncodeFile(const ZELPixelImage& image, int level, const ZELRbaCacheFolder::Record& record,
+                   std::vector<std::uint8_t>& bytes) {
+  const HRESULT status = image.EncodeCachePNG(bytes, level);
+  if (ZELFailed(status) || !record) {
+    return status;
+  }
+  return record->GetWidth() == image.GetWidth() && record->GetHeight() == image.GetHeight() &&
+                 record->AddTo(bytes)
+             ? S_OK
+             : E_INVALIDARG;
 }
 
 // True once a folder's refusal has been said in this process.
@@ -68,8 +91,8 @@ bool AlreadySaid(const std::string& folder) {
 
 } // namespace
 
-ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits)
-    : Path(std::move(folder)), Bounds(limits) {}
+ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits, uid_t owner)
+    : Path(std::move(folder)), Bounds(limits), Owner(owner), Ledger(Path, owner) {}
 
 std::string ZELRbaCacheFolder::GetDefaultPath() {
   // 1. The explicit choice, an empty one included.
@@ -123,7 +146,7 @@ ZELRbaCacheFolder::Access ZELRbaCacheFolder::CheckAccess() {
     SayRefused("it cannot be examined");
   } else if (!S_ISDIR(info.st_mode)) {
     SayRefused("it is not a folder");
-  } else if (info.st_uid != ::geteuid()) {
+  } else if (info.st_uid != Owner) {
     SayRefused("it belongs to another user");
   } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     SayRefused("other users may write to it");
@@ -160,33 +183,47 @@ void ZELRbaCacheFolder::Publish(KeySet keys) {
 }
 
 ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::ReadFile(std::string_view key,
-                                                        ZELRefPtr<ZELPixelImage>& image) const {
+                                                        ZELRefPtr<ZELPixelImage>& image,
+                                                        const Record& record) const {
   try {
-    return OpenAndDecode(GetFilePath(key), image);
+    return OpenAndDecode(GetFilePath(key), image, record);
   } catch (const std::exception&) {
     return FileRead::ShortOfMemory; // the path could not be had
   }
 }
 
-ZELRbaCacheFolder::FileRead
-ZELRbaCacheFolder::OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImage>& image) const {
+ZELRbaCacheFolder::FileRead ZELRbaCacheFolder::OpenAndDecode(const std::string& path,
+                                                             ZELRefPtr<ZELPixelImage>& image,
+                                                             const Record& record) const {
   // Without following a link and without waiting for a writer (a pipe); only
-  // a regular file of the user's, of a size a cache file can have.
+  // a regular file of the user's, of a size a cache file can have: one of
+  // the record's picture when there is one.
+  const std::uint64_t maxBytes =
+      record
+          ? std::min(Bounds.MaxFileBytes, MaxFileBytesFor(record->GetWidth(), record->GetHeight()))
+          : Bounds.MaxFileBytes;
   ZELRegularFile file;
-  if (const std::error_code error = ZELOpenRegularFile(path.c_str(), Bounds.MaxFileBytes, file)) {
-    return error == std::errc::no_such_file_or_directory ? FileRead::Missing : FileRead::Refused;
+  if (const std::error_code error = ZELOpenRegularFile(path.c_str(), maxBytes, file)) {
+    if (error == std::errc::no_such_file_or_directory) {
+      return FileRead::Missing;
+    }
+    return record && error == std::errc::file_too_large ? FileRead::Mismatched : FileRead::Refused;
   }
   const struct stat& info = file.Status;
-  if (info.st_uid != ::geteuid()) {
+  if (info.st_uid != Owner) {
     return FileRead::Foreign;
   }
-  // A picture beyond the bounds is refused from its header, before any
-  // pixel is read.
+  // Another question's file, or a picture beyond the bounds, is told from
+  // the header (and the record), before any pixel is read.
   const int fd = file.Descriptor.Get();
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (record && !AnswersRecord(fd, size, *record)) {
+    return FileRead::Mismatched;
+  }
   if (DeclaresTooBigAPicture(fd, Bounds)) {
     return FileRead::Refused;
   }
-  const HRESULT status = DecodeFile(fd, static_cast<std::uint64_t>(info.st_size), image.Out());
+  const HRESULT status = DecodeFile(fd, size, image.Out());
   if (ZELFailed(status) || !image) {
     image.Reset();
     return status == E_OUTOFMEMORY ? FileRead::ShortOfMemory : FileRead::Corrupt;
@@ -217,35 +254,81 @@ bool ZELRbaCacheFolder::MakeFolder() {
 }
 
 bool ZELRbaCacheFolder::WriteFile(std::string_view key, const ZELPixelImage& image, int level,
-                                  Sync sync) {
+                                  Sync sync, const Record& record) {
   try {
-    // 1. The folder, then the file, encoded, written beside its place
-    //    (mode 0600) and renamed into it.
+    // The folder, then the file, encoded, written beside its place (mode
+    // 0600) and renamed into it.
     if (!MakeFolder()) {
       return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (ZELFailed(EncodeFile(image, level, bytes))) {
+    if (ZELFailed(EncodeFile(image, level, record, bytes))) {
       return false;
     }
-    const fs::path final = Path / FileNameOf(key);
-    ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
-    const auto flush =
-        sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
-    RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
-    if (file.Write(bytes) || file.Commit(flush)) {
-      return false;
-    }
-    {
-      const Lock lock(IndexMutex);
-      Index.emplace(key);
-    }
-    const Lock lock(UpkeepMutex);
-    KnownBytes += bytes.size();
-    return true;
+    return PutWithinBound(key, Path / FileNameOf(key), bytes, sync);
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool ZELRbaCacheFolder::PutWithinBound(std::string_view key, const fs::path& final,
+                                       const std::vector<std::uint8_t>& bytes, Sync sync) {
+  const Lock lock(UpkeepMutex);
+  const ZELRbaCacheLedger::Hold ledger = Ledger.Lock();
+  const auto replacedBytes = [&final] {
+    struct stat info {};
+    const bool file = ::lstat(final.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return file ? static_cast<std::uint64_t>(info.st_size) : 0U;
+  };
+  // What the folder holds: the ledger's count, or this process's own view
+  // without a ledger; a listing when neither is had yet.
+  std::optional<std::uint64_t> known = ledger.IsHeld() ? ledger.Read() : std::nullopt;
+  if (!ledger.IsHeld() && Listed) {
+    known = KnownBytes;
+  }
+  const std::uint64_t bound = ByteBound.load();
+  if (!known || (bound != 0 && *known + bytes.size() > bound + replacedBytes())) {
+    MakeRoom(bytes.size());
+    known = KnownBytes;
+    ledger.Write(KnownBytes); // right again, whether the file goes in or not
+  }
+  const std::uint64_t replaced = replacedBytes();
+  if (!PutFile(final, bytes, sync)) {
+    return false;
+  }
+  KnownBytes = *known - std::min(*known, replaced) + bytes.size();
+  ledger.Write(KnownBytes);
+  const Lock index(IndexMutex);
+  Index.emplace(key);
+  return true;
+}
+
+bool ZELRbaCacheFolder::PutFile(const fs::path& final, const std::vector<std::uint8_t>& bytes,
+                                Sync sync) {
+  // The temporary is named for a signal handler from its making until the
+  // file is discarded (ZELRbaCacheTemporaries); the entry outlives the file.
+  ZELRbaCacheTemporaries::Entry named;
+  ZELAtomicOutputFile file(final.string(), ZELAtomicOutputFile::Permissions::OwnerOnly);
+  RemoveFolderAt(final); // rename replaces a file, a link or a pipe, but not a folder
+  if (file.Open()) {
+    return false;
+  }
+  named.Name(file.GetTemporaryPath());
+  const auto flush =
+      sync == Sync::On ? ZELAtomicOutputFile::Sync::On : ZELAtomicOutputFile::Sync::Off;
+  return !file.Write(bytes) && !file.Commit(flush);
+}
+
+void ZELRbaCacheFolder::MakeRoom(std::uint64_t room) {
+  List(room);
+  while (!LeastRecentlyUsed.empty()) {
+    EvictedForRoom += RemoveBatch(LeastRecentlyUsed);
+  }
+}
+
+std::uint64_t ZELRbaCacheFolder::TakeFilesEvictedForRoom() {
+  const Lock lock(UpkeepMutex);
+  return std::exchange(EvictedForRoom, 0);
 }
 
 void ZELRbaCacheFolder::RemoveFolderAt(const fs::path& path) {
@@ -285,13 +368,17 @@ void ZELRbaCacheFolder::KeepBound(UpkeepCounts& counts) {
     return;
   }
   const Lock lock(UpkeepMutex);
+  const ZELRbaCacheLedger::Hold ledger = Ledger.Lock();
   List();
   while (!LeastRecentlyUsed.empty()) {
     counts.FilesEvicted += RemoveBatch(LeastRecentlyUsed);
   }
+  if (Listed) {
+    ledger.Write(KnownBytes);
+  }
 }
 
-void ZELRbaCacheFolder::List() {
+void ZELRbaCacheFolder::List(std::uint64_t room) {
   Listed = true;
   const int folder = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* opened = folder >= 0 ? ::fdopendir(folder) : nullptr;
@@ -337,24 +424,25 @@ void ZELRbaCacheFolder::List() {
       }
     }
     KnownBytes = total;
-    ChooseLeastRecentlyUsed(files);
+    ChooseLeastRecentlyUsed(files, room);
     Publish(std::move(keys));
   } catch (const std::exception&) {
     Listed = false; // short of memory: the next turn lists again
   }
 }
 
-void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files) {
-  // Over the bound: the least recently used go until 7/8 of it is left, so
-  // that the next listing waits for a good many writes.
+void ZELRbaCacheFolder::ChooseLeastRecentlyUsed(std::vector<CacheFile>& files, std::uint64_t room) {
+  // Over the bound, or short of room: the least recently used go until 7/8
+  // of it is left (less when the room asked is more), so that the next
+  // listing waits for a good many writes.
   const std::uint64_t bound = ByteBound.load();
-  if (bound == 0 || KnownBytes <= bound) {
+  if (bound == 0 || KnownBytes + room <= bound) {
     return;
   }
   std::sort(files.begin(), files.end(), [](const CacheFile& a, const CacheFile& b) {
     return a.Used != b.Used ? a.Used > b.Used : a.Name > b.Name; // most recent first
   });
-  const std::uint64_t target = bound / 8 * 7;
+  const std::uint64_t target = std::min(bound / 8 * 7, bound - std::min(bound, room));
   while (!files.empty() && KnownBytes > target) {
     KnownBytes -= files.back().Bytes;
     LeastRecentlyUsed.push_back(std::move(files.back().Name));

@@ -9,29 +9,41 @@
 // upkeeps, under a small lock of its own.
 //
 // Names. Keys of 1 to 10 decimal digits make files "<key>.animation.png";
-// nothing else ever becomes part of a path. Once the first listing is done,
+// nothing else ever becomes part of a path.
+//
+// Records. A file written with a record (ZELRbaCacheRecord: what its key
+// was made from, and its picture's size) carries it; a read that asks with
+// a record decodes only a file whose header declares the record's size and
+// whose record is the same, both checked before anything else is read, and
+// so never takes more memory than that size needs. Anything else is
+// Mismatched: the answer to another question, a miss. A read without a
+// record takes any file within the limits. Once the first listing is done,
 // an index of the keys found and written spares a miss its system call.
 //
-// Owner. The folder must be a folder of the user running the process that
-// no other user may write to (mode without group or other write); one that
+// Owner. The folder must be a folder of the user running the process (or
+// of the owner given) that no other user may write to (mode without group or other write); one that
 // fails is refused: said once on stderr, and the store keeps its images in
 // memory only. A file that does not belong to the user is a miss.
 //
-// Bound. After a write takes the bytes of the folder's cache files over the
-// bound, the least recently used files (oldest modification time) go until
-// the folder holds at most 7/8 of the bound, at most UpkeepBatch files per
-// turn. A file read is marked used by setting its modification time to now,
-// at most once every TouchInterval. What the folder holds is learnt by
-// listing it at the first write and again whenever the bytes written since
-// could take it over the bound, so files of other processes count too; the
-// store's destructor keeps the bound once more, so that the last process to
-// leave a shared folder leaves it within the bound.
+// Bound. A write makes room before it puts its file in place: when the
+// folder's cache files and the new one would pass the bound, the least
+// recently used files (oldest modification time) go until the folder holds
+// at most 7/8 of the bound, or less when the new file needs more room. What
+// the folder holds is counted in its ledger (ZELRbaCacheLedger), which
+// every writing process locks while it makes room and writes, so that the
+// folder stays within its bound, give or take the file being replaced,
+// however many processes share it; it is set right by a listing whenever
+// room must be made. A file read is marked used by setting its modification
+// time to now, at most once every TouchInterval. The store's destructor
+// keeps the bound once more.
 //
 // Sweep. Temporary files older than StaleTemporaryAge found by a listing
 // (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheLedger.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "System/ZELPlatformExport.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELStringHash.h"
@@ -43,10 +55,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
 public:
@@ -56,9 +72,10 @@ public:
   static constexpr std::chrono::seconds StaleTemporaryAge{60};
   static constexpr std::chrono::hours TouchInterval{1};
 
-  enum class FileRead { Decoded, Missing, Refused, Foreign, Corrupt, ShortOfMemory };
+  enum class FileRead { Decoded, Missing, Refused, Foreign, Corrupt, Mismatched, ShortOfMemory };
   enum class Access { Unknown, Usable, Refused };
   enum class Sync { Off, On };
+  using Record = std::optional<ZELRbaCacheRecord>;
 
   // Largest picture and file taken: see ZELRbaImageStore.
   struct Limits {
@@ -67,7 +84,9 @@ public:
     std::uint64_t MaxFileBytes;
   };
 
-  ZELRbaCacheFolder(std::filesystem::path folder, Limits limits);
+  // `owner`: the user the folder and its files must belong to, the
+  // process's own unless a test gives another.
+  ZELRbaCacheFolder(std::filesystem::path folder, Limits limits, uid_t owner = ::geteuid());
   ZELRbaCacheFolder(const ZELRbaCacheFolder&) = delete;
   ZELRbaCacheFolder& operator=(const ZELRbaCacheFolder&) = delete;
   ~ZELRbaCacheFolder() = default;
@@ -94,12 +113,22 @@ public:
   // it and no write of this object made it since. Until that listing, true.
   // Files that other processes write later are not seen this way.
   [[nodiscard]] bool MayHaveFile(std::string_view key) const;
-  // Opens the key's file safely and decodes it into `image`.
-  [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image) const;
-  // Writes the image as the key's file, whole or not at all; makes the
-  // folder when needed. True when written.
+  // Opens the key's file safely and decodes it into `image`, when it answers
+  // `record` (see Records).
+  [[nodiscard]] FileRead ReadFile(std::string_view key, ZELRefPtr<ZELPixelImage>& image,
+                                  const Record& record = std::nullopt) const;
+  // Writes the image as the key's file, whole or not at all, with `record`
+  // when one is given (of the image's size); makes the folder when needed.
+  // True when written.
   [[nodiscard]] bool WriteFile(std::string_view key, const ZELPixelImage& image, int level,
-                               Sync sync);
+                               Sync sync, const Record& record = std::nullopt);
+  // The largest cache file of a picture of `width` x `height`: its RGBA rows
+  // with their filter bytes stored uncompressed, 1/256 more for the deflate
+  // blocks and chunks, and 64 KiB for the rest.
+  [[nodiscard]] static constexpr std::uint64_t MaxFileBytesFor(std::uint32_t width,
+                                                               std::uint32_t height) {
+    return (std::uint64_t{width} * height * 4 + height) * 257 / 256 + 65536;
+  }
 
   // The bound in bytes of the cache files; 0: none.
   void SetByteBound(std::uint64_t bytes) { ByteBound.store(bytes); }
@@ -120,6 +149,8 @@ public:
   // Lists the folder and removes least recently used files until it is
   // within the bound, in as many turns as it takes.
   void KeepBound(UpkeepCounts& counts);
+  // Files removed to make room for writes since the last call.
+  [[nodiscard]] std::uint64_t TakeFilesEvictedForRoom();
 
 private:
   // Whatever sits under a cache file's name is replaced by its write; a
@@ -134,20 +165,30 @@ private:
   // Keys looked up as views, without making a string of each.
   using KeySet = std::unordered_set<std::string, ZELStringHash, std::equal_to<>>;
 
-  [[nodiscard]] FileRead OpenAndDecode(const std::string& path,
-                                       ZELRefPtr<ZELPixelImage>& image) const;
+  [[nodiscard]] FileRead OpenAndDecode(const std::string& path, ZELRefPtr<ZELPixelImage>& image,
+                                       const Record& record) const;
   [[nodiscard]] bool MakeFolder();
   // Lists the folder: its cache files' bytes, its stale temporaries, and,
-  // when it is over its bound, the files to remove, least recently used first.
-  void List();
+  // when it is over its bound less `room`, the files to remove, least
+  // recently used first.
+  void List(std::uint64_t room = 0);
+  // Under the upkeep lock and the ledger's: room for `bytes` more, then the
+  // file in place.
+  [[nodiscard]] bool PutWithinBound(std::string_view key, const std::filesystem::path& final,
+                                    const std::vector<std::uint8_t>& bytes, Sync sync);
+  // Lists and removes every file chosen, at once.
+  void MakeRoom(std::uint64_t room);
+  [[nodiscard]] static bool PutFile(const std::filesystem::path& final,
+                                    const std::vector<std::uint8_t>& bytes, Sync sync);
   void Publish(KeySet keys);
-  void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files);
+  void ChooseLeastRecentlyUsed(std::vector<CacheFile>& files, std::uint64_t room);
   // Removes at most UpkeepBatch of `names`, from the back; the number removed.
   std::uint64_t RemoveBatch(std::vector<std::string>& names);
   void SayRefused(const char* why);
 
   const std::filesystem::path Path;
   const Limits Bounds;
+  const uid_t Owner;
   std::atomic<Access> State{Access::Unknown};
   std::atomic<std::uint64_t> ByteBound{0};
   std::atomic<bool> Used{false};
@@ -161,4 +202,6 @@ private:
   std::uint64_t KnownBytes = 0;               // cache files' bytes at the last listing, and since
   std::vector<std::string> StaleTemporaries;  // to remove
   std::vector<std::string> LeastRecentlyUsed; // to remove for the bound, first first
+  std::uint64_t EvictedForRoom = 0;
+  ZELRbaCacheLedger Ledger;
 };

@@ -21,6 +21,10 @@ bool IsWithinPictureBounds(const ZELPixelImage& image) {
          width * height <= ZELRbaImageStore::MaxPictureArea;
 }
 
+bool IsOfRecordedSize(const ZELPixelImage& image, const ZELRbaCacheRecord& record) {
+  return image.GetWidth() == record.GetWidth() && image.GetHeight() == record.GetHeight();
+}
+
 // The folder as the store uses it: absolute and without a trailing
 // separator, or empty for memory only.
 fs::path AbsoluteFolder(const std::string& folder) {
@@ -73,24 +77,25 @@ bool ZELRbaImageStore::IsDiskEntry(const ZELUnicodeString& key, const ZELUnicode
 
 bool ZELRbaImageStore::HasUsableFolder() const { return CacheFolder && !CacheFolder->IsRefused(); }
 
-ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text) {
+ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnicodeString& text,
+                                      const Record& record) {
   Lock lock(Mutex);
   Writer.ReleaseFinished();
   try {
-    // 1. Memory; the entry becomes the most recent.
-    if (ZELPixelImage* found = Memory.Find(key, text); found != nullptr) {
+    // Memory first; the entry becomes the most recent.
+    if (ZELPixelImage* found = Memory.Find(key, text, record); found != nullptr) {
       ++Counters.MemoryHits;
       return ImageRef::Retain(found).Detach();
     }
-    // 2. An image evicted while its file is still waiting to be written, or
-    // 3. the folder, for an entry that may have a file there.
+    // Then an image evicted while its file is still waiting to be written,
+    // then the folder, for an entry that may have a file there.
     if (HasUsableFolder() && IsDiskEntry(key, text)) {
-      if (ZELPixelImage* pending = Writer.FindPending(key.View(), CacheFolder)) {
+      if (ZELPixelImage* pending = Writer.FindPending(key.View(), CacheFolder, record)) {
         ++Counters.MemoryHits;
-        (void)Memory.Remember(key, text, pending);
+        (void)Memory.Remember(key, text, pending, record);
         return ImageRef::Retain(pending).Detach();
       }
-      if (ZELPixelImage* image = ReadFromDisk(key, text)) {
+      if (ZELPixelImage* image = ReadFromDisk(key, text, record)) {
         return image;
       }
     }
@@ -102,7 +107,7 @@ ZELPixelImage* ZELRbaImageStore::Read(const ZELUnicodeString& key, const ZELUnic
 }
 
 ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
-                                              const ZELUnicodeString& text) {
+                                              const ZELUnicodeString& text, const Record& record) {
   const std::string_view digits = key.View();
   if (BadFiles.contains(digits) ||
       CacheFolder->CheckAccess() != ZELRbaCacheFolder::Access::Usable) {
@@ -115,16 +120,18 @@ ZELPixelImage* ZELRbaImageStore::ReadFromDisk(const ZELUnicodeString& key,
     return nullptr;
   }
   ImageRef image;
-  const ZELRbaCacheFolder::FileRead outcome = CacheFolder->ReadFile(digits, image);
+  const ZELRbaCacheFolder::FileRead outcome = CacheFolder->ReadFile(digits, image, record);
   if (outcome == ZELRbaCacheFolder::FileRead::Decoded) {
     ++Counters.DiskHits;
-    (void)Memory.Remember(key, text, image.Get());
+    (void)Memory.Remember(key, text, image.Get(), record);
     return image.Detach();
   }
   CountFailedRead(outcome);
   // Refused, foreign or corrupt: a miss until a write makes the file again.
+  // Another question's file may still answer its own.
   using FileRead = ZELRbaCacheFolder::FileRead;
-  if (outcome != FileRead::Missing && outcome != FileRead::ShortOfMemory) {
+  if (outcome != FileRead::Missing && outcome != FileRead::ShortOfMemory &&
+      outcome != FileRead::Mismatched) {
     BadFiles.emplace(digits);
   }
   return nullptr;
@@ -135,10 +142,11 @@ void ZELRbaImageStore::CountFailedRead(ZELRbaCacheFolder::FileRead outcome) {
   Counters.RefusedFiles += outcome == FileRead::Refused ? 1U : 0U;
   Counters.CorruptFiles += outcome == FileRead::Corrupt ? 1U : 0U;
   Counters.ForeignFiles += outcome == FileRead::Foreign ? 1U : 0U;
+  Counters.MismatchedFiles += outcome == FileRead::Mismatched ? 1U : 0U;
 }
 
 HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& key,
-                                const ZELUnicodeString& text) {
+                                const ZELUnicodeString& text, const Record& record) {
   Lock lock(Mutex);
   Writer.ReleaseFinished();
   if (image == nullptr) {
@@ -147,11 +155,12 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
   }
   try {
     ++Counters.Writes;
-    (void)Memory.Remember(key, text, image);
+    (void)Memory.Remember(key, text, image, record);
     if (!HasUsableFolder()) {
       return S_OK;
     }
-    if (!IsDiskEntry(key, text) || (!image->IsEmpty() && !IsWithinPictureBounds(*image))) {
+    if (!IsDiskEntry(key, text) || (!image->IsEmpty() && !IsWithinPictureBounds(*image)) ||
+        (record && !IsOfRecordedSize(*image, *record))) {
       ++Counters.DiskRefusals;
       return S_OK;
     }
@@ -161,16 +170,15 @@ HRESULT ZELRbaImageStore::Write(ZELPixelImage* image, const ZELUnicodeString& ke
       ++Counters.DiskWriteFailures; // no pixels, no file
       return S_OK;
     }
-    if (!QueueFile(image, key, lock)) {
-      return E_OUTOFMEMORY;
-    }
+    QueueFile(image, key, record, lock);
   } catch (const std::exception&) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
-bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, Lock& lock) {
+void ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& key,
+                                 const Record& record, Lock& lock) {
   const std::string_view digits = key.View();
   // The write replaces whatever sits under the name.
   if (const auto bad = BadFiles.find(digits); bad != BadFiles.end()) {
@@ -179,9 +187,8 @@ bool ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& k
   const auto sync =
       Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
   Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
-                                      CompressionLevel, sync},
+                                      CompressionLevel, sync, record},
                lock);
-  return true;
 }
 
 void ZELRbaImageStore::Flush() {

@@ -44,6 +44,17 @@
 // the caller. A relative folder is taken from the current folder when it is
 // set; an empty one means memory only.
 //
+// Records. A key is a 32-bit hash: two descriptions may share it. A write
+// given a ZELRbaCacheRecord (what the key was made from, and the picture's
+// size) keeps it with the memory entry and in the file; a read given one
+// finds only an entry, a pending image or a file with the same record, so a
+// colliding key or another size is a miss that the next write replaces. A
+// file's header and record are checked before it is decoded, so it takes
+// no more memory than the record's size (see ZELRbaCacheFolder). A read
+// without a record is a question of its own in memory and takes any file
+// within the bounds; a write whose image is not of its record's size stays
+// in memory only.
+//
 // Bound. The folder's cache files are kept within GetCacheBytes (default
 // DefaultCacheBytes, 0: no bound): when a write takes them over it, the
 // least recently used files go; a read marks its file used by touching its
@@ -136,9 +147,10 @@ public:
     std::uint64_t CorruptFiles = 0;      // files that could not be decoded
     std::uint64_t RefusedFiles = 0; // files not read: not regular, too large, too big a picture
     std::uint64_t ForeignFiles = 0; // files not read: another user's
+    std::uint64_t MismatchedFiles = 0;   // files not decoded: recorded for another question
     std::uint64_t StaleFilesRemoved = 0; // temporary files of killed writers removed
     std::uint64_t FilesEvicted = 0;      // files removed to keep the folder's bound
-    std::uint64_t DiskRefusals = 0;      // writes kept from the disk for their key, text or size
+    std::uint64_t DiskRefusals = 0; // writes kept from the disk for their key, text, size or record
     std::uint64_t WaitsForRoom = 0;      // writes that waited: every pending place taken
                                          // or earlier writes waiting
     std::size_t PendingWrites = 0;       // files queued or being written
@@ -165,11 +177,17 @@ public:
   // True when (key, text) may be stored as a file.
   [[nodiscard]] static bool IsDiskEntry(const ZELUnicodeString& key, const ZELUnicodeString& text);
 
-  // The image with a reference for the caller, or null.
-  [[nodiscard]] ZELPixelImage* Read(const ZELUnicodeString& key, const ZELUnicodeString& text);
-  // Stores `image` with references of the store's own; null is counted and
-  // changes nothing. S_OK, or E_OUTOFMEMORY when nothing could be stored.
-  HRESULT Write(ZELPixelImage* image, const ZELUnicodeString& key, const ZELUnicodeString& text);
+  using Record = ZELRbaCacheFolder::Record;
+
+  // The image with a reference for the caller, or null. With a record, only
+  // an image stored with the same record (see Records).
+  [[nodiscard]] ZELPixelImage* Read(const ZELUnicodeString& key, const ZELUnicodeString& text,
+                                    const Record& record = std::nullopt);
+  // Stores `image` with references of the store's own, and with `record`
+  // when one is given; null is counted and changes nothing. S_OK, or
+  // E_OUTOFMEMORY when nothing could be stored.
+  HRESULT Write(ZELPixelImage* image, const ZELUnicodeString& key, const ZELUnicodeString& text,
+                const Record& record = std::nullopt);
   // Waits until every pending file is written.
   void Flush();
   // Drops every entry from memory after a flush; files stay.
@@ -210,9 +228,11 @@ private:
   // True when CacheFolder is set and not refused: disk work may be done now.
   [[nodiscard]] bool HasUsableFolder() const;
   [[nodiscard]] ZELPixelImage* ReadFromDisk(const ZELUnicodeString& key,
-                                            const ZELUnicodeString& text);
+                                            const ZELUnicodeString& text, const Record& record);
   void CountFailedRead(ZELRbaCacheFolder::FileRead outcome);
-  [[nodiscard]] bool QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, Lock& lock);
+  // Hands the file to the writer; whatever sits under its name is replaced.
+  void QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, const Record& record,
+                 Lock& lock);
 
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};

@@ -13,7 +13,7 @@ namespace {
 constexpr int WriterNiceness = 19;
 
 bool WriteJobFile(const ZELRbaImageWriter::Job& job) noexcept {
-  return job.Into->WriteFile(job.Key, *job.Image, job.Level, job.Sync);
+  return job.Into->WriteFile(job.Key, *job.Image, job.Level, job.Sync, job.Record);
 }
 
 } // namespace
@@ -107,23 +107,26 @@ bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
       queued.Image = job.Image; // not yet seen by the thread
       queued.Level = job.Level;
       queued.Sync = job.Sync;
+      queued.Record = job.Record;
       return true;
     }
   }
   return false;
 }
 
-ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder& folder) const {
+ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder& folder,
+                                              const ZELRbaCacheFolder::Record& record) const {
   // The queue holds at most one job per key and folder, newer than the one
   // being written.
+  const auto answers = [&](const Job& job) {
+    return job.Key == key && job.Into == folder && job.Record == record;
+  };
   for (std::size_t index = Queued; index-- > 0;) {
-    const Job& job = QueuedAt(index);
-    if (job.Key == key && job.Into == folder) {
+    if (const Job& job = QueuedAt(index); answers(job)) {
       return job.Image.Get();
     }
   }
-  const bool current = Busy && Current.Key == key && Current.Into == folder;
-  return current ? Current.Image.Get() : nullptr;
+  return Busy && answers(Current) ? Current.Image.Get() : nullptr;
 }
 
 std::size_t ZELRbaImageWriter::GetPendingCount() const { return Queued + (Busy ? 1U : 0U); }
@@ -161,6 +164,7 @@ void ZELRbaImageWriter::Account(const Job& job, bool written) {
     return;
   }
   ++Count.DiskWrites;
+  Count.Upkeep.FilesEvicted += job.Into->TakeFilesEvictedForRoom();
   try {
     if (std::find(Written.begin(), Written.end(), job.Into) == Written.end()) {
       Written.push_back(job.Into);

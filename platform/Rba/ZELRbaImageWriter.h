@@ -51,6 +51,7 @@ public:
     ZELRefPtr<ZELPixelImage> Image;
     int Level = 0;
     ZELRbaCacheFolder::Sync Sync = ZELRbaCacheFolder::Sync::Off;
+    ZELRbaCacheFolder::Record Record; // what the file records, if anything
   };
   struct Counters {
     std::uint64_t DiskWrites = 0;
@@ -67,8 +68,10 @@ public:
   // Writes the job's file: in the thread, or here in InCallerThread mode or
   // when no thread can be had.
   void Write(Job job, Lock& lock);
-  // The newest pending image of the key for `folder`, borrowed, or null.
-  [[nodiscard]] ZELPixelImage* FindPending(std::string_view key, const Folder& folder) const;
+  // The newest pending image of the key for `folder` written with `record`,
+  // borrowed, or null.
+  [[nodiscard]] ZELPixelImage* FindPending(std::string_view key, const Folder& folder,
+                                           const ZELRbaCacheFolder::Record& record = {}) const;
   // Asks the thread for the folder's upkeep (started when needed; nothing
   // happens when no thread can be had).
   void RequestUpkeep(const Folder& folder);

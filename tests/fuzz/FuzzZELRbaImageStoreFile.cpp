@@ -1,10 +1,13 @@
 // A file of the persistent thumbnail folder holding any bytes (their chunks
 // repaired as the first byte says, ZELFuzzChunks.h), read the way the image
 // cache reads it after a restart: a whole image or a miss counted as a
-// corrupted or refused file, never anything in between; either way the next
-// write of the entry replaces the file with one that reads back whole.
+// corrupted or refused file, never anything in between; read with a record,
+// as the generator reads, an image of the record's size or a miss; either
+// way the next write of the entry replaces the file with one that reads
+// back whole.
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "System/ZELRefPtr.h"
 #include "System/ZELUnicodeString.h"
@@ -22,16 +25,19 @@
 namespace {
 
 constexpr const char* Key = "1234567890";
+// The question the generator would ask of the file.
+const ZELRbaCacheRecord Asked("PRDMatrix=100010001000Focal=35", 3, 2);
 
 const ZELFuzzFolder& Folder() {
   static const ZELFuzzFolder folder;
   return folder;
 }
 
-ZELRbaImageStore::Statistics ReadOnce(const std::string& folder, ZELRefPtr<ZELPixelImage>& image) {
+ZELRbaImageStore::Statistics ReadOnce(const std::string& folder, ZELRefPtr<ZELPixelImage>& image,
+                                      const ZELRbaImageStore::Record& record = std::nullopt) {
   ZELRbaImageStore store(folder);
   image = ZELRefPtr<ZELPixelImage>::Adopt(
-      store.Read(ZELUnicodeString(Key), ZELUnicodeString(ZELRbaImageStore::AnimationText)));
+      store.Read(ZELUnicodeString(Key), ZELUnicodeString(ZELRbaImageStore::AnimationText), record));
   return store.GetStatistics();
 }
 
@@ -59,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      first.CorruptFiles + first.RefusedFiles == 1);
     }
 
+    // The same file asked with a record: only a picture of its size.
+    const ZELRbaImageStore::Statistics asked = ReadOnce(folder, image, Asked);
+    if (image) {
+      ZEL_FUZZ_CHECK(image->GetWidth() == Asked.GetWidth() &&
+                     image->GetHeight() == Asked.GetHeight() && asked.DiskHits == 1);
+    } else {
+      ZEL_FUZZ_CHECK(asked.DiskHits == 0 && asked.Misses == 1);
+    }
+
     // 2. A write of the entry replaces the file, whatever it held.
     auto replacement =
         ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(3, 2, ZELPixelImage_RGBA32));
@@ -68,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       ZELRbaImageStore store(folder);
       store.SetWriteMode(ZELRbaImageStore::WriteMode::InCallerThread);
-      (void)store.Write(replacement.Get(), key, text);
+      (void)store.Write(replacement.Get(), key, text, Asked);
       ZEL_FUZZ_CHECK(store.GetStatistics().DiskWrites == 1);
     }
     const ZELRbaImageStore::Statistics second = ReadOnce(folder, image);
@@ -77,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t pixel[4] = {};
     image->GetPixel(2, 1, pixel);
     ZEL_FUZZ_CHECK(pixel[0] == 10 && pixel[1] == 20 && pixel[2] == 30 && pixel[3] == 255);
+    ZEL_FUZZ_CHECK(ReadOnce(folder, image, Asked).DiskHits == 1 && image);
   }
   leaks.Verify();
   return 0;

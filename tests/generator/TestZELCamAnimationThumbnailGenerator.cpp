@@ -17,6 +17,7 @@
 #include "Math/ZELMathPoint.h"
 #include "Prd/ZELPrdProduct.h"
 #include "Rba/ZELRbaCacheAdministrator.h"
+#include "Rba/ZELRbaCacheRecord.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaPLMServices.h"
 #include "Rba/ZELRbaSettingManager.h"
@@ -51,6 +52,19 @@ ZELUnicodeString KeyOf(const std::string& descriptor) {
   return key;
 }
 
+// What the cache records beside the thumbnail of a descriptor: the
+// descriptor and the size of the current viewer (0 x 0 without one).
+ZELRbaCacheRecord RecordOf(const std::string& descriptor) {
+  float width = 0.0F;
+  float height = 0.0F;
+  if (ZELFrmLayout* layout = ZELFrmLayout::GetCurrentLayout();
+      layout != nullptr && layout->GetCurrentWindow() != nullptr &&
+      layout->GetCurrentWindow()->GetViewer() != nullptr) {
+    layout->GetCurrentWindow()->GetViewer()->GetGraphicSize(&width, &height);
+  }
+  return {descriptor, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
 ZELRefPtr<ZELCamAnimationSnapShot> Keyframe() {
   return ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
 }
@@ -68,13 +82,14 @@ protected:
   static ZELRbaSettingManager* Settings() { return ZELRbaSettingManager::GetManager(); }
   static ZELRbaImageStore& Store() { return ZELRbaImageStore::GetProcessStore(); }
 
-  // Stores a marker image under the key of `descriptor`; the cache keeps the
-  // only reference.
+  // Stores a marker image under the key and record of `descriptor`, as a
+  // render at the current viewer would; the cache keeps the only reference.
   static ZELPixelImage* Seed(const std::string& descriptor) {
     auto marker =
         ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGBA32));
     ZELRbaCacheAdministrator cache;
-    (void)cache.WriteImageToCache(marker.Get(), KeyOf(descriptor), ZELUnicodeString(".animation"));
+    (void)cache.WriteImageToCache(marker.Get(), KeyOf(descriptor), ZELUnicodeString(".animation"),
+                                  RecordOf(descriptor));
     return marker.Get();
   }
 
@@ -142,7 +157,9 @@ TEST_F(GeneratorTest, KeyIsTheDescriptorsHashInDecimal) {
   Store().Flush();
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    if (entry.path().extension() == ".png") { // not the folder's ledger of its bytes
+      names.push_back(entry.path().filename().string());
+    }
   }
   ASSERT_EQ(names.size(), 1U);
   const std::string key = names[0].substr(0, names[0].find('.'));
@@ -426,6 +443,52 @@ TEST_F(GeneratorTest, DomeImageComesFromTheEnvironmentOrTheSetting) {
 // ---------------------------------------------------------------------------
 // Cache and render
 
+// The cache folder keeps a thumbnail across runs; a later run at another
+// viewer size must not be shown the old picture stretched: the file records
+// the size it was drawn at, so the keyframe is rendered again at the new
+// size and its file replaced, which the first size then misses in turn.
+TEST_F(GeneratorTest, AFileOfAnotherViewerSizeIsAMissAndRenderedAgain) {
+  char folderTemplate[] = "/tmp/zel-generator-size-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+  const std::filesystem::path folder = folderTemplate;
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(folder.c_str()));
+  auto keyframe = Keyframe();
+  (void)keyframe->SetMatrix(Identity);
+  const struct {
+    float Width;
+    float Height;
+  } sizes[] = {{32, 18}, {64, 36}, {32, 18}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.Width);
+    Store().Clear(); // as after a restart: only the folder remembers
+    ShowViewer(size.Width, size.Height, "Studio");
+    ZELCamAnimationThumbnailGenerator generator;
+    const std::uint64_t rendered = ZELVisPrintSupport::GetPictureCount();
+    auto image =
+        ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), static_cast<unsigned int>(size.Width));
+    EXPECT_EQ(image->GetHeight(), static_cast<unsigned int>(size.Height));
+    EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), rendered + 1) << "rendered, not read";
+    Store().Flush();
+  }
+  // The same size again reads the file without rendering.
+  Store().Clear();
+  ShowViewer(32, 18, "Studio");
+  ZELCamAnimationThumbnailGenerator generator;
+  const std::uint64_t rendered = ZELVisPrintSupport::GetPictureCount();
+  const std::uint64_t diskHits = Store().GetStatistics().DiskHits;
+  auto image =
+      ZELRefPtr<ZELPixelImage>::Adopt(generator.GetThumbnail(nullptr, keyframe.Get(), 0, 0, 1));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(ZELVisPrintSupport::GetPictureCount(), rendered);
+  EXPECT_EQ(Store().GetStatistics().DiskHits, diskHits + 1);
+  image.Reset();
+  Store().Clear();
+  (void)Settings()->SetSettingValue(ZELString("ThumbnailCacheFolder"), ZELString(""));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(GeneratorTest, MissRendersTheViewerAtItsOwnSizeThenHits) {
   const struct {
     float Width;
@@ -593,8 +656,8 @@ TEST_F(GeneratorTest, WithoutAnAccumulationTheKeyHasOnlyTheSceneAndTheNextCallTr
   ZELAllocator::CancelFailure();
   ASSERT_TRUE(image); // rendered and stored under the key of the scene parts alone
   ZELRbaCacheAdministrator cache;
-  auto stored = ZELRefPtr<ZELPixelImage>::Adopt(
-      cache.ReadImageFromCache(KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation")));
+  auto stored = ZELRefPtr<ZELPixelImage>::Adopt(cache.ReadImageFromCache(
+      KeyOf("PRDStudio.hdr"), ZELUnicodeString(".animation"), RecordOf("PRDStudio.hdr")));
   EXPECT_EQ(stored.Get(), image.Get());
   Store().Clear();
   EXPECT_TRUE(BuildsDescriptor(generator, nullptr, focal.Get(), "PRDStudio.hdrFocal=35"));

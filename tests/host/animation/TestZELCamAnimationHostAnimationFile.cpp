@@ -2,6 +2,7 @@
 // label, and each kind of mistake told with its line.
 
 #include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostAnimationWriter.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
 
 #include "ZELHostTestFolder.h"
@@ -10,10 +11,13 @@
 #include "support/ZELLiveObjectGuard.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
+#include "Math/ZELMathVector.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -255,6 +259,69 @@ TEST(ZELCamAnimationHostAnimationFile, RoundedMatrixIsMadeExactlyRigidAndNoted) 
   ASSERT_TRUE(File::Parse("Frame=0 " + std::string(Camera), &notes).IsOk());
   EXPECT_TRUE(notes.empty());
 }
+
+// A turn about a slanted axis, written with four decimals, has every pair of
+// its axes a little off square: the mending must straighten each axis against
+// all the ones before it. (A turn about z leaves the third axis square to
+// the others whatever the mending does.) The mended camera is saved and read
+// back bit for bit, as exact as it came.
+struct RoundedTurnRow {
+  const char* Name;
+  ZELMathVector Axis;
+  double Degrees;
+};
+
+class RoundedTurns : public testing::TestWithParam<RoundedTurnRow> {};
+
+// The matrix of the turn by `degrees` about the unit `axis` (Rodrigues),
+// each value rounded to four decimals, and its Matrix= line.
+std::string RoundedTurnLine(const RoundedTurnRow& row) {
+  ZELMathVector axis = row.Axis;
+  (void)axis.Normalize();
+  const double angle = row.Degrees * std::numbers::pi / 180.0;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double x = axis.GetX();
+  const double y = axis.GetY();
+  const double z = axis.GetZ();
+  const std::array<double, 9> turn = {
+      c + x * x * (1 - c),     x * y * (1 - c) + z * s, x * z * (1 - c) - y * s,
+      x * y * (1 - c) - z * s, c + y * y * (1 - c),     y * z * (1 - c) + x * s,
+      x * z * (1 - c) + y * s, y * z * (1 - c) - x * s, c + z * z * (1 - c)};
+  std::string line = "Frame=0 Matrix=";
+  for (const double value : turn) {
+    std::array<char, 32> number{};
+    (void)std::snprintf(number.data(), number.size(), "%.4f ", value);
+    line += number.data();
+  }
+  return line + "1 2 -10\n";
+}
+
+TEST_P(RoundedTurns, AreMadeExactlyRigidAndSavedBitForBit) {
+  ZELLiveObjectGuard guard;
+  std::vector<std::string> notes;
+  const auto keyframes = File::Parse(RoundedTurnLine(GetParam()), &notes);
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("rounded");
+  ASSERT_EQ(notes.size(), 1U) << "four decimals are off a rigid motion";
+  const auto mended = MatrixOf(*keyframes.GetValue()[0].Snapshot);
+  const auto rigidity = ZELCamAnimationHostCameraPlacement::MeasureRigidity(mended);
+  EXPECT_LT(rigidity.Error, 1e-12);
+  EXPECT_FALSE(rigidity.Mirror);
+  notes.clear();
+  const auto read =
+      File::Parse(ZELCamAnimationHostAnimationWriter::Format(keyframes.GetValue()), &notes);
+  ASSERT_TRUE(read.IsOk()) << read.GetProblem().Describe("saved");
+  EXPECT_EQ(MatrixOf(*read.GetValue()[0].Snapshot), mended);
+  EXPECT_TRUE(notes.empty()) << "the saved camera needed mending again: " << notes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostAnimationFile, RoundedTurns,
+    testing::Values(RoundedTurnRow{"AboutZ", ZELMathVector(0, 0, 1), 30},
+                    RoundedTurnRow{"AboutX", ZELMathVector(1, 0, 0), 50},
+                    RoundedTurnRow{"AboutTheDiagonal", ZELMathVector(1, 1, 1), 40},
+                    RoundedTurnRow{"AboutASlantedAxis", ZELMathVector(0.3, -0.5, 0.8), 67}),
+    ZELHostRowName());
 
 TEST(ZELCamAnimationHostAnimationFile, MoreKeyframesThanTheStripShowsAreRefused) {
   ZELLiveObjectGuard guard;

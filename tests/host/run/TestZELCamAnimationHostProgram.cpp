@@ -21,11 +21,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -921,6 +923,70 @@ TEST(ZELCamAnimationHostProgram, PeakMemoryUseStaysWithinTheEstimate) {
   EXPECT_LE(peak, estimate) << "peak " << peak << " bytes";
   // The estimate is a measure, not a guess far off: the run uses most of it.
   EXPECT_GE(peak, estimate * 0.6) << "peak " << peak << " bytes";
+}
+
+// Pictures as large as the platform draws (8192 x 4096), planted under the
+// keys of a 64 x 36 run, are misses told from their headers and records:
+// the run renders every keyframe again, shows what it showed before, and
+// stays within its memory estimate and limit, never decoding one of them.
+TEST(ZELCamAnimationHostProgram, HugePicturesUnderTheRunsKeysAreMissesWithinTheEstimate) {
+  ZELHostTestFolder folder;
+  const Arguments arguments = {"--cache-folder", "thumbs",    "--size",         "64x36",
+                               "--no-session",   "--verbose", "--memory-limit", "50M"};
+  const ZELHostTestRun first = RunHost(folder, arguments);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const auto shown = ReadPicture(folder / "keyframe-strip.png");
+  ASSERT_TRUE(shown);
+  const unsigned long keyframes = CountsOf(first.Out).Misses;
+  // The picture is made in a child of its own: the runs are forked from this
+  // process, whose memory they would otherwise start with.
+  const pid_t maker = ::fork();
+  ASSERT_GE(maker, 0);
+  if (maker == 0) {
+    auto huge =
+        ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(8192, 4096, ZELPixelImage_RGBA32));
+    if (!huge) {
+      ::_exit(1);
+    }
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    huge->Fill(red);
+    std::vector<std::uint8_t> png;
+    if (huge->EncodeCachePNG(png) < 0) {
+      ::_exit(1);
+    }
+    for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+      if (entry.path().extension() == ".png") { // the thumbnails, not the folder's ledger
+        (void)folder.Write("thumbs/" + entry.path().filename().string(),
+                           std::string(png.begin(), png.end()));
+      }
+    }
+    ::_exit(0);
+  }
+  int made = -1;
+  ASSERT_EQ(::waitpid(maker, &made, 0), maker);
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0);
+  unsigned long planted = 0;
+  for (const auto& entry : fs::directory_iterator(folder / "thumbs")) {
+    planted += entry.path().extension() == ".png" && fs::file_size(entry.path()) > 100000 ? 1U : 0U;
+  }
+  ASSERT_EQ(planted, keyframes);
+
+  const ZELHostTestRun second = RunHost(folder, arguments);
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  const CacheCounts counts = CountsOf(second.Out);
+  EXPECT_EQ(counts.DiskHits, 0U) << second.Out;
+  EXPECT_EQ(counts.Misses, keyframes) << second.Out;
+  const auto again = ReadPicture(folder / "keyframe-strip.png");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetByteSize(), shown->GetByteSize());
+  EXPECT_EQ(std::memcmp(again->GetPixels(), shown->GetPixels(), shown->GetByteSize()), 0);
+#ifndef ZEL_HOST_SANITIZED
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(second.Out, match,
+                                std::regex(R"(Memory estimate: about .* \((\d+) bytes\))")))
+      << second.Out;
+  EXPECT_LE(static_cast<double>(second.MaxResidentKilobytes) * 1024.0, std::stod(match[1]));
+#endif
 }
 
 TEST(ZELCamAnimationHostProgram, QuietRunPrintsNothing) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -762,6 +763,53 @@ TEST(ZELImageBandedPNG, ReadPNGFromDescriptorReadsTheBandsToo) {
   std::fclose(temporary);
   ASSERT_TRUE(image);
   ExpectSamePixels(*original, *image);
+}
+
+// The band threads of this process, told by the name each gives itself.
+std::size_t CountBandThreads() {
+  std::size_t threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    threads += name == "ZELImageBands" ? 1U : 0U;
+  }
+  return threads;
+}
+
+// The threads that inflate bands end with a normal exit, before anything a
+// leak checker would run: each frees its own scratch as it ends, so none is
+// left reachable only from a live thread's storage. In a child that decodes
+// on several threads and counts its threads from its last exit handler
+// (registered first, so run last).
+TEST(ZELImageBandedPNG, BandThreadsEndAtExitAndTakeTheirScratchWithThem) {
+  // The picture is made in the child too: threads started here would not
+  // serve it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)std::atexit([] { std::_Exit(CountBandThreads() == 0 ? 0 : 1); });
+    const auto picture = MakePicture(512, 512);
+    std::vector<std::uint8_t> png;
+    if (!picture || picture->EncodeCachePNG(png) != S_OK) {
+      std::_Exit(2);
+    }
+    for (int round = 0; round < 4; ++round) {
+      ZELRefPtr<ZELPixelImage> decoded;
+      if (ZELPixelImage::DecodePNG(png.data(), png.size(), decoded.Out()) < 0) {
+        std::_Exit(2);
+      }
+    }
+    if (std::thread::hardware_concurrency() > 1 && CountBandThreads() == 0) {
+      std::_Exit(3); // the case would show nothing
+    }
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: threads outlived the exit handlers, 2: no picture, 3: no band threads";
 }
 
 } // namespace

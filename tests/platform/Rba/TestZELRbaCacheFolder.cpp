@@ -4,6 +4,7 @@
 
 #include "Rba/ZELRbaCacheFolder.h"
 
+#include "Rba/ZELRbaCacheTemporaries.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
@@ -11,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +97,7 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     void (*Make)(const std::string& path);
     Folder::Access Expected;
     bool NeedsRoot;
+    uid_t Owner = ::geteuid(); // the owner the folder must have
   } rows[] = {
       {"the user's own, private", [](const std::string& p) { ::mkdir(p.c_str(), 0700); },
        Folder::Access::Usable, false},
@@ -113,7 +118,10 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
        Folder::Access::Refused, false},
       {"a file, not a folder", [](const std::string& p) { WriteFileOf(p, 1); },
        Folder::Access::Refused, false},
-      {"another user's",
+      {"another user's, told by the owner it must have",
+       [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, Folder::Access::Refused, false,
+       stranger},
+      {"another user's, given away",
        [](const std::string& p) {
          ::mkdir(p.c_str(), 0700);
          ASSERT_EQ(::chown(p.c_str(), stranger, stranger), 0);
@@ -130,9 +138,9 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     const std::string path = Root / ("folder" + std::to_string(++index));
     row.Make(path);
     testing::internal::CaptureStderr();
-    Folder first(path, limits);
+    Folder first(path, limits, row.Owner);
     EXPECT_EQ(first.CheckAccess(), row.Expected);
-    Folder second(path, limits); // the same folder again: said once only
+    Folder second(path, limits, row.Owner); // the same folder again: said once only
     EXPECT_EQ(second.CheckAccess(), row.Expected);
     const std::string said = testing::internal::GetCapturedStderr();
     const bool refused = row.Expected == Folder::Access::Refused;
@@ -140,6 +148,20 @@ TEST_F(ZELRbaCacheFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseWritesToIsUs
     EXPECT_EQ(said.find(path) != std::string::npos, refused) << said;
     EXPECT_EQ(said.find(path), said.rfind(path)) << said;
   }
+}
+
+TEST_F(ZELRbaCacheFolderTest, AFileOfAnotherOwnerThanTheFolderMustHaveIsAMiss) {
+  const std::string path = Root / "cache";
+  Folder mine(path, limits);
+  auto image = MakeTestImage(16, 16, 1);
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(mine.WriteFile("7", *image, 0, Folder::Sync::Off));
+  ZELRefPtr<ZELPixelImage> read;
+  ASSERT_EQ(mine.ReadFile("7", read), Folder::FileRead::Decoded);
+  read.Reset();
+  const Folder strangers(path, limits, stranger);
+  EXPECT_EQ(strangers.ReadFile("7", read), Folder::FileRead::Foreign);
+  EXPECT_FALSE(read);
 }
 
 TEST_F(ZELRbaCacheFolderTest, AnotherUsersFileIsAMissAndTheNextWriteReplacesIt) {
@@ -161,6 +183,36 @@ TEST_F(ZELRbaCacheFolderTest, AnotherUsersFileIsAMissAndTheNextWriteReplacesIt) 
   EXPECT_EQ(folder.ReadFile("7", read), Folder::FileRead::Decoded);
 }
 
+// A write names its temporary file for a signal handler while the file
+// exists: here a file-size limit interrupts the write itself (SIGXFSZ, in
+// the writing thread), and a handler that ends the program the way the
+// host program's does (ZELRbaCacheTemporaries::RemoveAll) leaves nothing
+// behind. In a forked child, so that the limit and the handler stay there.
+TEST_F(ZELRbaCacheFolderTest, AnInterruptedWriteLeavesNoTemporaryToAHandlerThatEnds) {
+  const std::string path = Root / "cache";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)std::signal(SIGXFSZ, [](int) {
+      ZELRbaCacheTemporaries::RemoveAll();
+      ::_exit(0);
+    });
+    const rlimit limit{4096, 4096};
+    Folder folder(path, limits);
+    const auto image = MakeTestImage(64, 64, 2); // stored: a file of some 16 KB
+    if (!image || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(2);
+    }
+    (void)folder.WriteFile("7", *image, 0, Folder::Sync::Off);
+    ::_exit(1); // the limit did not interrupt the write
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: the write was not interrupted, 2: no set-up";
+  EXPECT_EQ(ListFolder(path), std::vector<std::string>{}) << "the temporary was left";
+}
+
 TEST_F(ZELRbaCacheFolderTest, WriteOverTheBoundRemovesTheLeastRecentlyUsedFiles) {
   const std::string path = Root / "cache";
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
@@ -179,16 +231,19 @@ TEST_F(ZELRbaCacheFolderTest, WriteOverTheBoundRemovesTheLeastRecentlyUsedFiles)
   ZELRefPtr<ZELPixelImage> image;
   EXPECT_EQ(folder.ReadFile("0", image), Folder::FileRead::Decoded); // used: touched
   folder.SetByteBound(8000);
+  // The write makes room before its file goes in: the files used longest
+  // ago go, down to 7/8 of the bound, so the folder never passes it.
   ASSERT_TRUE(folder.WriteFile("10", *picture, 0, Folder::Sync::Off));
-  Folder::UpkeepCounts counts;
-  UpkeepUntilDone(folder, counts);
-  // Down to 7/8 of the bound: the files used longest ago went.
   EXPECT_LE(CacheBytes(path), 7000U);
   EXPECT_EQ(ListFolder(path),
             (std::vector<std::string>{"0.animation.png", "10.animation.png", "4.animation.png",
                                       "5.animation.png", "6.animation.png", "7.animation.png",
                                       "8.animation.png", "9.animation.png"}));
-  EXPECT_EQ(counts.FilesEvicted, 3U);
+  EXPECT_EQ(folder.TakeFilesEvictedForRoom(), 3U);
+  EXPECT_EQ(folder.TakeFilesEvictedForRoom(), 0U);
+  Folder::UpkeepCounts counts;
+  UpkeepUntilDone(folder, counts);
+  EXPECT_EQ(counts.FilesEvicted, 0U) << "nothing left for the upkeep";
   EXPECT_EQ(counts.StaleFilesRemoved, 0U);
 }
 

@@ -5,12 +5,14 @@
 // entries and at most the killed writer's temporary files, which the next
 // store to open the folder removes once they are stale.
 
+#include "Rba/ZELRbaCacheLedger.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "ZELRbaTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +100,32 @@ void ExpectOnlyWholeEntries(const std::string& folder, unsigned int side, bool e
     const bool temporary = name.starts_with(".");
     EXPECT_TRUE(entry || (temporariesAllowed && temporary)) << name;
   }
+}
+
+// One writer process among several, each with entries of its own.
+struct OwnEntries {
+  int Writer;
+  int Files;
+  unsigned int Side;
+  std::uint64_t Bound;
+  int Level;
+};
+
+[[noreturn]] void WriteOwnEntries(const std::string& folder, const OwnEntries& own) {
+  int status = Fine;
+  {
+    Store store(folder);
+    store.SetCacheBytes(own.Bound);
+    store.SetCompressionLevel(own.Level);
+    for (int i = 0; i < own.Files && status == Fine; ++i) {
+      const auto image = MakeTestImage(own.Side, own.Side, SeedOf(own.Writer, i));
+      const std::string key = std::to_string(10000 * (own.Writer + 1) + i);
+      if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
+        status = WriteFailed;
+      }
+    }
+  }
+  std::_Exit(status);
 }
 
 int WaitFor(pid_t child) {
@@ -206,19 +235,7 @@ TEST_F(ZELRbaImageStoreProcesses, FourWritersAtOnceKeepTheFolderWithinItsBound) 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      int status = Fine;
-      {
-        Store store(folder);
-        store.SetCacheBytes(bound);
-        for (int i = 0; i < filesEach && status == Fine; ++i) {
-          const auto image = MakeTestImage(side, side, SeedOf(writer, i));
-          const std::string key = std::to_string(10000 * (writer + 1) + i);
-          if (!image || ZELFailed(store.Write(image.Get(), key.c_str(), animation))) {
-            status = WriteFailed;
-          }
-        }
-      }
-      std::_Exit(status);
+      WriteOwnEntries(folder, {writer, filesEach, side, bound, Store::DefaultCompressionLevel});
     }
     children.push_back(child);
   }
@@ -233,6 +250,56 @@ TEST_F(ZELRbaImageStoreProcesses, FourWritersAtOnceKeepTheFolderWithinItsBound) 
   }
   EXPECT_LE(bytes, bound) << files << " files";
   EXPECT_GT(files, 0U);
+}
+
+// Eight processes write into one folder at once, each queueing files faster
+// than its writer thread writes them: each write makes room first, under the
+// folder's ledger, so the folder never holds more than its bound and one
+// file. The parent looks at the folder all along, under the same lock, so
+// that it sees it between two writes.
+TEST_F(ZELRbaImageStoreProcesses, EightWritersNeverTakeTheFolderPastItsBound) {
+  constexpr int writers = 8;
+  constexpr unsigned int side = 64;
+  constexpr int filesEach = 40;
+  constexpr std::uint64_t bound = 40 * (std::uint64_t{side} * side * 4);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < writers; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Level 0: files as large as their pictures.
+      WriteOwnEntries(folder, {writer, filesEach, side, bound, 0});
+    }
+    children.push_back(child);
+  }
+  ZELRbaCacheLedger ledger(folder, ::geteuid());
+  std::uint64_t peak = 0;
+  std::uint64_t largest = 0;
+  const auto look = [&] {
+    const ZELRbaCacheLedger::Hold held = ledger.Lock();
+    std::uint64_t bytes = 0;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+      if (!ZELRbaCacheFolder::KeyOfFileName(item.path().filename().string()).empty()) {
+        const std::uint64_t size = std::filesystem::file_size(item.path(), error);
+        bytes += error ? 0 : size;
+        largest = std::max(largest, error ? 0 : size);
+      }
+    }
+    peak = std::max(peak, bytes);
+  };
+  std::size_t running = children.size();
+  while (running > 0) {
+    look();
+    running = 0;
+    for (const pid_t child : children) {
+      running += ::waitpid(child, nullptr, WNOHANG) == 0 ? 1U : 0U;
+    }
+  }
+  look();
+  EXPECT_GT(largest, 0U);
+  EXPECT_LE(peak, bound + largest) << "the bound is " << bound;
 }
 
 } // namespace

@@ -23,8 +23,12 @@ constexpr ZELRbaCacheFolder::Limits limits{ZELRbaImageStore::MaxPictureSide,
 
 Writer::Job JobOf(const std::string& key, const Writer::Folder& folder, ZELPixelImage* image,
                   int level = 0) {
-  return Writer::Job{key, folder, ZELRefPtr<ZELPixelImage>::Retain(image), level,
-                     ZELRbaCacheFolder::Sync::Off};
+  return Writer::Job{key,
+                     folder,
+                     ZELRefPtr<ZELPixelImage>::Retain(image),
+                     level,
+                     ZELRbaCacheFolder::Sync::Off,
+                     std::nullopt};
 }
 
 class ZELRbaImageWriterTest : public ::testing::Test {
@@ -51,6 +55,28 @@ TEST_F(ZELRbaImageWriterTest, InCallerThreadModeWritesBeforeReturning) {
   EXPECT_EQ(writer.GetPendingCount(), 0U);
   EXPECT_EQ(writer.GetFoldersWritten(), std::vector<Writer::Folder>{Cache});
   EXPECT_EQ(image->GetRefCount(), 1U);
+}
+
+// A queued file is found only for the record it will be written with. The
+// test holds the store's lock, so the thread cannot take the job meanwhile.
+TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundOnlyForTheirRecord) {
+  auto image = MakeTestImage(20, 20, 3);
+  ASSERT_TRUE(image);
+  const ZELRbaCacheRecord record("PRDFocal=35", 20, 20);
+  Writer writer(Mutex);
+  Writer::Lock lock(Mutex);
+  Writer::Job job = JobOf("7", Cache, image.Get());
+  job.Record = record;
+  writer.Write(std::move(job), lock);
+  EXPECT_EQ(writer.FindPending("7", Cache, record), image.Get());
+  EXPECT_EQ(writer.FindPending("7", Cache, ZELRbaCacheRecord("PRDFocal=50", 20, 20)), nullptr);
+  EXPECT_EQ(writer.FindPending("7", Cache, ZELRbaCacheRecord("PRDFocal=35", 40, 40)), nullptr);
+  EXPECT_EQ(writer.FindPending("7", Cache), nullptr);
+  writer.WaitIdle(lock);
+  writer.ReleaseFinished();
+  lock.unlock();
+  ZELRefPtr<ZELPixelImage> read;
+  EXPECT_EQ(Cache->ReadFile("7", read, record), ZELRbaCacheFolder::FileRead::Decoded);
 }
 
 TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsWritten) {

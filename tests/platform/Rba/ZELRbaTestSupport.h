@@ -4,6 +4,7 @@
 // might hang, images with recognisable pixels and PNG files of any size.
 
 #include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheLedger.h"
 #include "System/ZELRefPtr.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +60,15 @@ private:
   std::string Path;
 };
 
-// Every name in `folder`, recursively, relative to it; empty when it does not exist.
+// Every name in `folder`, recursively, relative to it; empty when it does not
+// exist. The folder's ledger of its bytes (ZELRbaCacheLedger) is left out.
 inline std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder, error)) {
-    names.push_back(std::filesystem::relative(item.path(), folder, error).string());
+    if (item.path().filename() != ZELRbaCacheLedger::FileName) {
+      names.push_back(std::filesystem::relative(item.path(), folder, error).string());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

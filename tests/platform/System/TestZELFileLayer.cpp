@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -257,6 +260,44 @@ TEST(ZELAtomicOutputFile, TemporaryNames) {
     EXPECT_EQ(ZELAtomicOutputFile::IsTemporaryName(row.Name), row.Any);
     EXPECT_EQ(ZELAtomicOutputFile::IsTemporaryNameFor(row.Name, "out"), row.ForOut);
   }
+}
+
+// A file-size limit cuts a write short, as a full disk does: the write goes
+// on after the short write() and reports the error the next one meets, and
+// the output it fed is never renamed into place. In a forked child, so that
+// the limit stays there; the child tells by its exit status.
+TEST_F(ZELFileLayerTest, AShortWriteIsAnErrorAndTheOutputStaysOutOfPlace) {
+  Put("strip.png", "old");
+  constexpr rlim_t Limit = 4096;
+  const std::vector<std::uint8_t> bytes(16 * Limit, 0x5A);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)::signal(SIGXFSZ, SIG_IGN); // EFBIG from write() instead of the signal
+    const rlimit limit{Limit, Limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::_exit(10);
+    }
+    const ZELFileDescriptor direct(
+        ::open(PathOf("direct").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (ZELWriteAll(direct.Get(), bytes) != std::errc::file_too_large) {
+      ::_exit(11);
+    }
+    ZELAtomicOutputFile file(PathOf("strip.png"));
+    const std::error_code error = file.Write(bytes);
+    if (!error && !file.Commit(ZELAtomicOutputFile::Sync::Off)) {
+      ::_exit(12); // renamed into place as if whole
+    }
+    ::_exit(error == std::errc::file_too_large ? 0 : 13);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: ZELWriteAll did not report EFBIG, "
+                                       "12: the short output was committed, 13: another error";
+  EXPECT_EQ(fs::file_size(Folder / "direct"), Limit) << "written up to the limit";
+  EXPECT_EQ(Text("strip.png"), "old");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"direct", "strip.png"})) << "no temporary left";
 }
 
 } // namespace
