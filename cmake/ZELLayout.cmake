@@ -68,3 +68,15 @@ function(zel_set_library_properties target exportName)
     EXPORT_NAME ${exportName}
     INSTALL_RPATH "$ORIGIN")
 endfunction()
+
+# zel_export_by_list(target versionScript): a shared library on an ELF
+# system exports only what its linker version script names, whatever
+# visibility the compiler gave (instantiations of standard templates over
+# exported classes among them); it is linked again when the script changes.
+function(zel_export_by_list target versionScript)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" AND NOT WIN32 AND NOT APPLE)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${versionScript}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${versionScript})
+  endif()
+endfunction()
