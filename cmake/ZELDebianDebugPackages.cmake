@@ -1,0 +1,38 @@
+# Run by CPack once the packages are made (CPACK_POST_BUILD_SCRIPTS): puts
+# each -dbgsym package in the shape Debian gives its own, which CPack's does
+# not have: an md5sums file of paths inside the package (CPack writes the
+# paths of its staging folder), debug files that are not executable, and the
+# documentation folder a link to that of the package whose debug symbols it
+# holds (copyright and changelog included), on which it depends.
+find_program(ZEL_DPKG_DEB dpkg-deb REQUIRED)
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.ddeb$")
+    continue()
+  endif()
+  set(root ${package}.contents)
+  file(REMOVE_RECURSE ${root})
+  execute_process(COMMAND ${ZEL_DPKG_DEB} -R ${package} ${root} COMMAND_ERROR_IS_FATAL ANY)
+
+  file(STRINGS ${root}/DEBIAN/control name REGEX "^Package: ")
+  string(REGEX REPLACE "^Package: " "" name "${name}")
+  string(REGEX REPLACE "-dbgsym$" "" owner "${name}")
+  file(MAKE_DIRECTORY ${root}/usr/share/doc)
+  file(CREATE_LINK ${owner} ${root}/usr/share/doc/${name} SYMBOLIC)
+
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/usr/*)
+  set(sums "")
+  foreach(file IN LISTS files)
+    if(IS_SYMLINK ${root}/${file})
+      continue()
+    endif()
+    file(CHMOD ${root}/${file} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(MD5 ${root}/${file} sum)
+    string(APPEND sums "${sum}  ${file}\n")
+  endforeach()
+  file(WRITE ${root}/DEBIAN/md5sums "${sums}")
+
+  execute_process(COMMAND ${ZEL_DPKG_DEB} --root-owner-group -b ${root} ${package}
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${root})
+endforeach()
