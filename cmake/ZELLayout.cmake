@@ -7,11 +7,15 @@
 # Everything stays inside this project's own build folder, also when it is
 # built as a subproject.
 #
-#   <prefix>/lib/libZELPlatform.so.1, libZELCamAnimationThumbnail.so.1
+#   <prefix>/<libdir>/libZELPlatform.so.2, libZELCamAnimationThumbnail.so.1
 #   <prefix>/include/ZELCamAnimationThumbnail/{System,...,Cam,generator,widget,module}/
 #   <prefix>/share/ZELCamAnimationThumbnail/        resources
-#   <prefix>/lib/cmake/ZELCamAnimationThumbnail/    CMake package
-#   <prefix>/lib/pkgconfig/                         pkg-config files
+#   <prefix>/share/doc/ZELCamAnimationThumbnail/    LICENSE
+#   <prefix>/<libdir>/cmake/ZELCamAnimationThumbnail/  CMake package
+#   <prefix>/<libdir>/pkgconfig/                    pkg-config files
+#
+# <libdir> is lib/<triplet> on a multiarch system (top-level CMakeLists.txt),
+# else lib.
 
 foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR
                     CMAKE_INSTALL_DATADIR)
