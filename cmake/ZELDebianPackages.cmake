@@ -11,8 +11,8 @@
 # and a -dbgsym package beside each library package: the libraries are
 # stripped, their debug information kept under /usr/lib/debug/.build-id.
 # Each package has its copyright file (from LICENSE) and its changelog (from
-# CHANGELOG.md) in /usr/share/doc/<package>, a shlibs file naming the
-# package of each library, and the ldconfig trigger. A library package
+# CHANGELOG.md) in /usr/share/doc/<package>; each library package a shlibs
+# file naming the package of its library, and the ldconfig trigger. A library package
 # depends on the Debian packages of the libraries it links (dpkg-shlibdeps,
 # from dpkg-dev); the product's on the platform's of its version; the dev
 # package on both. What lintian still says, and why, is in each package's

@@ -25,11 +25,12 @@ trap 'rm -rf "$scratch"' EXIT
 
 status=0
 for name in ZELCamAnimationThumbnail ZELPlatform; do
-  library=$(find "$build" -maxdepth 3 -type f -name "lib$name.so.*" | head -n 1)
-  if [[ -z $library ]]; then
-    echo "$0: no lib$name.so.* in $build" >&2
+  mapfile -t found < <(find "$build" -maxdepth 3 -type f -name "lib$name.so.*" | sort)
+  if ((${#found[@]} != 1)); then
+    echo "$0: expected one lib$name.so.* in $build, found ${#found[@]}: ${found[*]}" >&2
     exit 2
   fi
+  library=${found[0]}
   soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
   baseline=abi/$soname.abi.xz
   if [[ ! -f $baseline ]]; then
