@@ -10,6 +10,7 @@
 #
 # and a -dbgsym package beside each library package: the libraries are
 # stripped, their debug information kept under /usr/lib/debug/.build-id.
+# All are Multi-Arch: same (cmake/ZELDebianPackagesMend.cmake).
 # Each package has its copyright file (from LICENSE) and its changelog (from
 # CHANGELOG.md) in /usr/share/doc/<package>; each library package a shlibs
 # file naming the package of its library, and the ldconfig trigger. A library package
@@ -117,5 +118,5 @@ foreach(component IN ITEMS platform runtime dev)
     set(CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA ${zelcat_debian_dir}/triggers)
   endif()
 endforeach()
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZELDebianDebugPackages.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ZELDebianPackagesMend.cmake)
 include(CPack)

@@ -54,14 +54,19 @@ function(field package name out)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# A library package depends on the Debian packages of what its library
-# links (dpkg-shlibdeps), the product's and the dev package on those of this
+# Each package installs beside its like of another architecture. A library
+# package depends on the Debian packages of what its library links
+# (dpkg-shlibdeps), the product's and the dev package on those of this
 # version.
 set(platform_needs libpng libfreetype libfontconfig libdeflate libisal zlib1g libc6 libstdc\\+\\+
   fonts-dejavu-core)
 set(runtime_needs "${platform_name} \\(= ${VERSION}\\)" libc6 libstdc\\+\\+)
 set(dev_needs "${runtime_name} \\(= ${VERSION}\\)" "${platform_name} \\(= ${VERSION}\\)")
 foreach(which IN ITEMS platform runtime dev)
+  field(${${which}} Multi-Arch multiarch)
+  if(NOT multiarch STREQUAL "same")
+    message(FATAL_ERROR "${${which}_name} says Multi-Arch: \"${multiarch}\", not same")
+  endif()
   field(${${which}} Depends depends)
   foreach(needed IN LISTS ${which}_needs)
     if(NOT depends MATCHES "(^|, )${needed}[0-9a-z.-]*( |,|$)")
