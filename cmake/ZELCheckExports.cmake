@@ -19,13 +19,17 @@ endif()
 
 # "address type name": the name is all that follows the type letter.
 # AddressSanitizer adds an __odr_asan.<global> indicator beside each exported
-# variable; those belong to the sanitizer, not to the interface.
+# variable; those belong to the sanitizer, not to the interface. Unique
+# objects (type u) are the inline static data members of the headers, which
+# every user defines for itself and an unoptimised build emits where an
+# optimised one folds them away; they are no part of the list either.
 string(REPLACE "\n" ";" lines "${table}")
 set(exported)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
-    set(symbol "${CMAKE_MATCH_1}")
-    if(NOT symbol MATCHES "^__odr_asan")
+  if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
+    set(type "${CMAKE_MATCH_1}")
+    set(symbol "${CMAKE_MATCH_2}")
+    if(NOT symbol MATCHES "^__odr_asan" AND NOT type STREQUAL "u")
       list(APPEND exported "${symbol}")
     endif()
   endif()

@@ -14,8 +14,8 @@ set(zel_pkg_config_module_ZLIB zlib)
 set(zel_pkg_config_module_Freetype freetype2)
 set(zel_pkg_config_module_Fontconfig fontconfig)
 
-# zel_find_external_libraries_text(libraries out): the CMake lines that find them.
-function(zel_find_external_libraries_text libraries out)
+# zelcat_find_external_libraries_text(libraries out): the CMake lines that find them.
+function(zelcat_find_external_libraries_text libraries out)
   set(text "")
   foreach(library IN LISTS libraries)
     if(library MATCHES "^PkgConfig::(.+)$")
@@ -29,8 +29,8 @@ function(zel_find_external_libraries_text libraries out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# zel_pkg_config_external_libraries(libraries requiresOut libsOut)
-function(zel_pkg_config_external_libraries libraries requiresOut libsOut)
+# zelcat_pkg_config_external_libraries(libraries requiresOut libsOut)
+function(zelcat_pkg_config_external_libraries libraries requiresOut libsOut)
   set(requires)
   set(libs)
   foreach(library IN LISTS libraries)

@@ -7,11 +7,15 @@
 # Everything stays inside this project's own build folder, also when it is
 # built as a subproject.
 #
-#   <prefix>/lib/libZELPlatform.so.1, libZELCamAnimationThumbnail.so.1
+#   <prefix>/<libdir>/libZELPlatform.so.2, libZELCamAnimationThumbnail.so.1
 #   <prefix>/include/ZELCamAnimationThumbnail/{System,...,Cam,generator,widget,module}/
 #   <prefix>/share/ZELCamAnimationThumbnail/        resources
-#   <prefix>/lib/cmake/ZELCamAnimationThumbnail/    CMake package
-#   <prefix>/lib/pkgconfig/                         pkg-config files
+#   <prefix>/share/doc/ZELCamAnimationThumbnail/    LICENSE
+#   <prefix>/<libdir>/cmake/ZELCamAnimationThumbnail/  CMake package
+#   <prefix>/<libdir>/pkgconfig/                    pkg-config files
+#
+# <libdir> is lib/<triplet> on a multiarch system (top-level CMakeLists.txt),
+# else lib.
 
 foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR
                     CMAKE_INSTALL_DATADIR)
@@ -46,9 +50,9 @@ file(RELATIVE_PATH ZEL_RESOURCES_FROM_LIBRARY
 set(ZEL_STATIC_RESOURCE_DIRS
   ${CMAKE_INSTALL_PREFIX}/${ZEL_INSTALL_RESOURCEDIR} ${PROJECT_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
 
-# zel_link_build_tree_resources(folder): the build tree's data folder points
+# zelcat_link_build_tree_resources(folder): the build tree's data folder points
 # at the source tree's resources, so that edits show without a rebuild.
-function(zel_link_build_tree_resources folder)
+function(zelcat_link_build_tree_resources folder)
   set(link ${PROJECT_BINARY_DIR}/${ZEL_INSTALL_RESOURCEDIR})
   get_filename_component(parent ${link} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
@@ -58,13 +62,27 @@ function(zel_link_build_tree_resources folder)
   endif()
 endfunction()
 
-# zel_set_library_properties(target exportName): version, SONAME, the name
-# in the installed package (ZEL::<exportName>) and a run path that finds the
-# other library of the project beside it once installed.
-function(zel_set_library_properties target exportName)
+# zelcat_set_library_properties(target exportName version): version, SONAME
+# (the version's major number), the name in the installed package
+# (ZEL::<exportName>) and a run path that finds the other library of the
+# project beside it once installed.
+function(zelcat_set_library_properties target exportName version)
+  string(REGEX MATCH "^[0-9]+" major ${version})
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    VERSION ${version}
+    SOVERSION ${major}
     EXPORT_NAME ${exportName}
     INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# zelcat_export_by_list(target versionScript): a shared library on an ELF
+# system exports only what its linker version script names, whatever
+# visibility the compiler gave (instantiations of standard templates over
+# exported classes among them); it is linked again when the script changes.
+function(zelcat_export_by_list target versionScript)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" AND NOT WIN32 AND NOT APPLE)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${versionScript}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${versionScript})
+  endif()
 endfunction()

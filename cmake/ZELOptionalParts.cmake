@@ -5,9 +5,9 @@
 # cached option keeps what was asked, so installing the package and
 # configuring again brings the part back.
 
-# zel_turn_off_without(option what package...): finds each package; when one
+# zelcat_turn_off_without(option what package...): finds each package; when one
 # is missing, turns `option` off in this scope and below and says why.
-macro(zel_turn_off_without option what)
+macro(zelcat_turn_off_without option what)
   if(${option})
     foreach(zel_package IN ITEMS ${ARGN})
       find_package(${zel_package} CONFIG QUIET)
@@ -23,9 +23,9 @@ macro(zel_turn_off_without option what)
   endif()
 endmacro()
 
-zel_turn_off_without(ZEL_BUILD_TESTS "The tests are" GTest)
-zel_turn_off_without(ZEL_BUILD_BENCHMARKS "The benchmarks are" benchmark)
-zel_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader SDL2)
+zelcat_turn_off_without(ZEL_BUILD_TESTS "The tests are" GTest)
+zelcat_turn_off_without(ZEL_BUILD_BENCHMARKS "The benchmarks are" benchmark)
+zelcat_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader SDL2)
 # nettle has a pkg-config file only.
 if(ZEL_BUILD_HOST)
   find_package(PkgConfig QUIET)

@@ -4,17 +4,28 @@
 # and ZEL::Platform) and pkg-config files; and the Debian packages made from
 # them (cmake/ZELDebianPackages.cmake). Layout in cmake/ZELLayout.cmake.
 #
-# Two install components: "runtime" (the libraries and the resources) and
-# "dev" (headers, development links or static libraries, the CMake package
-# and the pkg-config files).
+# Three install components, one a Debian package: "platform" (the platform
+# library), "runtime" (the product library and the resources) and "dev"
+# (headers, development links or static libraries, the CMake package and the
+# pkg-config files); and the licence, in the documentation folder.
 include(CMakePackageConfigHelpers)
 include(cmake/ZELExternalLibraries.cmake)
 
-install(TARGETS ZELPlatform ZELCamAnimationThumbnail
-  EXPORT ZELCamAnimationThumbnailTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+foreach(library IN ITEMS ZELPlatform ZELCamAnimationThumbnail)
+  if(library STREQUAL "ZELPlatform")
+    set(component platform)
+  else()
+    set(component runtime)
+  endif()
+  install(TARGETS ${library}
+    EXPORT ZELCamAnimationThumbnailTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component} NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+endforeach()
+# A Debian package says its licence in its copyright file instead.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ZELCamAnimationThumbnail COMPONENT licence)
 
 # The product's public headers; the generator's key builder and viewer
 # lookup stay inside the library.
@@ -65,7 +76,7 @@ install(DIRECTORY ${ZEL_RESOURCE_DIR}/ DESTINATION ${ZEL_INSTALL_RESOURCEDIR}
 
 # The CMake package. A static platform needs its outside libraries found
 # again in the user's project before its targets are read.
-zel_find_external_libraries_text("${ZEL_EXTERNAL_LIBRARIES}" ZEL_FIND_DEPENDENCIES)
+zelcat_find_external_libraries_text("${ZEL_EXTERNAL_LIBRARIES}" ZEL_FIND_DEPENDENCIES)
 install(EXPORT ZELCamAnimationThumbnailTargets
   NAMESPACE ZEL::
   DESTINATION ${ZEL_INSTALL_CMAKEDIR} COMPONENT dev)
@@ -87,7 +98,7 @@ install(FILES
 file(RELATIVE_PATH ZEL_PREFIX_FROM_PKGCONFIG
   /prefix/${ZEL_INSTALL_PKGCONFIGDIR} /prefix)
 string(REGEX REPLACE "/$" "" ZEL_PREFIX_FROM_PKGCONFIG "${ZEL_PREFIX_FROM_PKGCONFIG}")
-zel_pkg_config_external_libraries("${ZEL_EXTERNAL_LIBRARIES}"
+zelcat_pkg_config_external_libraries("${ZEL_EXTERNAL_LIBRARIES}"
   ZEL_PC_PLATFORM_REQUIRES ZEL_PC_PLATFORM_LIBS)
 foreach(pc IN ITEMS ZELPlatform ZELCamAnimationThumbnail)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
@@ -95,4 +106,8 @@ foreach(pc IN ITEMS ZELPlatform ZELCamAnimationThumbnail)
     COMPONENT dev)
 endforeach()
 
-include(cmake/ZELDebianPackages.cmake)
+# Packages are made of the project on its own; a parent project's packages
+# are its own business.
+if(PROJECT_IS_TOP_LEVEL)
+  include(cmake/ZELDebianPackages.cmake)
+endif()

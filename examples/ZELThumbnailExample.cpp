@@ -7,6 +7,10 @@
 //   4. a press on the thumbnail, which reaches the dialog as a notification;
 //   5. the widget drawn as the toolkit shows it and written as a PNG file.
 //
+// It exits 1 when a step fails, and also when a resource file (an icon, the
+// loading animation, a message catalog) could not be loaded: the picture is
+// written, but it is not the one the dialog shows.
+//
 //   ZELThumbnailExample <picture.png>
 
 #include "generator/ZELCamAnimationThumbnailGenerator.h"
@@ -22,11 +26,13 @@
 #include "Image/ZELPixelImage.h"
 #include "System/ZELFailureReason.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELResourceLocator.h"
 #include "Vid/ZELVidCompositor.h"
 #include "Vid/ZELVidPointer.h"
 #include "Vis/ZELViewer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -138,5 +144,16 @@ int main(int argc, char** argv) {
   pointer.Reset(); // lets go of the widget before its father goes
   widget->Destroy();
   ZELFrmLayout::SetCurrentLayout(nullptr);
+
+  // A widget drawn without its icons is told, not passed off as the real one.
+  if (const std::uint64_t missing = ZELFailureReason::GetFailedResourceCount(); missing != 0) {
+    std::fprintf(stderr,
+                 "ZELThumbnailExample: %llu resource files could not be loaded, the last %s "
+                 "(resources looked for in %s)\n",
+                 static_cast<unsigned long long>(missing),
+                 ZELFailureReason::GetFailedResource().c_str(),
+                 ZELResourceLocator::GetResourceDirectory().c_str());
+    return 1;
+  }
   return 0;
 }

@@ -21,7 +21,8 @@ packages=(
   libtinyobjloader-dev             # scenes read from OBJ files
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
   clang libclang-rt-14-dev         # the fuzz targets (clang 14, libFuzzer), the installed-headers check
-  dpkg-dev                         # the Debian packages: dpkg-shlibdeps finds their dependencies
+  dpkg-dev lintian                 # the Debian packages: their dependencies, and their check
+  abigail-tools xz-utils           # the ABI check against the last release (abidiff, abi/*.xz)
   valgrind                         # the memcheck stage of CI
   libsdl2-dev                      # the host program's window
   xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys

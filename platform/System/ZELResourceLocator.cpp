@@ -103,11 +103,17 @@ std::string FindInstalledResourceDirectory() {
     return ZEL_RESOURCES_FROM_LIBRARY; // no loader answer: relative to the current folder
   }
   // The loader gives the path it opened, which may be relative to the
-  // current folder.
+  // current folder or pass through links: /lib/<arch>/libZELPlatform.so.2
+  // where /lib links to usr/lib. The relative path to the resources holds
+  // from the library's real folder only, so the links are resolved before
+  // ".." is taken, never normalised away.
   std::error_code error;
-  std::filesystem::path folder = std::filesystem::absolute(library, error).parent_path();
+  std::filesystem::path folder = std::filesystem::canonical(library, error).parent_path();
   if (error) {
-    folder = library.parent_path();
+    folder = std::filesystem::absolute(library, error).parent_path();
+    if (error) {
+      folder = library.parent_path();
+    }
   }
   return (folder / ZEL_RESOURCES_FROM_LIBRARY).lexically_normal().generic_string();
 }

@@ -7,7 +7,8 @@
 // The folder is, in this order: the one set with SetResourceDirectory, the
 // environment variable ZEL_RESOURCE_DIR, or the installed folder. For the
 // shared platform library that is the folder the installation puts beside it
-// (<prefix>/lib/../share/...), found from the library's own file; the build
+// (<prefix>/lib/../share/...), found from the real path of the library's
+// own file (links resolved, wherever the loader mapped it from); the build
 // tree has the same layout, so a program run from it finds the resources as
 // an installed one does, and no path is compiled in. A static platform
 // becomes part of each program, so it compiles in the installation's folder

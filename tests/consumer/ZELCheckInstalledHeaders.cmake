@@ -10,7 +10,7 @@
 #      Overloads are told apart by name only.
 #
 #   cmake -DBUILD_DIR=... -DHEADERS_PROJECT_DIR=... -DCXX=... -DCLANGXX=... -DNM=...
-#         -DGENERATOR=... -DLIB_DIR=lib -DSOVERSION=1 -P ZELCheckInstalledHeaders.cmake
+#         -DGENERATOR=... -DLIB_DIR=lib -P ZELCheckInstalledHeaders.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ZELConsumerSteps.cmake)
 
 make_work_dir(zel-headers WORK_DIR)
@@ -26,7 +26,7 @@ run("compile each installed header alone and link them"
 set(exported)
 foreach(library IN ITEMS ZELPlatform ZELCamAnimationThumbnail)
   run("exports of ${library}"
-    COMMAND ${NM} -D -C --defined-only ${prefix}/${LIB_DIR}/lib${library}.so.${SOVERSION})
+    COMMAND ${NM} -D -C --defined-only ${prefix}/${LIB_DIR}/lib${library}.so)
   # Functions "Scope::name(...)", the ABI tag of a std::string result left
   # out, and C names without parameters.
   string(REPLACE "[abi:cxx11]" "" output "${output}")

@@ -5,13 +5,17 @@
 #     build folder, and the parent's program links and runs with them,
 #     finding the resources of the build tree;
 #   - the parent's installation holds nothing of the subproject;
+#   - the subproject leaves the parent's scope alone (the parent checks that
+#     it sees none of the subproject's imported targets and that each of the
+#     subproject's targets has its prefix);
 #   - with ZEL_INSTALL=ON the static package installs, and the consumer (find_package and
 #     pkg-config) and the example program build and run against it, the
-#     resources found in the installation compiled in.
+#     resources found in the installation compiled in; and the parent's own
+#     CPack package is still the parent's, with the parent's program in it.
 #
 #   cmake -DSOURCE_DIR=... -DPARENT_DIR=... -DCONSUMER_DIR=... -DEXAMPLE_DIR=...
 #         -DCXX=... -DGENERATOR=... -DPKG_CONFIG=... -DRESOURCE_DIR=share/...
-#         -DLIB_DIR=lib -DVERSION=x.y.z [-DCXX_FLAGS=...] -P ZELRunSubproject.cmake
+#         -DCPACK=... -DVERSION=x.y.z [-DCXX_FLAGS=...] -P ZELRunSubproject.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ZELConsumerSteps.cmake)
 
 make_work_dir(zel-subproject WORK_DIR)
@@ -27,6 +31,9 @@ run("configure the parent"
     -DZEL_SOURCE_DIR=${SOURCE_DIR} -DCMAKE_INSTALL_PREFIX=${prefix} ${missing}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 run("build the parent" COMMAND ${CMAKE_COMMAND} --build ${build})
+# The subproject's library folder is the parent's choice (GNUInstallDirs').
+file(STRINGS ${build}/CMakeCache.txt LIB_DIR REGEX "^CMAKE_INSTALL_LIBDIR:")
+string(REGEX REPLACE "^[^=]*=" "" LIB_DIR "${LIB_DIR}")
 
 # Nothing but the libraries, in the subproject's folder.
 expect_files(${build}/zel ${LIB_DIR}/libZELPlatform.a ${LIB_DIR}/libZELCamAnimationThumbnail.a)
@@ -59,4 +66,16 @@ run("install the static package" COMMAND ${CMAKE_COMMAND} --install ${build})
 expect_files(${prefix} ${LIB_DIR}/libZELPlatform.a ${LIB_DIR}/libZELCamAnimationThumbnail.a
   ${LIB_DIR}/pkgconfig/ZELPlatform.pc ${RESOURCE_DIR})
 use_installation(${prefix} ${LIB_DIR} ${prefix}/${RESOURCE_DIR} ${WORK_DIR})
+
+run("make the parent's package"
+  COMMAND ${CPACK} --config ${build}/CPackConfig.cmake -B ${WORK_DIR}/parent-package)
+file(GLOB made ${WORK_DIR}/parent-package/*.*)
+list(FILTER made EXCLUDE REGEX "_CPack_Packages$")
+if(NOT made MATCHES "/zelparent-3\\.2\\.1-[^/]*\\.tar\\.gz$")
+  message(FATAL_ERROR "the parent's CPack made ${made}, not its own zelparent-3.2.1 archive")
+endif()
+run("contents of the parent's package" COMMAND ${CMAKE_COMMAND} -E tar tf ${made})
+if(NOT output MATCHES "/bin/ZELConsumer\n")
+  message(FATAL_ERROR "the parent's package lacks its program:\n${output}")
+endif()
 finish_work_dir(${WORK_DIR})
