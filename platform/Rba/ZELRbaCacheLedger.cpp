@@ -83,5 +83,5 @@ void ZELRbaCacheLedger::Hold::Write(std::uint64_t bytes) const {
   ZELImageBigEndian::Put32(out.data() + 4, static_cast<std::uint32_t>(bytes));
   // Eight bytes in place, in a block the file has already: a failure here
   // leaves an older count, which the next listing sets right.
-  (void)::pwrite(Fd, out.data(), out.size(), 0);
+  [[maybe_unused]] const ssize_t written = ::pwrite(Fd, out.data(), out.size(), 0);
 }
