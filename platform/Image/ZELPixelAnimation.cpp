@@ -2,9 +2,9 @@
 
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
-#include "Image/ZELImageFileBytes.h"
 #include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELFileIO.h"
 #include "System/ZELRefPtr.h"
 
 #include <cstring>
@@ -179,10 +179,13 @@ HRESULT ZELPixelAnimation::ReadMNGFile(const char* path, ZELPixelAnimation** ani
     return E_POINTER;
   }
   *animation = nullptr;
+  if (path == nullptr) {
+    return E_POINTER;
+  }
   std::vector<std::uint8_t> bytes;
-  const HRESULT status = ZELReadFileBytes(path, bytes);
-  if (ZELFailed(status)) {
-    return status;
+  if (const std::error_code error =
+          ZELReadFile(path, ZELPixelImage::MaxFileBytes, bytes, ZELLinkPolicy::Follow)) {
+    return error == std::errc::not_enough_memory ? E_OUTOFMEMORY : E_FAIL;
   }
   return DecodeMNG(bytes.data(), bytes.size(), animation);
 }

@@ -47,6 +47,9 @@ class ZEL_PLATFORM_EXPORT ZELPixelImage : public ZELBaseUnknown {
 
 public:
   static constexpr unsigned int MaxSide = 16384;
+  // The largest PNG or MNG file read: beyond what a picture of MaxSide x
+  // MaxSide needs even stored without compression at 16 bits a sample.
+  static constexpr std::uint64_t MaxFileBytes = std::uint64_t{4} << 30U;
 
   ZELPixelImage(unsigned int width, unsigned int height, ZELPixelImageFormat format);
   ZELPixelImage(const ZELPixelImage&) = delete;
@@ -101,7 +104,9 @@ public:
   // non-negative status, or null and a negative status for a missing,
   // truncated, corrupted or non-PNG input or a size beyond MaxSide: E_POINTER
   // for a null argument, E_OUTOFMEMORY when the image cannot be had, E_FAIL
-  // for bad data or a file that cannot be read. Before any pixel is
+  // for bad data or a file that cannot be read (ReadPNGFile reads a regular
+  // file of at most MaxFileBytes, through a symbolic link too, never a FIFO
+  // or a device). Before any pixel is
   // allocated, every chunk must lie within the input and the image data must
   // be able to hold the declared size (deflate shrinks at best 1032 to 1); no
   // ancillary chunk is decompressed into more than the input's size or 1 MiB,
@@ -129,7 +134,8 @@ public:
   // use the cheap Sub filter, and higher levels let libpng choose a filter per
   // row. An empty image or a level outside -1..9 gives E_INVALIDARG, a
   // uniform image whose buffer cannot be made E_OUTOFMEMORY, a failed write
-  // E_FAIL.
+  // E_FAIL. WritePNGFile replaces the file whole (ZELAtomicOutputFile): a
+  // reader sees the old file or the new one, and a failure leaves the old.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;

@@ -14,23 +14,21 @@
 #include "Image/ZELImageBandedPNG.h"
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
-#include "Image/ZELImageFileBytes.h"
 #include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELAtomicOutputFile.h"
+#include "System/ZELFileIO.h"
 #include "System/ZELRefPtr.h"
 
 #include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace {
 
@@ -334,25 +332,6 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
   return S_OK;
 }
 
-// The whole file from its start, or false when it cannot be read as long as
-// it was said to be.
-bool ReadWholeFile(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 } // namespace
 
 HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
@@ -422,10 +401,12 @@ HRESULT ZELPixelImage::ReadPNGFile(const char* path, ZELPixelImage** image) {
     return E_POINTER;
   }
   *image = nullptr;
+  if (path == nullptr) {
+    return E_POINTER;
+  }
   std::vector<std::uint8_t> bytes;
-  const HRESULT status = ZELReadFileBytes(path, bytes);
-  if (ZELFailed(status)) {
-    return status;
+  if (const std::error_code error = ZELReadFile(path, MaxFileBytes, bytes, ZELLinkPolicy::Follow)) {
+    return error == std::errc::not_enough_memory ? E_OUTOFMEMORY : E_FAIL;
   }
   return DecodePNG(bytes.data(), bytes.size(), image);
 }
@@ -438,13 +419,14 @@ HRESULT ZELPixelImage::ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t s
   *image = nullptr;
   std::vector<std::uint8_t> bytes;
   try {
-    if (!ReadWholeFile(fileDescriptor, size, bytes)) {
-      return E_FAIL;
-    }
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (const std::length_error&) {
     return E_OUTOFMEMORY;
+  }
+  if (ZELReadAt(fileDescriptor, 0, bytes)) {
+    return E_FAIL;
   }
   return DecodePNG(bytes.data(), bytes.size(), image);
 }
@@ -508,5 +490,6 @@ HRESULT ZELPixelImage::WritePNGFile(const char* path, int compressionLevel) cons
   if (ZELFailed(status)) {
     return status;
   }
-  return ZELWriteFileBytes(path, bytes);
+  ZELAtomicOutputFile file(path);
+  return file.Write(bytes) || file.Commit() ? E_FAIL : S_OK;
 }

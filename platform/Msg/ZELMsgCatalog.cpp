@@ -3,13 +3,12 @@
 #include "Msg/ZELMsgCatalogTable.h"
 #include "System/ZELAllocator.h"
 #include "System/ZELFailureReason.h"
+#include "System/ZELFileIO.h"
 #include "System/ZELResourceLocator.h"
 #include "System/ZELStringHash.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,47 +57,38 @@ struct CatalogText {
 // How reading a catalog file went.
 enum class ReadOutcome { Read, Problem, OutOfMemory };
 
-// The whole file, or an empty text with `problem` set.
+// The whole file, or an empty text with `problem` set. The file is read as
+// big as it was when opened; a file that shrinks meanwhile cannot be read.
 ReadOutcome ReadCatalogFile(const std::string& path, CatalogText& text, std::string& problem) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    problem = "catalog file not found";
-    return ReadOutcome::Problem;
-  }
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) {
-    problem = "catalog file cannot be read: " + error.message();
-    return ReadOutcome::Problem;
-  }
-  if (size > ZELMsgCatalog::MaxFileBytes) {
+  ZELRegularFile file;
+  const std::error_code error =
+      ZELOpenRegularFile(path.c_str(), ZELMsgCatalog::MaxFileBytes, file, ZELLinkPolicy::Follow);
+  if (error == std::errc::file_too_large) {
     problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
               " bytes; not loaded";
     return ReadOutcome::Problem;
   }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::is_a_directory ||
+      error == std::errc::invalid_argument) {
+    problem = "catalog file not found";
+    return ReadOutcome::Problem;
+  }
+  if (error) {
     problem = "catalog file cannot be opened";
     return ReadOutcome::Problem;
   }
-  // Read at most one byte more than allowed, in case the file grew meanwhile.
-  const std::size_t capacity = static_cast<std::size_t>(size) + 1;
-  text.Bytes.reset(static_cast<char*>(ZELAllocator::Allocate(capacity)));
+  const auto size = static_cast<std::size_t>(file.Status.st_size);
+  // One byte more than the text, so that an empty file too has a block.
+  text.Bytes.reset(static_cast<char*>(ZELAllocator::Allocate(size + 1)));
   if (!text.Bytes) {
     problem = "catalog file cannot be read: out of memory; it is read again at the next lookup";
     return ReadOutcome::OutOfMemory;
   }
-  stream.read(text.Bytes.get(), static_cast<std::streamsize>(capacity));
-  const auto got = static_cast<std::size_t>(stream.gcount());
-  if (got > ZELMsgCatalog::MaxFileBytes) {
-    problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
-              " bytes; not loaded";
-    return ReadOutcome::Problem;
-  }
-  if (stream.bad()) {
+  if (ZELReadAt(file.Descriptor.Get(), 0, {reinterpret_cast<std::uint8_t*>(text.Bytes.get()), size})) {
     problem = "catalog file cannot be read";
     return ReadOutcome::Problem;
   }
-  text.Length = got;
+  text.Length = size;
   return ReadOutcome::Read;
 }
 

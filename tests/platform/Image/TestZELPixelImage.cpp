@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -580,6 +582,57 @@ TEST(ZELPixelImage, WritePNGFileThenReadPNGFileGivesTheSamePixels) {
   std::remove(path.c_str());
   ASSERT_TRUE(read);
   ExpectSamePixels(*original, *read);
+}
+
+TEST(ZELPixelImage, WritePNGFileReplacesTheFileWholeAndLeavesNothingElse) {
+  ZELLiveObjectGuard guard;
+  const std::filesystem::path folder =
+      testing::TempDir() + "ZELPixelImageWrite_" + std::to_string(getpid());
+  std::filesystem::create_directory(folder);
+  const std::string path = (folder / "picture.png").string();
+  std::FILE* old = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  std::fputs("an older file", old);
+  std::fclose(old);
+  auto original = MakePatternImage(9, 5, ZELPixelImage_RGB24);
+  ASSERT_TRUE(original);
+  ASSERT_EQ(original->WritePNGFile(path.c_str(), 1), S_OK);
+  // A folder standing at the path is not written into, and stays.
+  std::filesystem::create_directory(folder / "taken.png");
+  EXPECT_EQ(original->WritePNGFile((folder / "taken.png").c_str(), 1), E_FAIL);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.png"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"picture.png", "taken.png"})); // no temporary left
+  ZELRefPtr<ZELPixelImage> read;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile(path.c_str(), read.Out()), S_OK);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetWidth(), 9U);
+  EXPECT_EQ(read->GetHeight(), 5U);
+}
+
+TEST(ZELPixelImage, ReadPNGFileFollowsALinkButNeverWaitsOnAFifo) {
+  ZELLiveObjectGuard guard;
+  const std::filesystem::path folder =
+      testing::TempDir() + "ZELPixelImageRead_" + std::to_string(getpid());
+  std::filesystem::create_directory(folder);
+  auto original = MakePatternImage(4, 3, ZELPixelImage_RGBA32);
+  ASSERT_TRUE(original);
+  ASSERT_EQ(original->WritePNGFile((folder / "picture.png").c_str(), 6), S_OK);
+  std::filesystem::create_symlink(folder / "picture.png", folder / "link.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0); // a read that waited would hang
+  ZELRefPtr<ZELPixelImage> linked;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile((folder / "link.png").c_str(), linked.Out()), S_OK);
+  ZELRefPtr<ZELPixelImage> fifo;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile((folder / "fifo.png").c_str(), fifo.Out()), E_FAIL);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(linked);
+  ExpectSamePixels(*original, *linked);
+  EXPECT_FALSE(fifo);
 }
 
 TEST(ZELPixelImage, ReadPNGFileRefusesMissingFilesAndNullArguments) {
