@@ -154,7 +154,7 @@ ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
   // 6. The "DomeImage" setting for the custom environment or a missing dome image.
   ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
   if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
-    (void)manager->GetSettingValue(ZELString("DomeImage"), domeImage);
+    (void)manager->GetSettingValue(ZELString(ZELRbaSettingManager::DomeImage.Name), domeImage);
   }
   // 7. The dome image name as text.
   const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
