@@ -76,17 +76,17 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   context->Offset += count;
 }
 
-void ReadStep(void* opaque) {
-  auto* context = static_cast<ReadContext*>(opaque);
-  png_structp png = context->Png;
-  png_infop info = context->Info;
-
-  // 1. Header: libpng refuses sides beyond the limit while reading IHDR, so
-  //    an absurd declared size never reaches an allocation, and decompresses
-  //    no ancillary chunk into more than the file's size (or 1 MiB).
-  png_set_read_fn(png, context, ReadFromMemory);
+// Reads the header. libpng refuses sides beyond the limit while reading
+// IHDR, so an absurd declared size never reaches an allocation, and
+// decompresses no ancillary chunk into more than the file's size (or 1 MiB).
+// The image data must be able to hold the declared pixels, so that a few
+// bytes claiming a huge image are refused before its pixels are allocated.
+void ReadHeader(ReadContext& context) {
+  png_structp png = context.Png;
+  png_infop info = context.Info;
+  png_set_read_fn(png, &context, ReadFromMemory);
   png_set_user_limits(png, ZELPixelImage::MaxSide, ZELPixelImage::MaxSide);
-  png_set_chunk_malloc_max(png, std::max(context->Length, MinChunkAllocation));
+  png_set_chunk_malloc_max(png, std::max(context.Length, MinChunkAllocation));
   png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -95,29 +95,39 @@ void ReadStep(void* opaque) {
       height > ZELPixelImage::MaxSide) {
     png_error(png, "image size out of range");
   }
-  // The image data must be able to hold the declared pixels, so that a few
-  // bytes claiming a huge image are refused before its pixels are allocated.
   const std::uint64_t pixelBits =
       std::uint64_t{width} * height * png_get_bit_depth(png, info) * png_get_channels(png, info);
-  if (pixelBits / 8 > context->ImageDataBytes * MaxDeflateRatio) {
+  if (pixelBits / 8 > context.ImageDataBytes * MaxDeflateRatio) {
     png_error(png, "image data too short for the declared size");
   }
+}
 
-  // 2. Transformations to 8-bit RGBA: palette and low bit depths expand, tRNS
-  //    becomes alpha, 16-bit keeps the high byte, grey spreads to RGB, and an
-  //    opaque alpha is added where none exists.
+// Transformations to 8-bit RGBA: palette and low bit depths expand, tRNS
+// becomes alpha, 16-bit keeps the high byte, grey spreads to RGB, and an
+// opaque alpha is added where none exists. Gives the number of passes over
+// the rows.
+int SetRgbaTransformations(png_structp png, png_infop info) {
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) {
+  if (png_get_rowbytes(png, info) != std::size_t{png_get_image_width(png, info)} * 4) {
     png_error(png, "unexpected row layout");
   }
+  return passes;
+}
 
-  // 3. Pixels, straight into the image; interlaced data takes several passes
-  //    over the same rows.
+void ReadStep(void* opaque) {
+  auto* context = static_cast<ReadContext*>(opaque);
+  png_structp png = context->Png;
+  ReadHeader(*context);
+  const int passes = SetRgbaTransformations(png, context->Info);
+  // The pixels, straight into the image; interlaced data takes several
+  // passes over the same rows.
+  const png_uint_32 width = png_get_image_width(png, context->Info);
+  const png_uint_32 height = png_get_image_height(png, context->Info);
   *context->Image.Out() = ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32);
   if (!context->Image) {
     context->Status = E_OUTOFMEMORY;
@@ -130,9 +140,8 @@ void ReadStep(void* opaque) {
       png_read_row(png, pixels + y * stride, nullptr);
     }
   }
-
-  // 4. The rest of the stream up to IEND, so that truncation or a bad CRC
-  //    after the image data is caught too.
+  // The rest of the stream up to IEND, so that truncation or a bad CRC after
+  // the image data is caught too.
   png_read_end(png, nullptr);
   context->Status = S_OK;
 }
@@ -332,6 +341,25 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
   return S_OK;
 }
 
+// Every chunk up to IEND must lie within the input, before libpng reads
+// (and allocates for) any declared length; `imageDataBytes` counts the bytes
+// of the IDAT chunks. False when a chunk does not.
+bool CountImageData(const std::uint8_t* bytes, std::size_t length,
+                    std::uint64_t& imageDataBytes) {
+  ZELImageChunk chunk;
+  for (std::size_t at = 8;; at = chunk.End) {
+    if (!ZELImageChunk::Read(bytes, length, at, chunk)) {
+      return false;
+    }
+    if (chunk.Is("IEND")) {
+      return true;
+    }
+    if (chunk.Is("IDAT")) {
+      imageDataBytes += chunk.Length;
+    }
+  }
+}
+
 } // namespace
 
 HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
@@ -360,20 +388,9 @@ HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
     break;
   }
 
-  // Every chunk up to IEND must lie within the input, before libpng reads
-  // (and allocates for) any declared length; the image data is counted.
   ReadContext context;
-  ZELImageChunk chunk;
-  for (std::size_t at = 8;; at = chunk.End) {
-    if (!ZELImageChunk::Read(bytes, length, at, chunk)) {
-      return E_FAIL;
-    }
-    if (chunk.Is("IEND")) {
-      break;
-    }
-    if (chunk.Is("IDAT")) {
-      context.ImageDataBytes += chunk.Length;
-    }
+  if (!CountImageData(bytes, length, context.ImageDataBytes)) {
+    return E_FAIL;
   }
   context.Bytes = bytes;
   context.Length = length;

@@ -161,36 +161,21 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
   *animation = nullptr;
   current = false;
   try {
-    // 1. A file that cannot be looked at is read as before, and forgotten.
+    // A file that cannot be looked at is read as before, and forgotten.
     if (before == nullptr) {
       Kept.Erase(key);
       ++Decodes;
       return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     }
-    // 2. Unchanged since it was kept: copies of the kept frames, shared by a
-    //    new animation.
+    // Unchanged since it was kept: copies of the kept frames.
     if (const Entry* entry = Find(key, *before)) {
       ++Hits;
-      std::vector<ZELRefPtr<ZELPixelImage>> held;
-      std::vector<ZELPixelImage*> frames;
-      held.reserve(entry->Frames.size());
-      frames.reserve(entry->Frames.size());
-      for (const Frame& frame : entry->Frames) {
-        held.push_back(
-            ZELRefPtr<ZELPixelImage>::Adopt(NewImage(frame.Width, frame.Height, frame.Pixels)));
-        if (!held.back()) {
-          return E_OUTOFMEMORY;
-        }
-        frames.push_back(held.back().Get());
-      }
-      const HRESULT status =
-          ZELPixelAnimation::CreateFromFrames(frames, entry->TicksPerSecond, animation);
+      const HRESULT status = CopyAnimation(*entry, animation);
       current = ZELSucceeded(status);
       return status;
     }
-    // 3. Otherwise decode the file. It is kept only when CreateFromFrames can
-    //    make the same animation again: RGBA32 frames all of the
-    //    animation's size, and the file unchanged while it was read.
+    // Otherwise decode the file, and keep it if it did not change while it
+    // was read.
     ++Decodes;
     const HRESULT status = ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     Stamp after;
@@ -198,31 +183,50 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
       return status;
     }
     current = true;
-    const ZELPixelAnimation& decoded = **animation;
-    Entry entry;
-    std::size_t bytes = 0;
-    entry.FileStamp = *before;
-    entry.TicksPerSecond = decoded.GetTicksPerSecond();
-    entry.Frames.reserve(decoded.GetFrameCount());
-    for (unsigned int i = 0; i < decoded.GetFrameCount(); ++i) {
-      const ZELPixelImage& frame = *decoded.GetFrame(i);
-      if (frame.GetFormat() != ZELPixelImage_RGBA32 || frame.GetWidth() != decoded.GetWidth() ||
-          frame.GetHeight() != decoded.GetHeight()) {
-        return status;
-      }
-      const std::size_t frameBytes = frame.GetByteSize();
-      entry.Frames.push_back(
-          Frame{frame.GetWidth(), frame.GetHeight(),
-                std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + frameBytes)});
-      bytes += frameBytes;
-    }
-    (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
-
+    KeepAnimation(key, *before, **animation);
     return status;
   } catch (const std::bad_alloc&) {
     // Only the bookkeeping can throw; whatever was decoded is still handed out.
     return *animation != nullptr ? S_OK : E_OUTOFMEMORY;
   }
+}
+
+HRESULT ZELVidTextureCache::CopyAnimation(const Entry& entry, ZELPixelAnimation** animation) {
+  std::vector<ZELRefPtr<ZELPixelImage>> held; // the copies, shared by the new animation
+  std::vector<ZELPixelImage*> frames;
+  held.reserve(entry.Frames.size());
+  frames.reserve(entry.Frames.size());
+  for (const Frame& frame : entry.Frames) {
+    held.push_back(
+        ZELRefPtr<ZELPixelImage>::Adopt(NewImage(frame.Width, frame.Height, frame.Pixels)));
+    if (!held.back()) {
+      return E_OUTOFMEMORY;
+    }
+    frames.push_back(held.back().Get());
+  }
+  return ZELPixelAnimation::CreateFromFrames(frames, entry.TicksPerSecond, animation);
+}
+
+void ZELVidTextureCache::KeepAnimation(const std::string& key, const Stamp& stamp,
+                                       const ZELPixelAnimation& decoded) {
+  Entry entry;
+  std::size_t bytes = 0;
+  entry.FileStamp = stamp;
+  entry.TicksPerSecond = decoded.GetTicksPerSecond();
+  entry.Frames.reserve(decoded.GetFrameCount());
+  for (unsigned int i = 0; i < decoded.GetFrameCount(); ++i) {
+    const ZELPixelImage& frame = *decoded.GetFrame(i);
+    if (frame.GetFormat() != ZELPixelImage_RGBA32 || frame.GetWidth() != decoded.GetWidth() ||
+        frame.GetHeight() != decoded.GetHeight()) {
+      return;
+    }
+    const std::size_t frameBytes = frame.GetByteSize();
+    entry.Frames.push_back(
+        Frame{frame.GetWidth(), frame.GetHeight(),
+              std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + frameBytes)});
+    bytes += frameBytes;
+  }
+  (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
 }
 
 HRESULT ZELVidTextureCache::LoadImage(const std::string& path, ZELPixelImage** image) {

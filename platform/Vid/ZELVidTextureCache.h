@@ -138,6 +138,12 @@ private:
   [[nodiscard]] HRESULT ReadAnimation(const std::string& path, const std::string& key,
                                       const Stamp* before, ZELPixelAnimation** animation,
                                       bool& current);
+  // A new animation of copies of the entry's frames.
+  [[nodiscard]] static HRESULT CopyAnimation(const Entry& entry, ZELPixelAnimation** animation);
+  // Keeps the frames of `decoded`, read from the file as `stamp` describes
+  // it, when CreateFromFrames can make the same animation again: RGBA32
+  // frames all of the animation's size. May throw std::bad_alloc.
+  void KeepAnimation(const std::string& key, const Stamp& stamp, const ZELPixelAnimation& decoded);
   [[nodiscard]] HRESULT LoadNamed(Kind kind, std::string_view name,
                                   ZELVidSharedTexturePtr& texture);
   [[nodiscard]] HRESULT LoadShared(Kind kind, std::string_view name, const std::string& path,
