@@ -114,5 +114,4 @@ BENCHMARK(BM_SetSnapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Render160x90OneCore)->Unit(benchmark::kMicrosecond);
 
 ZEL_BENCHMARK_RATIO_MAIN({"SetSnapshot / render of the same 160 x 90 view alone, one core",
-                          "BM_SetSnapshot", "BM_Render160x90OneCore", 1.3,
-                          ZELRatioTarget::AtMost})
+                          "BM_SetSnapshot", "BM_Render160x90OneCore", 1.3, ZELRatioTarget::AtMost})

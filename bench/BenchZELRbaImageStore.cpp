@@ -218,7 +218,6 @@ BENCHMARK(BM_DecodePNG)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 // Writing behind the caller's back must keep a write with a folder close to
 // one in memory only: what the caller pays is handing the picture over. The
 // write itself, now fast at level 1, is no yardstick for it.
-ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"write-behind / memory only",
-                                       "BM_MissThenWrite_FolderWriteBehind/1/iterations:800",
-                                       "BM_MissThenWrite_MemoryOnly/1/iterations:800", 5.0,
-                                       ZELRatioTarget::AtMost})
+ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{
+    "write-behind / memory only", "BM_MissThenWrite_FolderWriteBehind/1/iterations:800",
+    "BM_MissThenWrite_MemoryOnly/1/iterations:800", 5.0, ZELRatioTarget::AtMost})

@@ -115,66 +115,63 @@ ZELPixelImage* ZELCamAnimationThumbnailGenerator::GetThumbnail(ZELICamera* camer
                                                                ZELCamAnimationSnapShot* snapshot,
                                                                int firstInteger, int secondInteger,
                                                                unsigned char generate) {
-  // 1. A cache administrator for this call, released when the call returns;
-  //    without one there is no cache to read, so nothing else happens.
+  // A cache administrator for this call, released when the call returns;
+  // without one there is no cache to read, so nothing else happens.
   auto cache = ZELRefPtr<ZELRbaCacheAdministrator>::Adopt(new ZELRbaCacheAdministrator());
   if (!cache) {
     return nullptr;
   }
-  // 2. The key of the scene, the camera and the accumulated keyframe, which
-  //    takes `snapshot` in first.
+  // The key of the scene, the camera and the accumulated keyframe, which
+  // takes `snapshot` in first.
   const ZELUnicodeString key = GetKey(camera, snapshot);
-  // 3. Read the cache under that key; a hit comes with a reference.
+  // Read the cache under that key; a hit comes with a reference.
   const ZELUnicodeString text(CacheText);
   ZELPixelImage* image = cache->ReadImageFromCache(key, text);
-  // 4. On a miss, render if asked and store what came out, a null image included.
+  // On a miss, render if asked and store what came out, a null image included.
   if (image == nullptr && generate != 0) {
     image = GenerateThumbnail(snapshot, firstInteger, secondInteger);
     (void)cache->WriteImageToCache(image, key, text);
   }
-  // 5. The caller receives the reference of the read or of the render.
+  // The caller receives the reference of the read or of the render.
   return image;
 }
 
 ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
                                                            ZELCamAnimationSnapShot* snapshot) {
-  // 1. Fold the keyframe into the accumulated one, which the key describes.
+  // Fold the keyframe into the accumulated one, which the key describes.
   StackSnapshot(snapshot);
-  // 2. The current viewer, if any.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
-  // 3. The root product's label, which tells one scene's thumbnails from another's.
+  // The root product's label, which tells one scene's thumbnails from another's.
   const ZELUnicodeString productLabel = FindProductLabel();
-  // 4. The environment name; it leads to the dome image and stays out of the key.
+  // The environment name; it leads to the dome image and stays out of the key.
   const ZELString environment =
       viewer != nullptr ? viewer->GetInfiniteEnvironmentRootName() : ZELString("Custom");
-  // 5. The dome image associated with the environment; the ambience is unused.
+  // The dome image associated with the environment; the ambience is unused.
   ZELString ambience;
   ZELString domeImage;
   (void)ZELRbaLiveUIServices::RetrieveAssociatedAmbience(environment, ambience, domeImage);
-  // 6. The "DomeImage" setting for the custom environment or a missing dome image.
+  // The "DomeImage" setting for the custom environment or a missing dome image.
   ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
   if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
     (void)manager->GetSettingValue(ZELString(ZELRbaSettingManager::DomeImage.Name), domeImage);
   }
-  // 7. The dome image name as text.
   const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
-  // 8. The key of all of it.
   return BuildKey(productLabel, domeImageName, camera, AccumulatedSnapshot);
 }
 
 void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* snapshot) {
-  // 1. The first keyframe becomes the accumulation (a null one an empty
-  //    accumulation); if it cannot be made, the next call tries again.
+  // The first keyframe becomes the accumulation (a null one an empty
+  // accumulation); if it cannot be made, the next call tries again.
   if (AccumulatedSnapshot == nullptr) {
     AccumulatedSnapshot = new ZELCamAnimationSnapShot(snapshot);
   }
-  // 2. Nothing more to do without a keyframe to merge or an accumulation to
-  //    merge it into.
+  // Nothing more to do without a keyframe to merge or an accumulation to
+  // merge it into.
   if (snapshot == nullptr || AccumulatedSnapshot == nullptr) {
     return;
   }
-  // 3. Every property the keyframe defines, in index order, except Version,
-  //    which is never merged; only values that differ are written.
+  // Every property the keyframe defines, in index order, except Version,
+  // which is never merged; only values that differ are written.
   ZELCamAnimationSnapShot& accumulated = *AccumulatedSnapshot;
   for (int index = 0; index < ZELCamAnimation_Version; ++index) {
     if (snapshot->hasDefined(index) == 0) {
@@ -205,20 +202,18 @@ void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* s
 ZELPixelImage*
 ZELCamAnimationThumbnailGenerator::GenerateThumbnail(ZELCamAnimationSnapShot* /*snapshot*/,
                                                      int /*firstInteger*/, int /*secondInteger*/) {
-  // 1. The current viewer, or no picture.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
   if (viewer == nullptr) {
     return nullptr;
   }
-  // 2. Its graphic size: the thumbnail is drawn as large as the viewer shows it.
+  // Its graphic size: the thumbnail is drawn as large as the viewer shows it.
   float width = 0.0F;
   float height = 0.0F;
   viewer->GetGraphicSize(&width, &height);
-  // 3. A print support for this call, showing only the main viewpoint.
   ZELVisPrintSupport printSupport;
   printSupport.ShowOnlyMainViewpoint(1);
-  // 4. The picture at that size, from the viewer's drawing support; the print
-  //    support goes with the call.
+  // The picture at that size, from the viewer's drawing support; the print
+  // support goes with the call.
   return printSupport.GeneratePicture(viewer->GetSupport(), ToPixelCount(width),
                                       ToPixelCount(height));
 }

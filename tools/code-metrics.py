@@ -26,7 +26,10 @@ EXAMPLE_FOLDER = "examples"
 MAX_FUNCTION_LINES = 60
 MAX_OPENING_LINES = 20
 
-NUMBERED_STEP = re.compile(r"^\s*(?://+|/?\*+)\s*\d+[a-z]?(?:\s*[-\u2013]\s*\d+[a-z]?)?[.)](?:\s|$)")
+# "// 2. Read the header.", "// 3-4. ...", "// 5) Then ..."; not "// 0) fits",
+# the end of a parenthesis that a comment's earlier line opened.
+NUMBERED_STEP = re.compile(
+    r"^\s*(?://+|/?\*+)\s*\d+[a-z]?(?:\s*[-\u2013]\s*\d+[a-z]?)?(?:\.(?:\s|$)|\)\s+[A-Z])")
 SCOPE_KEYWORDS = re.compile(r"\b(namespace|class|struct|union|enum)\b")
 
 

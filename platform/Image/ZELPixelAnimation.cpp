@@ -195,7 +195,7 @@ HRESULT ZELPixelAnimation::CreateFromFrames(const std::vector<ZELPixelImage*>& f
     return E_POINTER;
   }
   *animation = nullptr;
-  // 1. Frames present, non-empty RGBA32 of one size, within the budget.
+  // Frames present, non-empty RGBA32 of one size, within the budget.
   if (frames.empty() || frames.front() == nullptr) {
     return E_INVALIDARG;
   }
@@ -213,7 +213,7 @@ HRESULT ZELPixelAnimation::CreateFromFrames(const std::vector<ZELPixelImage*>& f
     }
   }
 
-  // 2. The animation, then one reference on each frame.
+  // The animation, then one reference on each frame.
   auto result =
       ZELRefPtr<ZELPixelAnimation>::Adopt(new ZELPixelAnimation(width, height, ticksPerSecond));
   if (!result) {
@@ -257,8 +257,8 @@ HRESULT ZELPixelAnimation::EncodeMNG(const std::vector<const ZELPixelImage*>& fr
     return E_INVALIDARG;
   }
   try {
-    AppendMngHead(bytes, *frames.front(), ticksPerSecond,
-                  static_cast<std::uint32_t>(frames.size()), transparency);
+    AppendMngHead(bytes, *frames.front(), ticksPerSecond, static_cast<std::uint32_t>(frames.size()),
+                  transparency);
     // Each frame as a PNG datastream without its signature.
     std::vector<std::uint8_t> png;
     for (const ZELPixelImage* frame : frames) {

@@ -164,7 +164,7 @@ void ZELPixelImage::FillBuffer(std::uint8_t* pixels, const std::uint8_t stored[4
     }
     return;
   }
-  // 1. One row by pixels, 2. every further row copied from the first.
+  // One row by pixels, then every further row copied from the first.
   const std::size_t stride = GetRowStride();
   for (std::size_t x = 0; x < Width; ++x) {
     std::memcpy(pixels + x * bytesPerPixel, stored, bytesPerPixel);

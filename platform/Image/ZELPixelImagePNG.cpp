@@ -201,7 +201,7 @@ void WriteStep(void* opaque) {
   png_infop info = context->Info;
   const ZELPixelImage* image = context->Image;
 
-  // 1. Header and compression settings.
+  // Header and compression settings.
   png_set_write_fn(png, context, WriteToVector, FlushNothing);
   png_set_IHDR(png, info, image->GetWidth(), image->GetHeight(), 8,
                PngColorTypeOf(image->GetFormat()), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -210,7 +210,7 @@ void WriteStep(void* opaque) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PngFiltersFor(context->CompressionLevel));
   png_write_info(png, info);
 
-  // 2. Rows as stored: every format is 8 bits per channel without padding.
+  // Rows as stored: every format is 8 bits per channel without padding.
   const std::uint8_t* pixels = image->GetPixels();
   const std::size_t stride = image->GetRowStride();
   for (unsigned int y = 0; y < image->GetHeight(); ++y) {
@@ -319,11 +319,10 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
     bytes.clear();
     return E_FAIL;
   }
-  // 1. Signature, IHDR, the start of IDAT.
+  // Signature, IHDR, the start of IDAT.
   std::uint8_t* out = bytes.data();
   PutHead(out, layout);
   out += HeadBytes;
-  // 2. A stored block per row.
   const std::uint8_t* pixels = image.GetPixels();
   std::uint32_t adler = 1;
   for (std::uint32_t y = 0; y < layout.Height; ++y) {
@@ -333,7 +332,7 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
     adler = AdlerOfRow(adler, row, layout.RowBytes);
     out += RowPrefixBytes + layout.RowBytes;
   }
-  // 3. The zlib checksum, the chunk's CRC over its type and data, IEND.
+  // The zlib checksum, the chunk's CRC over its type and data, IEND.
   ZELImageBigEndian::Put32(out, adler);
   const std::uint8_t* dataType = bytes.data() + SignatureBytes + HeaderChunkBytes + 4;
   ZELImageBigEndian::Put32(out + 4, libdeflate_crc32(0, dataType, 4 + layout.DataBytes));
@@ -344,8 +343,7 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
 // Every chunk up to IEND must lie within the input, before libpng reads
 // (and allocates for) any declared length; `imageDataBytes` counts the bytes
 // of the IDAT chunks. False when a chunk does not.
-bool CountImageData(const std::uint8_t* bytes, std::size_t length,
-                    std::uint64_t& imageDataBytes) {
+bool CountImageData(const std::uint8_t* bytes, std::size_t length, std::uint64_t& imageDataBytes) {
   ZELImageChunk chunk;
   for (std::size_t at = 8;; at = chunk.End) {
     if (!ZELImageChunk::Read(bytes, length, at, chunk)) {

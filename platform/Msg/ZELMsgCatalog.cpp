@@ -84,7 +84,8 @@ ReadOutcome ReadCatalogFile(const std::string& path, CatalogText& text, std::str
     problem = "catalog file cannot be read: out of memory; it is read again at the next lookup";
     return ReadOutcome::OutOfMemory;
   }
-  if (ZELReadAt(file.Descriptor.Get(), 0, {reinterpret_cast<std::uint8_t*>(text.Bytes.get()), size})) {
+  if (ZELReadAt(file.Descriptor.Get(), 0,
+                {reinterpret_cast<std::uint8_t*>(text.Bytes.get()), size})) {
     problem = "catalog file cannot be read";
     return ReadOutcome::Problem;
   }
@@ -101,7 +102,7 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
     return &found->second;
   }
 
-  // 1. Read the file; an unreadable one is cached empty and reported once.
+  // Read the file; an unreadable one is cached empty and reported once.
   std::string problem;
   CatalogText text;
   const ReadOutcome outcome = ReadCatalogFile(path, text, problem);
@@ -113,7 +114,7 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
     return nullptr;
   }
 
-  // 2. Parse it and keep its diagnostics with the others.
+  // Parse it and keep its diagnostics with the others.
   ZELMsgCatalogTable table =
       ZELMsgCatalogTable::Parse(outcome == ReadOutcome::Read ? text.View() : "", path);
   for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
@@ -127,8 +128,8 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
 // cannot be read for lack of memory.
 const ZELMsgCatalogTable* FindTable(const ZELString& catalog) {
   CatalogCache& cache = Cache();
-  // 1. Found by name, unless the folder was chosen again since. Only names
-  //    that passed the check below are remembered.
+  // Found by name, unless the folder was chosen again since. Only names
+  // that passed the check below are remembered.
   const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
   if (cache.ByNameVersion != version) {
     cache.ByName.clear();
@@ -137,8 +138,8 @@ const ZELMsgCatalogTable* FindTable(const ZELString& catalog) {
   if (const auto found = cache.ByName.find(catalog.View()); found != cache.ByName.end()) {
     return found->second;
   }
-  // 2. Otherwise by its file, loaded on first use; only a plain catalog name
-  //    reaches the resource folder.
+  // Otherwise by its file, loaded on first use; only a plain catalog name
+  // reaches the resource folder.
   if (!ZELMsgCatalog::IsCatalogName(catalog)) {
     return nullptr;
   }
@@ -166,7 +167,7 @@ ZELUnicodeString Substitute(std::string_view text, const ZELUnicodeString* param
   std::size_t copiedUpTo = 0;
   std::size_t at = 0;
   while ((at = text.find("/P", at)) != std::string_view::npos) {
-    // 1. The longest run of digits after "/P", its value capped so it cannot overflow.
+    // The longest run of digits after "/P", its value capped so it cannot overflow.
     std::size_t end = at + 2;
     long long number = 0;
     while (end < text.size() && IsDigit(text[end])) {
@@ -175,7 +176,7 @@ ZELUnicodeString Substitute(std::string_view text, const ZELUnicodeString* param
       }
       ++end;
     }
-    // 2. Replace it only when it names one of the parameters.
+    // Replace it only when it names one of the parameters.
     if (end == at + 2 || number < 1 || number > count) {
       at += 2;
       continue;
@@ -195,19 +196,16 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
                                              const ZELUnicodeString* parameters, int parameterCount,
                                              const ZELUnicodeString& defaultText,
                                              const char* /*last*/) {
-  // 1. The catalog, loaded on first use.
   const ZELMsgCatalogTable* table = FindTable(catalog);
   if (table == nullptr) {
     return defaultText;
   }
 
-  // 2. Look the key up in the (cached) catalog.
   const std::string* text = table->Find(key.View());
   if (text == nullptr) {
     return defaultText;
   }
 
-  // 3. Substitute the parameters, if any.
   if (parameters == nullptr || parameterCount <= 0) {
     return ZELUnicodeString(text->data(), text->size());
   }

@@ -166,8 +166,8 @@ std::string ReadText(std::string_view line, std::size_t& at, const std::string& 
       text += '\n';
       break;
     default:
-      return "unknown escape sequence '\\" + std::string(1, escaped) + "' in the text of \"" +
-             key + "\"";
+      return "unknown escape sequence '\\" + std::string(1, escaped) + "' in the text of \"" + key +
+             "\"";
     }
   }
   return "unterminated quote in the text of \"" + key + "\"";
@@ -219,12 +219,12 @@ ZELMsgCatalogTable ZELMsgCatalogTable::Parse(std::string_view content, const std
   ZELMsgCatalogTable table;
   table.File = file;
 
-  // 1. An opening byte-order mark is not part of the first line.
+  // An opening byte-order mark is not part of the first line.
   if (content.substr(0, 3) == "\xEF\xBB\xBF") {
     content.remove_prefix(3);
   }
 
-  // 2. Line by line; the last line need not end with a line break.
+  // Line by line; the last line need not end with a line break.
   int lineNumber = 0;
   while (!content.empty()) {
     ++lineNumber;
@@ -237,7 +237,7 @@ ZELMsgCatalogTable ZELMsgCatalogTable::Parse(std::string_view content, const std
     table.ParseLine(line, lineNumber);
   }
 
-  // 3. Say how many problems did not fit in the list.
+  // Say how many problems did not fit in the list.
   if (table.LeftOutDiagnostics > 0) {
     table.Diagnostics.push_back(
         {file, 0, std::to_string(table.LeftOutDiagnostics) + " further problems not listed"});

@@ -178,10 +178,12 @@ TEST_F(ZELFileLayerTest, ReadFileReadsARegularFileWholeAndFollowsALinkOnlyWhenTo
   const Case cases[] = {
       {"file", ZELLinkPolicy::Refuse, 10, {}},
       {"link", ZELLinkPolicy::Follow, 10, {}},
-      {"link", ZELLinkPolicy::Refuse, 10, std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+      {"link", ZELLinkPolicy::Refuse, 10,
+       std::make_error_code(std::errc::too_many_symbolic_link_levels)},
       {"file", ZELLinkPolicy::Follow, 9, std::make_error_code(std::errc::file_too_large)},
       {"fifo", ZELLinkPolicy::Follow, 10, std::make_error_code(std::errc::invalid_argument)},
-      {"missing", ZELLinkPolicy::Follow, 10, std::make_error_code(std::errc::no_such_file_or_directory)},
+      {"missing", ZELLinkPolicy::Follow, 10,
+       std::make_error_code(std::errc::no_such_file_or_directory)},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
