@@ -58,6 +58,19 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
   return count;
 }
 
+// The value set under the setting's name if it is of the setting's type (a
+// host may have set text under a name of its own), else the default.
+template <typename Value, typename Values>
+Value ValueOrDefault(const Values& values, const ZELRbaSetting<Value>& setting) {
+  const auto found = values.find(std::string_view(setting.Name));
+  if (found != values.end()) {
+    if (const Value* value = std::get_if<Value>(&found->second)) {
+      return *value;
+    }
+  }
+  return setting.Default();
+}
+
 } // namespace
 
 ZELRbaSettingManager::ZELRbaSettingManager() = default;
@@ -114,13 +127,11 @@ void ZELRbaSettingManager::ResetAllSettings() {
 }
 
 std::string ZELRbaSettingManager::Get(const ZELRbaSetting<std::string>& setting) const {
-  const auto found = Values.find(std::string_view(setting.Name));
-  return found != Values.end() ? std::get<std::string>(found->second) : setting.Default();
+  return ValueOrDefault(Values, setting);
 }
 
 std::uint64_t ZELRbaSettingManager::Get(const ZELRbaSetting<std::uint64_t>& setting) const {
-  const auto found = Values.find(std::string_view(setting.Name));
-  return found != Values.end() ? std::get<std::uint64_t>(found->second) : setting.Default();
+  return ValueOrDefault(Values, setting);
 }
 
 void ZELRbaSettingManager::Set(const ZELRbaSetting<std::string>& setting, std::string value) {

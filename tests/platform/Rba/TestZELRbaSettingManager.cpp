@@ -178,6 +178,14 @@ TEST_F(ZELRbaSettingManagerTest, TypedAndTextInterfacesReachTheSameSettings) {
   EXPECT_TRUE(Get("DomeImage") == "Sky.hdr");
   ASSERT_EQ(manager->SetSettingValue("ThumbnailCacheFolder", "/srv/a"), S_OK);
   EXPECT_EQ(manager->Get(ZELRbaSettingManager::ThumbnailCacheFolder), "/srv/a");
+  // A host's setting of its own, set as text under its name, reads as its
+  // default through the typed interface rather than as the wrong type.
+  const ZELRbaSetting<std::uint64_t> hostCount{"HostCount", [] { return std::uint64_t{7}; }};
+  ASSERT_EQ(manager->SetSettingValue("HostCount", "not a count"), S_OK);
+  EXPECT_EQ(manager->Get(hostCount), 7U);
+  manager->Set(hostCount, 9);
+  EXPECT_EQ(manager->Get(hostCount), 9U);
+  EXPECT_TRUE(Get("HostCount") == "9");
   ZELFrmProcessState::Reset();
   EXPECT_EQ(manager->Get(ZELRbaSettingManager::DomeImage), "ZELDefaultDome.hdr");
 }
