@@ -354,8 +354,8 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     ZELVidGPSquare* square = MakeSquare("Square");
     const std::int64_t liveControls = ZELBaseUnknown::GetLiveObjectCount();
 
-    // 1. The first control reads the file; the others get the very same image
-    //    and allocate nothing for it.
+    // The first control reads the file; the others get the very same image
+    // and allocate nothing for it.
     first->SetTexture(ZELString("red.png"), ZELVidState_Active);
     ZELPixelImage* image = first->GetTextureImage(ZELVidState_Active);
     ASSERT_NE(image, nullptr);
@@ -376,7 +376,7 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "one image for all";
     EXPECT_EQ(RedOf(*image), 255);
 
-    // 2. Once the last of them lets go, the image is gone.
+    // Once the last of them lets go, the image is gone.
     switch (row.How) {
     case LetGo::Destroyed:
       first->Destroy();
@@ -403,8 +403,8 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     }
     EXPECT_EQ(SharedTextures(), 0U);
 
-    // 3. The next load rebuilds the image from the kept bytes, without a
-    //    decode.
+    // The next load rebuilds the image from the kept bytes, without a
+    // decode.
     const std::uint64_t decodesAfter = Decodes();
     ZELVidCtlPushButton* third = MakeButton("Third");
     third->SetTexture(ZELString("red.png"), ZELVidState_Normal);
@@ -448,7 +448,7 @@ TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCach
     ASSERT_NE(oldImage, nullptr);
     const std::uint64_t decodes = Decodes();
 
-    // 1. Rewritten while held: the name alone answers, with the old image.
+    // Rewritten while held: the name alone answers, with the old image.
     WritePlain("red.png", 4, 2, 100, 0, 0);
     SetModificationTime("red.png", 1'000'000'001);
     const std::uint64_t checks = FileChecks();
@@ -458,7 +458,7 @@ TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCach
     EXPECT_EQ(FileChecks(), checks) << "a held texture's file is not looked at";
     probe->Destroy();
 
-    // 2. Then the cache can no longer vouch for it, and the file is read.
+    // Then the cache can no longer vouch for it, and the file is read.
     switch (row.What) {
     case Then::OldHolderLetsGo:
       old->Destroy();
