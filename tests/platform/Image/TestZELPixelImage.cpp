@@ -690,7 +690,8 @@ ZELRawPNG Raw(unsigned int width, unsigned int height, int bitDepth, int colorTy
   return raw;
 }
 
-std::vector<KindCase> KindCases() {
+// The palette and grey kinds, each with its transparency.
+std::vector<KindCase> PaletteAndGreyCases() {
   std::vector<KindCase> cases;
   {
     // Indices 0 1 2 / 3 2 1 packed two bits each: 00 01 10 00, 11 10 01 00.
@@ -742,6 +743,11 @@ std::vector<KindCase> KindCases() {
   cases.push_back({"GreyAlpha16Bit",
                    Raw(1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {0x80, 0x01, 0x40, 0xFF}),
                    {{0x80, 0x80, 0x80, 0x40}}});
+  return cases;
+}
+
+std::vector<KindCase> KindCases() {
+  std::vector<KindCase> cases = PaletteAndGreyCases();
   cases.push_back(
       {"Rgb16Bit", Raw(1, 1, 16, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}), {{1, 3, 5, 255}}});
   {
