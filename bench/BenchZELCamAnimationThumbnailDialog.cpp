@@ -1,8 +1,9 @@
 // Opening the dialog of a 1,000-keyframe animation whose thumbnails are all
 // in the memory cache, as the dialog does it: per keyframe one widget made,
-// one GetThumbnail hit and one SetThumbnailImage; against one 1280 x 720
-// render of the default scene, in this one binary. Closing the dialog is not
-// part of the opening and is left out of the time.
+// one GetThumbnail hit and one SetThumbnailImage; against its parts each
+// timed alone, 1,000 widgets made and then 1,000 hits, so that the ratio is
+// what showing the thumbnails and interleaving the two add. Closing the
+// dialog is not part of the opening and is left out of the time.
 // Not timed either: the thumbnails' renders into the cache, made once before
 // the dialog first opens.
 // Then the dialog of 100 keyframes whose viewer is 1280 x 720, far more
@@ -11,7 +12,6 @@
 // against its first opening, which renders every thumbnail.
 
 #include "ZELBenchRatio.h"
-#include "ZELBenchRender.h"
 
 #include "Cam/ZELCamAnimationSnapShot.h"
 #include "Cam/ZELCamCamera.h"
@@ -98,6 +98,23 @@ public:
     ZELRbaSettingManager::GetManager()->ResetAllSettings();
   }
 
+  // The opening's two parts alone: a widget per keyframe, showing nothing;
+  // a cache hit per keyframe, its thumbnail released at once.
+  void MakeWidgets(ZELCommand* dialog) {
+    for (const ZELString& name : Names) {
+      benchmark::DoNotOptimize(new ZELCamAnimationThumbnailSnapshot(dialog, name, 1, 1));
+    }
+  }
+  void ReadThumbnails() {
+    for (const ZELRefPtr<ZELCamAnimationSnapShot>& keyframe : Keyframes) {
+      ZELPixelImage* thumbnail = Generator.GetThumbnail(Camera.Get(), keyframe.Get(), 0, 0, 1);
+      benchmark::DoNotOptimize(thumbnail);
+      if (thumbnail != nullptr) {
+        thumbnail->Release();
+      }
+    }
+  }
+
   // The dialog's opening: a widget per keyframe, showing its cached thumbnail.
   void Open(ZELCommand* dialog) {
     for (std::size_t i = 0; i < Keyframes.size(); ++i) {
@@ -121,21 +138,6 @@ private:
   std::vector<ZELRefPtr<ZELCamAnimationSnapShot>> Keyframes;
   std::vector<ZELString> Names;
 };
-
-// The same render as the preview benchmark's: the default viewer's main
-// viewpoint, off-screen at 1280 x 720. It runs first, in the state a process
-// starts in, as there: after the dialog, whose thumbnails leave the heap
-// grown, the render's buffers (some 11 MB) would be had without page faults
-// and the render would take about a quarter of its time.
-void BM_Render1280x720(benchmark::State& state) {
-  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
-  if (!viewer) {
-    state.SkipWithError("no viewer");
-    return;
-  }
-  ZELBenchRenderPictures(state, *viewer, 1280, 720);
-}
-BENCHMARK(BM_Render1280x720)->Unit(benchmark::kMillisecond);
 
 ZELRefPtr<ZELCommand> NewDialog() {
   return ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
@@ -176,6 +178,24 @@ void BM_OpenDialog1000Keyframes(benchmark::State& state) {
   CountRenders(state, picturesBefore, opened);
 }
 BENCHMARK(BM_OpenDialog1000Keyframes)->Unit(benchmark::kMillisecond);
+
+// 1,000 widgets made, closed out of the time, then 1,000 hits.
+void BM_MakeWidgetsThenHits1000(benchmark::State& state) {
+  Animation animation;
+  if (!animation.Ready) {
+    state.SkipWithError("the animation could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    auto dialog = NewDialog();
+    animation.MakeWidgets(dialog.Get());
+    state.PauseTiming();
+    dialog.Reset();
+    state.ResumeTiming();
+    animation.ReadThumbnails();
+  }
+}
+BENCHMARK(BM_MakeWidgetsThenHits1000)->Unit(benchmark::kMillisecond);
 
 // Every thumbnail missed, rendered and stored; the cache is emptied between
 // openings, out of the time.
@@ -226,9 +246,10 @@ BENCHMARK(BM_ReopenDialog100At1280x720)->Unit(benchmark::kMillisecond)->Iteratio
 
 } // namespace
 
-ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"open 1,000-keyframe dialog / render 1280 x 720",
-                                       "BM_OpenDialog1000Keyframes", "BM_Render1280x720", 2.0,
-                                       ZELRatioTarget::AtMost},
+ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{"open 1,000-keyframe dialog / 1,000 widgets made and "
+                                       "1,000 cache hits, each timed alone",
+                                       "BM_OpenDialog1000Keyframes", "BM_MakeWidgetsThenHits1000",
+                                       1.2, ZELRatioTarget::AtMost},
                          ZELBenchRatio{"reopen 100-keyframe dialog at 1280 x 720 / first open",
                                        "BM_ReopenDialog100At1280x720/iterations:5",
                                        "BM_FirstOpenDialog100At1280x720/iterations:5", 0.05,

@@ -57,9 +57,9 @@ void BM_MemoryPerWidget(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t start = ZELAllocator::GetLiveByteCount();
     auto dialog = ZELRefPtr<ZELCommand>::Adopt(new ZELCommand(nullptr, ZELString("Dialog")));
-    // 1. The first widget loads what all of them share.
+    // The first widget loads what all of them share.
     MakeWidget(dialog.Get(), 0);
-    // 2. The others hold only their own.
+    // The others hold only their own.
     const std::uint64_t shared = ZELAllocator::GetLiveByteCount();
     const std::uint64_t blocks = ZELAllocator::GetLiveBlockCount();
     const std::uint64_t allocations = ZELAllocator::GetAllocationCount();
@@ -75,7 +75,7 @@ void BM_MemoryPerWidget(benchmark::State& state) {
     state.counters["allocations_per_widget"] =
         perWidget(ZELAllocator::GetAllocationCount() - allocations);
     state.counters["shared_bytes"] = static_cast<double>(shared - start);
-    // 3. The dialog takes its widgets with it.
+    // The dialog takes its widgets with it.
     dialog.Reset();
     state.counters["bytes_left"] = static_cast<double>(ZELAllocator::GetLiveByteCount() - start);
   }

@@ -1,7 +1,9 @@
-// The widget's own keyframe preview against the generator's off-screen
-// rendering: one SetSnapshot on the default scene (viewpoint moved, 160 x 90
-// preview drawn and shown) and one 1280 x 720 picture of the same view drawn
-// on one core.
+// The widget's own keyframe preview against its render alone: one
+// SetSnapshot on the default scene (viewpoint moved, 160 x 90 preview drawn
+// and shown) and one 160 x 90 picture of the same view drawn on one core, so
+// that the ratio is what the widget adds to the render. A render of another
+// size would not do: a 160 x 90 picture is bound by triangles, a large one by
+// pixels, and machines weigh the two differently.
 
 #include "ZELBenchCores.h"
 #include "ZELBenchRatio.h"
@@ -96,20 +98,20 @@ void BM_SetSnapshot(benchmark::State& state) {
   }
 }
 
-void BM_Render1280x720OneCore(benchmark::State& state) {
+void BM_Render160x90OneCore(benchmark::State& state) {
   ZELBenchThreads threads(state, ZELBenchThreads::OneCore);
   CurrentViewer current;
   if (!current.Viewer) {
     state.SkipWithError("no viewer");
     return;
   }
-  ZELBenchRenderPictures(state, *current.Viewer, 1280, 720);
+  ZELBenchRenderPictures(state, *current.Viewer, 160, 90);
 }
 
 } // namespace
 
 BENCHMARK(BM_SetSnapshot)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Render1280x720OneCore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Render160x90OneCore)->Unit(benchmark::kMicrosecond);
 
-ZEL_BENCHMARK_RATIO_MAIN({"SetSnapshot / render 1280 x 720 on one core", "BM_SetSnapshot",
-                          "BM_Render1280x720OneCore", 0.04, ZELRatioTarget::AtMost})
+ZEL_BENCHMARK_RATIO_MAIN({"SetSnapshot / render of the same 160 x 90 view alone, one core",
+                          "BM_SetSnapshot", "BM_Render160x90OneCore", 1.3, ZELRatioTarget::AtMost})

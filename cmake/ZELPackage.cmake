@@ -52,7 +52,6 @@ set(zel_private_platform_headers
   Image/ZELImageBandedPNG.h
   Image/ZELImageBigEndian.h
   Image/ZELImageChunk.h
-  Image/ZELImageFileBytes.h
   Image/ZELImagePNGHeader.h
   System/ZELSanitizers.h
   Vid/ZELVidDescribe.h

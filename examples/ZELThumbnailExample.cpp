@@ -68,6 +68,100 @@ int Fail(const char* what) {
   return 1;
 }
 
+// The walkthrough's objects, made step by step.
+struct Walkthrough {
+  ZELRefPtr<ZELViewer> Viewer;
+  ZELRefPtr<ZELFrmWindow> Window;
+  ZELRefPtr<ZELFrmLayout> Layout;
+  ZELRefPtr<ZELCamCamera> Camera;
+  ZELRefPtr<ZELCamAnimationSnapShot> Keyframe;
+  ZELRefPtr<ExampleDialog> Dialog;
+  ZELRefPtr<ZELPixelImage> Thumbnail;
+  ZELCamAnimationThumbnailSnapshot* Widget = nullptr; // a child, owned through its father
+  ZELRefPtr<ZELVidPointer> Pointer;
+};
+
+// Each step gives what went wrong, or null.
+
+// 1. The current viewer (160 x 90, the default scene) and a keyframe
+//    looking at the scene from the front right and above.
+const char* MakeScene(Walkthrough& w) {
+  w.Viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
+  w.Window = ZELRefPtr<ZELFrmWindow>::Adopt(new ZELFrmWindow(w.Viewer.Get()));
+  w.Layout = ZELRefPtr<ZELFrmLayout>::Adopt(new ZELFrmLayout());
+  w.Camera = ZELRefPtr<ZELCamCamera>::Adopt(new ZELCamCamera("Camera.1"));
+  w.Keyframe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
+  w.Dialog = ZELRefPtr<ExampleDialog>::Adopt(new ExampleDialog());
+  if (!w.Viewer || !w.Window || !w.Layout || !w.Camera || !w.Keyframe || !w.Dialog) {
+    return "out of memory";
+  }
+  w.Viewer->SetGraphicSize(160, 90);
+  w.Layout->SetCurrentWindow(w.Window.Get());
+  ZELFrmLayout::SetCurrentLayout(w.Layout.Get());
+  const auto matrix = ZELCamViewpointPlacement::LookAt(ZELMathPoint(6, -8, 5), ZELMathPoint(0, 0, 0),
+                                                       ZELMathDirection(0, 0, 1));
+  (void)w.Keyframe->SetMatrix(matrix.data());
+  (void)w.Keyframe->SetViewAngle(40.0);
+  return nullptr;
+}
+
+// 2. The viewer at the keyframe's camera, then the thumbnail of what it shows.
+const char* MakeThumbnail(Walkthrough& w) {
+  if (ZELFailed(ZELCamViewpointPlacement::Place(*w.Viewer, *w.Keyframe))) {
+    return "the keyframe's camera cannot be placed";
+  }
+  ZELCamAnimationThumbnailGenerator generator;
+  w.Thumbnail = ZELRefPtr<ZELPixelImage>::Adopt(
+      generator.GetThumbnail(w.Camera.Get(), w.Keyframe.Get(), 0, 0, 1));
+  if (!w.Thumbnail) {
+    return "no thumbnail";
+  }
+  std::printf("thumbnail: %u x %u\n", w.Thumbnail->GetWidth(), w.Thumbnail->GetHeight());
+  return nullptr;
+}
+
+// 3. The widget, a child of the dialog, showing the thumbnail of frame 24.
+const char* ShowThumbnail(Walkthrough& w) {
+  w.Widget = new ZELCamAnimationThumbnailSnapshot(w.Dialog.Get(), ZELString("Keyframe24"), 1, 1);
+  if (w.Widget == nullptr) {
+    return "no widget";
+  }
+  w.Dialog->Listen(*w.Widget);
+  w.Widget->SetNumberFrame(24);
+  w.Widget->SetThumbnailImage(w.Thumbnail.Get());
+  return nullptr;
+}
+
+// 4. A press in the middle of the widget, on its thumbnail button.
+const char* Press(Walkthrough& w) {
+  w.Pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(w.Widget));
+  if (!w.Pointer) {
+    return "out of memory";
+  }
+  w.Pointer->LayoutRoot();
+  const ZELVidRectangle area = w.Widget->GetRectangle();
+  w.Pointer->ClickAt(area.X + area.Width / 2, area.Y + area.Height / 2);
+  return w.Dialog->GetPressCount() == 1 ? nullptr : "the press did not reach the dialog";
+}
+
+// 5. The widget as the toolkit draws it, written as a PNG file.
+const char* WritePicture(const Walkthrough& w, const char* path) {
+  const ZELVidRectangle area = w.Widget->GetRectangle();
+  auto picture = ZELRefPtr<ZELPixelImage>::Adopt(
+      ZELPixelImage::Create(static_cast<unsigned int>(std::ceil(area.X + area.Width)),
+                            static_cast<unsigned int>(std::ceil(area.Y + area.Height)),
+                            ZELPixelImage_RGBA32));
+  auto compositor = ZELRefPtr<ZELVidCompositor>::Adopt(new ZELVidCompositor());
+  if (!picture || !compositor || ZELFailed(compositor->Compose(*w.Widget, *picture, 0.0))) {
+    return "the widget cannot be drawn";
+  }
+  if (ZELFailed(picture->WritePNGFile(path))) {
+    return "the picture cannot be written";
+  }
+  std::printf("written: %s (%u x %u)\n", path, picture->GetWidth(), picture->GetHeight());
+  return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,74 +169,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
     return 2;
   }
-  // 1. The current viewer (160 x 90, the default scene) and a keyframe
-  //    looking at the scene from the front right and above.
-  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
-  auto window = ZELRefPtr<ZELFrmWindow>::Adopt(new ZELFrmWindow(viewer.Get()));
-  auto layout = ZELRefPtr<ZELFrmLayout>::Adopt(new ZELFrmLayout());
-  auto camera = ZELRefPtr<ZELCamCamera>::Adopt(new ZELCamCamera("Camera.1"));
-  auto keyframe = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
-  auto dialog = ZELRefPtr<ExampleDialog>::Adopt(new ExampleDialog());
-  if (!viewer || !window || !layout || !camera || !keyframe || !dialog) {
-    return Fail("out of memory");
+  Walkthrough walkthrough;
+  for (const auto step : {MakeScene, MakeThumbnail, ShowThumbnail, Press}) {
+    if (const char* problem = step(walkthrough)) {
+      return Fail(problem);
+    }
   }
-  viewer->SetGraphicSize(160, 90);
-  layout->SetCurrentWindow(window.Get());
-  ZELFrmLayout::SetCurrentLayout(layout.Get());
-  const auto matrix = ZELCamViewpointPlacement::LookAt(ZELMathPoint(6, -8, 5), ZELMathPoint(0, 0, 0),
-                                                       ZELMathDirection(0, 0, 1));
-  (void)keyframe->SetMatrix(matrix.data());
-  (void)keyframe->SetViewAngle(40.0);
-
-  // 2. The viewer at the keyframe's camera, then the thumbnail of what it shows.
-  if (ZELFailed(ZELCamViewpointPlacement::Place(*viewer, *keyframe))) {
-    return Fail("the keyframe's camera cannot be placed");
+  if (const char* problem = WritePicture(walkthrough, argv[1])) {
+    return Fail(problem);
   }
-  ZELCamAnimationThumbnailGenerator generator;
-  auto thumbnail = ZELRefPtr<ZELPixelImage>::Adopt(
-      generator.GetThumbnail(camera.Get(), keyframe.Get(), 0, 0, 1));
-  if (!thumbnail) {
-    return Fail("no thumbnail");
-  }
-  std::printf("thumbnail: %u x %u\n", thumbnail->GetWidth(), thumbnail->GetHeight());
-
-  // 3. The widget, a child of the dialog, showing the thumbnail of frame 24.
-  auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog.Get(), ZELString("Keyframe24"), 1, 1);
-  if (widget == nullptr) {
-    return Fail("no widget");
-  }
-  dialog->Listen(*widget);
-  widget->SetNumberFrame(24);
-  widget->SetThumbnailImage(thumbnail.Get());
-
-  // 4. A press in the middle of the widget, on its thumbnail button.
-  auto pointer = ZELRefPtr<ZELVidPointer>::Adopt(new ZELVidPointer(widget));
-  if (!pointer) {
-    return Fail("out of memory");
-  }
-  pointer->LayoutRoot();
-  const ZELVidRectangle area = widget->GetRectangle();
-  pointer->ClickAt(area.X + area.Width / 2, area.Y + area.Height / 2);
-  if (dialog->GetPressCount() != 1) {
-    return Fail("the press did not reach the dialog");
-  }
-
-  // 5. The widget as the toolkit draws it, written as a PNG file.
-  auto picture = ZELRefPtr<ZELPixelImage>::Adopt(
-      ZELPixelImage::Create(static_cast<unsigned int>(std::ceil(area.X + area.Width)),
-                            static_cast<unsigned int>(std::ceil(area.Y + area.Height)),
-                            ZELPixelImage_RGBA32));
-  auto compositor = ZELRefPtr<ZELVidCompositor>::Adopt(new ZELVidCompositor());
-  if (!picture || !compositor || ZELFailed(compositor->Compose(*widget, *picture, 0.0))) {
-    return Fail("the widget cannot be drawn");
-  }
-  if (ZELFailed(picture->WritePNGFile(argv[1]))) {
-    return Fail("the picture cannot be written");
-  }
-  std::printf("written: %s (%u x %u)\n", argv[1], picture->GetWidth(), picture->GetHeight());
-
-  pointer.Reset(); // lets go of the widget before its father goes
-  widget->Destroy();
+  walkthrough.Pointer.Reset(); // lets go of the widget before its father goes
+  walkthrough.Widget->Destroy();
   ZELFrmLayout::SetCurrentLayout(nullptr);
 
   // A widget drawn without its icons is told, not passed off as the real one.

@@ -90,7 +90,7 @@ ZELUnicodeString DescribeKey(ZELICamera* camera, ZELCamAnimationSnapShot* accumu
   (void)ZELRbaLiveUIServices::RetrieveAssociatedAmbience(environment, ambience, domeImage);
   ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
   if (manager != nullptr && (environment == "Custom" || domeImage.GetLengthInChar() == 0)) {
-    (void)manager->GetSettingValue(ZELString("DomeImage"), domeImage);
+    (void)manager->GetSettingValue(ZELString(ZELRbaSettingManager::DomeImage.Name), domeImage);
   }
   const ZELUnicodeString domeImageName(domeImage.CastToCharPtr());
   return BuildKeyDescriptor(productLabel, domeImageName, camera, accumulated);
@@ -180,18 +180,18 @@ ZELUnicodeString ZELCamAnimationThumbnailGenerator::GetKey(ZELICamera* camera,
 }
 
 void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* snapshot) {
-  // 1. The first keyframe becomes the accumulation (a null one an empty
-  //    accumulation); if it cannot be made, the next call tries again.
+  // The first keyframe becomes the accumulation (a null one an empty
+  // accumulation); if it cannot be made, the next call tries again.
   if (AccumulatedSnapshot == nullptr) {
     AccumulatedSnapshot = new ZELCamAnimationSnapShot(snapshot);
   }
-  // 2. Nothing more to do without a keyframe to merge or an accumulation to
-  //    merge it into.
+  // Nothing more to do without a keyframe to merge or an accumulation to
+  // merge it into.
   if (snapshot == nullptr || AccumulatedSnapshot == nullptr) {
     return;
   }
-  // 3. Every property the keyframe defines, in index order, except Version,
-  //    which is never merged; only values that differ are written.
+  // Every property the keyframe defines, in index order, except Version,
+  // which is never merged; only values that differ are written.
   ZELCamAnimationSnapShot& accumulated = *AccumulatedSnapshot;
   for (int index = 0; index < ZELCamAnimation_Version; ++index) {
     if (snapshot->hasDefined(index) == 0) {
@@ -222,20 +222,18 @@ void ZELCamAnimationThumbnailGenerator::StackSnapshot(ZELCamAnimationSnapShot* s
 ZELPixelImage*
 ZELCamAnimationThumbnailGenerator::GenerateThumbnail(ZELCamAnimationSnapShot* /*snapshot*/,
                                                      int /*firstInteger*/, int /*secondInteger*/) {
-  // 1. The current viewer, or no picture.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
   if (viewer == nullptr) {
     return nullptr;
   }
-  // 2. Its graphic size: the thumbnail is drawn as large as the viewer shows it.
+  // Its graphic size: the thumbnail is drawn as large as the viewer shows it.
   float width = 0.0F;
   float height = 0.0F;
   viewer->GetGraphicSize(&width, &height);
-  // 3. A print support for this call, showing only the main viewpoint.
   ZELVisPrintSupport printSupport;
   printSupport.ShowOnlyMainViewpoint(1);
-  // 4. The picture at that size, from the viewer's drawing support; the print
-  //    support goes with the call.
+  // The picture at that size, from the viewer's drawing support; the print
+  // support goes with the call.
   return printSupport.GeneratePicture(viewer->GetSupport(), ToPixelCount(width),
                                       ToPixelCount(height));
 }

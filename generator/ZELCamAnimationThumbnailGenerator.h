@@ -1,29 +1,19 @@
 #pragma once
-// Makes the thumbnail image of one camera-animation keyframe.
+// Makes the thumbnail image of one camera-animation keyframe. Every keyframe
+// handed to GetThumbnail is folded into AccumulatedSnapshot, the latest value
+// of each property winning; the cache key is built from that accumulation,
+// the camera and the scene (root product alias, dome image). The image comes
+// from the rendering image cache or, on a miss and when asked, from an
+// off-screen picture of the current viewer, which is then stored under the
+// same key. When GetThumbnail returns null, ZELFailureReason says why.
 //
-// Every keyframe handed to GetThumbnail is folded into AccumulatedSnapshot,
-// the latest value of each property winning; the cache key is built from that
-// accumulation, the camera and the scene (root product alias, dome image). The
-// image comes from the rendering image cache or, on a miss and when asked, from
-// an off-screen picture of the current viewer, which is then stored under the
-// same key.
-//
-// Ownership: the generator holds one reference on AccumulatedSnapshot. Copies
-// share the accumulation, each generator holding its own reference, so keyframes
-// given to either one build up in the same snapshot. The image GetThumbnail
-// returns carries one reference for the caller.
-//
-// Identity: the class answers the object model's identity queries; it
-// registers with the object model at the first of them (module/), never at load.
-//
-// Threads: the user-interface thread only, like the layout, viewer and
-// widgets it reads; a generator and its copies take no lock. The image cache
-// behind it writes new cache files on its own low-priority thread, which only
-// reads the pixels of images handed to it and never touches their reference
-// counts: a returned image may be used and released at once. GetThumbnail
-// waits for that thread only when its queue of pending files is full; a file
-// still pending is read from memory.
-// When GetThumbnail returns null, ZELFailureReason::GetThumbnailReason says why.
+// Ownership: the generator holds one reference on AccumulatedSnapshot, which
+// its copies share, so keyframes given to either build up in one snapshot.
+// The image GetThumbnail returns carries one reference for the caller, who
+// may use and release it at once: the image cache writes its files on a
+// thread of its own that never touches reference counts. User-interface
+// thread only; the class registers with the object model at its first
+// identity query (module/), never at load.
 //
 //   ZELCamAnimationThumbnailGenerator generator;
 //   ZELPixelImage* image = generator.GetThumbnail(camera, keyframe, 0, 0, 1);

@@ -23,23 +23,23 @@ void AppendValues(ZELUnicodeString& descriptor, ZELUnicodeString& number, const 
 void AppendKeyDescriptor(ZELUnicodeString& descriptor, const ZELUnicodeString& productLabel,
                          const ZELUnicodeString& domeImageName, ZELICamera* camera,
                          ZELCamAnimationSnapShot* snapshot) {
-  // 1. The scene: product label, then dome image name.
+  // The scene: product label, then dome image name.
   if (productLabel.GetLengthInChar() != 0) {
     descriptor += productLabel;
   }
   if (domeImageName.GetLengthInChar() != 0) {
     descriptor += domeImageName;
   }
-  // 2. The camera text, unchanged.
+  // The camera text, unchanged.
   if (camera != nullptr) {
     descriptor += camera->GetCameraName();
   }
   if (snapshot == nullptr) {
     return;
   }
-  // 3. Every defined property in index order: its label, then its values. The
-  //    array getters' statuses are ignored, so what they leave unwritten goes
-  //    out as the fill values.
+  // Every defined property in index order: its label, then its values. The
+  // array getters' statuses are ignored, so what they leave unwritten goes
+  // out as the fill values.
   ZELUnicodeString number;
   for (int index = 0; index < ZELCamAnimation_PropertyCount; ++index) {
     if (snapshot->hasDefined(index) == 0) {

@@ -70,13 +70,13 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
                                                                    const ZELString& name,
                                                                    unsigned char allowDelete,
                                                                    unsigned char allowUpdate)
-    // 1. The grid, then the members as declared, the two allowed flags as given.
+    // The grid, then the members as declared, the two allowed flags as given.
     : ZELVidLayGrid(father, name), AllowDelete(allowDelete), AllowUpdate(allowUpdate) {
-  // 2. One cell without spacing, at least 160 x 90, white at an alpha of 25.
+  // One cell without spacing, at least 160 x 90, white at an alpha of 25.
   SetCellSpacing(0);
   SetRequestedMinimumDimension(ZELMathPoint2Df(160.0F, 90.0F));
   SetColor(ZELVidColor(255, 255, 255, 25, 1.0F, 0, 0));
-  // 3. The twelve children, in this order.
+  // The twelve children, in this order.
   CreateThumbnailButton();
   CreateActionButton(0); // UpdateButton
   CreateActionButton(1); // DeleteButton
@@ -89,19 +89,19 @@ ZELCamAnimationThumbnailSnapshot::ZELCamAnimationThumbnailSnapshot(ZELCommand* f
   CreateActionButton(3); // SwapLeftButton
   CreateActionButton(4); // AddRightButton
   CreateActionButton(5); // AddLeftButton
-  // 4. The thumbnail button fills the cell.
+  // The thumbnail button fills the cell.
   if (ThumbnailButton != nullptr) {
     ZELVidLayGrid::SetConstraints(ThumbnailButton,
                                   ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
   }
-  // 5. The loading square sits over its middle at its minimum size.
+  // The loading square sits over its middle at its minimum size.
   if (LoadingSquare != nullptr) {
     ZELVidLayGrid::SetConstraints(LoadingSquare, ZELVidLayGridConstraints(0, 0, 1, 1, 0, 0, 0, 0));
   }
 }
 
 ZELCamAnimationThumbnailSnapshot::~ZELCamAnimationThumbnailSnapshot() {
-  // 1. Forget the children; the grid disposes of them.
+  // Forget the children; the grid disposes of them.
   ThumbnailButton = nullptr;
   UpdateButton = nullptr;
   SelectedSquare = nullptr;
@@ -114,8 +114,8 @@ ZELCamAnimationThumbnailSnapshot::~ZELCamAnimationThumbnailSnapshot() {
   SwapLeftButton = nullptr;
   AddRightButton = nullptr;
   AddLeftButton = nullptr;
-  // 2. Give back every subscription that was made, button by button, click
-  //    before entry before leave. The grid and its children go after.
+  // Give back every subscription that was made, button by button, click
+  // before entry before leave. The grid and its children go after.
   const std::array<std::int32_t*, 21> ids = {
       &ThumbnailClickCBId, &ThumbnailEntryCBId, &ThumbnailLeaveCBId, &UpdateClickCBId,
       &UpdateEntryCBId,    &UpdateLeaveCBId,    &DeleteClickCBId,    &DeleteEntryCBId,
@@ -156,20 +156,19 @@ void ZELCamAnimationThumbnailSnapshot::CreateThumbnailButton() {
     return;
   }
   ZELVidCtlPushButton& button = *ThumbnailButton;
-  // 1. Size, text alignment and a transparent background.
   button.SetMinimumDimension(ZELMathPoint2Df(160.0F, 90.0F));
   button.SetIconDimension(ZELMathPoint2Df(160.0F, 90.0F));
   SetTextAlignment(button, 0, 0);
   button.SetBackgroundColor(ButtonBackground);
-  // 2. The main tooltips: the thumbnail button speaks for the widget.
+  // The main tooltips: the thumbnail button speaks for the widget.
   SetThumbnailTooltips("Thumbnail.Main.Tooltip", "Thumbnail.Main.Tooltip.Long");
-  // 3. The placeholder for both states; the button keeps its own reference.
+  // The placeholder for both states; the button keeps its own reference.
   if (ZELRefPtr<ZELPixelImage> placeholder = MakePlaceholderImage()) {
     button.SetTexture(placeholder.Get(), ZELVidState_Active);
     button.SetTexture(placeholder.Get(), ZELVidState_Normal);
   }
-  // 4. Hidden, it takes no room in the layout; its click, entry and leave
-  //    come to the widget.
+  // Hidden, it takes no room in the layout; its click, entry and leave
+  // come to the widget.
   button.SetLayoutWhenUnvisibleFlag(0);
   Subscribe(ThumbnailButton, &Widget::ThumbnailClickedCB, ThumbnailClickCBId, ThumbnailEntryCBId,
             ThumbnailLeaveCBId);
@@ -219,20 +218,17 @@ void ZELCamAnimationThumbnailSnapshot::CreateActionButton(int index) {
   if (button == nullptr) {
     return;
   }
-  // 1. Size, text alignment, background, no room in the layout while hidden.
   button->SetMinimumDimension(ZELMathPoint2Df(20.0F, 20.0F));
   button->SetIconDimension(ZELMathPoint2Df(20.0F, 20.0F));
   SetTextAlignment(*button, 0, 0);
   button->SetBackgroundColor(ButtonBackground);
   button->SetLayoutWhenUnvisibleFlag(0);
-  // 2. The icon for both states.
   const ZELString icon(description.Icon);
   button->SetTexture(icon, ZELVidState_Active);
   button->SetTexture(icon, ZELVidState_Normal);
-  // 3. Its tooltips, from the player's catalog.
   button->SetTooltipShortHelp(Message(PlayerCatalog(), description.ShortKey));
   button->SetTooltipLongHelp(Message(PlayerCatalog(), description.LongKey));
-  // 4. Its click, entry and leave come to the widget.
+  // Its click, entry and leave come to the widget.
   Subscribe(button, description.Clicked, this->*description.ClickId, this->*description.EntryId,
             this->*description.LeaveId);
 }
@@ -363,26 +359,26 @@ void ZELCamAnimationThumbnailSnapshot::SetLabelText(unsigned int alignmentFirst,
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetNumberFrame(int frameNumber) {
-  // 1. Without a thumbnail button there is no label to write.
+  // Without a thumbnail button there is no label to write.
   if (ThumbnailButton == nullptr) {
     return;
   }
-  // 2. The number in decimal, centred at the bottom, in the bold font.
+  // The number in decimal, centred at the bottom, in the bold font.
   ZELUnicodeString text;
   (void)text.BuildFromNum(frameNumber, "%d");
   SetLabelText(1, 2, 1, text);
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetSelected(unsigned char selected, unsigned char persist) {
-  // 1. At most one frame is placed; take both out.
+  // At most one frame is placed; take both out.
   RemoveWidget(UnselectedSquare);
   RemoveWidget(SelectedSquare);
-  // 2. The lowlight frame while waiting for refresh, the highlight otherwise.
+  // The lowlight frame while waiting for refresh, the highlight otherwise.
   if (selected == 1) {
     Place(WaitingForRefresh == 1 ? UnselectedSquare : SelectedSquare, 1, 1, 1, 1);
   }
-  // 3. Remember it; with `persist` it also becomes the saved selection, the
-  //    one that the pointer's leave comes back to.
+  // Remember it; with `persist` it also becomes the saved selection, the
+  // one that the pointer's leave comes back to.
   Selected = selected;
   if (persist != 0) {
     SavedSelected = selected;
@@ -390,14 +386,14 @@ void ZELCamAnimationThumbnailSnapshot::SetSelected(unsigned char selected, unsig
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetThumbnailImage(ZELPixelImage* image) {
-  // 1. Refused while waiting for refresh.
+  // Refused while waiting for refresh.
   if (ThumbnailButton == nullptr || image == nullptr || WaitingForRefresh != 0) {
     return;
   }
-  // 2. The button takes its own reference for both states.
+  // The button takes its own reference for both states.
   ThumbnailButton->SetTexture(image, ZELVidState_Active);
   ThumbnailButton->SetTexture(image, ZELVidState_Normal);
-  // 3. The thumbnail is in: the loading square goes.
+  // The thumbnail is in: the loading square goes.
   RemoveWidget(LoadingSquare);
   Loading = 0;
 }
@@ -409,16 +405,16 @@ void ZELCamAnimationThumbnailSnapshot::SetThumbnailTooltips(const char* shortKey
 }
 
 void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char waiting, int mode) {
-  // 1. Without a thumbnail button there is nothing to show.
+  // Without a thumbnail button there is nothing to show.
   if (ThumbnailButton == nullptr) {
     return;
   }
-  // 2. The placeholder replaces the thumbnail unless the widget already waits.
+  // The placeholder replaces the thumbnail unless the widget already waits.
   if (ZELRefPtr<ZELPixelImage> placeholder = MakePlaceholderImage()) {
     SetThumbnailImage(placeholder.Get());
   }
   if (waiting == 1) {
-    // 3. One waiting look at a time: each look takes the other's square out.
+    // One waiting look at a time: each look takes the other's square out.
     ZELUnicodeString title;
     if (mode != -1) {
       RemoveWidget(SetViewSquare);
@@ -433,14 +429,14 @@ void ZELCamAnimationThumbnailSnapshot::SetWaitingForRefreshState(unsigned char w
     }
     SetLabelText(1, 1, 0, title);
   } else {
-    // 4. The normal state: no square, no label, the normal tooltips.
+    // The normal state: no square, no label, the normal tooltips.
     RemoveWidget(SetViewSquare);
     RemoveWidget(AddViewSquare);
     ThumbnailButton->SetLabel(ZELUnicodeString());
     SetThumbnailTooltips("Thumbnail.Main.Tooltip", "Thumbnail.Main.Tooltip.Long");
   }
-  // 5. Remember it: while waiting, thumbnail images are refused and a press
-  //    on the thumbnail reports its own code.
+  // Remember it: while waiting, thumbnail images are refused and a press
+  // on the thumbnail reports its own code.
   WaitingForRefresh = waiting;
 }
 
@@ -462,13 +458,13 @@ unsigned char ZELCamAnimationThumbnailSnapshot::HoverBitOf(const ZELCommand* sen
 void ZELCamAnimationThumbnailSnapshot::ThumbnailHoverInCB(ZELCommand* sender,
                                                           ZELNotification* /*notification*/,
                                                           void* /*data*/) {
-  // 1. The selection to come back to is the one from before the pointer came
-  //    over the first of the buttons.
+  // The selection to come back to is the one from before the pointer came
+  // over the first of the buttons.
   if (HoveredButtons == 0) {
     SavedSelected = Selected;
   }
   HoveredButtons = static_cast<unsigned char>(HoveredButtons | HoverBitOf(sender));
-  // 2. The selection frame and every allowed action button.
+  // The selection frame and every allowed action button.
   SetSelected(1, 0);
   PlaceAllowedActionButtons();
 }
@@ -538,15 +534,15 @@ unsigned char ZELCamAnimationThumbnailSnapshot::GetAddToLeftAllowed() const {
 }
 
 void ZELCamAnimationThumbnailSnapshot::ReportPress(EventCode code, ZELVidCtlPushButton* button) {
-  // 1. No father, no press.
+  // No father, no press.
   ZELCommand* father = GetFather();
   if (father == nullptr) {
     return;
   }
-  // 2. The code goes first, so the father reads it while handling the notification.
+  // The code goes first, so the father reads it while handling the notification.
   EventType = static_cast<std::int32_t>(code);
-  // 3. The button's click notification, from the widget to its father. The
-  //    father may destroy the widget while it handles it: nothing follows.
+  // The button's click notification, from the widget to its father. The
+  // father may destroy the widget while it handles it: nothing follows.
   ZELNotification* notification = button != nullptr ? button->GetClickNotification() : nullptr;
   SendNotification(father, notification);
 }

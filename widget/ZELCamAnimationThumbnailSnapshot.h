@@ -12,14 +12,9 @@
 // widget as their father; the toolkit disposes of them with the widget. The
 // widget holds plain pointers to them and no reference. Images handed to
 // SetThumbnailImage stay the caller's; the thumbnail button takes its own
-// reference.
-//
-// Identity: the class answers the object model's identity queries; it
-// registers with the object model at the first of them (module/), never at load.
-//
-// Threads: the user-interface thread only, like the whole widget toolkit; it
-// takes no lock and starts no thread. Its preview and its notifications run
-// inside the call that causes them, on the caller's thread.
+// reference. User-interface thread only: its preview and notifications run
+// inside the call that causes them. The class registers with the object
+// model at its first identity query (module/), never at load.
 //
 //   auto* widget = new ZELCamAnimationThumbnailSnapshot(dialog, ZELString("Key3"), 1, 1);
 //   widget->SetNumberFrame(48);

@@ -93,25 +93,25 @@ void DrawPreview(const ZELViewer& viewer, ZELPixelImage& image) {
 } // namespace
 
 void ZELCamAnimationThumbnailSnapshot::SetSnapshot(ZELCamAnimationSnapShot* snapshot) {
-  // 1. The loading square is shown afresh while the preview is made.
+  // The loading square is shown afresh while the preview is made.
   SetLoadingState(0);
   SetLoadingState(1);
-  // 2. Without a current viewer there is nothing to look through.
+  // Without a current viewer there is nothing to look through.
   ZELViewer* viewer = ZELCamAnimationCurrentViewer();
   if (viewer == nullptr) {
     return;
   }
-  // 3-4. Without a keyframe the viewer keeps the view the user left it in.
+  // Without a keyframe the viewer keeps the view the user left it in.
   if (snapshot != nullptr) {
     PlaceAtKeyframe(*viewer, viewer->GetMain3DViewpoint(), *snapshot);
   }
-  // 5-7. The preview, drawn when it gets a drawing support.
+  // The preview, drawn when it gets a drawing support.
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(
       new ZELPixelImage(PreviewWidth, PreviewHeight, ZELPixelImage_RGBA32));
   if (image) {
     DrawPreview(*viewer, *image);
   }
-  // 8. The thumbnail button takes its own reference, unless the widget waits
-  //    for refresh; ours goes with `image`.
+  // The thumbnail button takes its own reference, unless the widget waits
+  // for refresh; ours goes with `image`.
   SetThumbnailImage(image.Get());
 }

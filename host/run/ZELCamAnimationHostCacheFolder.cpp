@@ -67,11 +67,9 @@ ZELCamAnimationHostCacheFolder::Choose(const std::optional<std::string>& asked) 
 
 void ZELCamAnimationHostCacheFolder::Install(const std::string& folder) {
   // The process's image store takes its folder from the setting at once.
-  (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
-      ZELString(ZELRbaSettingManager::ThumbnailCacheFolderSetting), ZELString(folder.c_str()));
+  ZELRbaSettingManager::GetManager()->Set(ZELRbaSettingManager::ThumbnailCacheFolder, folder);
 }
 
 void ZELCamAnimationHostCacheFolder::InstallLimit(std::uint64_t bytes) {
-  (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
-      ZELString(LimitSetting), ZELString(std::to_string(bytes).c_str()));
+  ZELRbaSettingManager::GetManager()->Set(ZELRbaSettingManager::ThumbnailCacheBytes, bytes);
 }

@@ -22,9 +22,6 @@ public:
     std::string Problem; // why the folder asked for cannot be used, or empty
   };
 
-  // The rendering setting of the folder's bound, in decimal bytes (0: none).
-  static constexpr const char* LimitSetting = "ThumbnailCacheBytes";
-
   ZELCamAnimationHostCacheFolder() = delete;
 
   // `asked` is the option's value (empty: memory only), none for the

@@ -7,8 +7,6 @@
 #include "System/ZELFileIO.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -29,16 +27,11 @@ Problem Failure(const std::error_code& error) {
   return {0, "cannot be written: " + error.message()};
 }
 
-// Stops at `moment` when the test hook asks for it (see the header).
-void PauseForTest(const char* moment) {
-  const char* asked = std::getenv("ZEL_HOST_TEST_PAUSE_AT");
-  if (asked == nullptr || std::strcmp(asked, moment) != 0) {
-    return;
-  }
-  std::fprintf(stderr, "paused at %s\n", moment);
-  std::fflush(stderr);
-  for (int second = 0; second < 60; ++second) {
-    (void)::sleep(1);
+ZELCamAnimationHostOutput::MomentCB MomentWatcher = nullptr; // a test's, see SetMomentCB
+
+void Tell(ZELCamAnimationHostOutput::Moment moment) {
+  if (MomentWatcher != nullptr) {
+    MomentWatcher(moment);
   }
 }
 
@@ -82,6 +75,8 @@ ZELCamAnimationHostDone CheckFolder(const std::string& path) {
 
 ZELCamAnimationHostOutput::ZELCamAnimationHostOutput(std::string path) : Path(std::move(path)) {}
 
+void ZELCamAnimationHostOutput::SetMomentCB(MomentCB watch) { MomentWatcher = watch; }
+
 ZELCamAnimationHostDone ZELCamAnimationHostOutput::Prepare() {
   if (Path == StandardOutputName) {
     OutputKind = Kind::Stream;
@@ -123,7 +118,7 @@ ZELCamAnimationHostDone ZELCamAnimationHostOutput::Prepare() {
 }
 
 ZELCamAnimationHostDone ZELCamAnimationHostOutput::Write(std::span<const std::uint8_t> bytes) {
-  PauseForTest("writing");
+  Tell(Moment::Writing);
   switch (OutputKind) {
   case Kind::Stream:
     if (const std::error_code error = ZELWriteAll(STDOUT_FILENO, bytes)) {
@@ -151,16 +146,16 @@ ZELCamAnimationHostOutput::WriteFile(std::span<const std::uint8_t> bytes) const 
     }
     ZELCamAnimationHostSignals::SetTemporary(file.GetTemporaryPath());
   }
-  PauseForTest("opened");
-  // 2. The bytes, in two halves so that a test can stop between them.
-  const std::size_t half = bytes.size() / 2;
-  std::error_code error = file.Write(bytes.first(half));
-  if (!error) {
-    PauseForTest("half");
-    error = file.Write(bytes.subspan(half));
+  Tell(Moment::Opened);
+  // 2. The bytes; in two halves only for a watcher, which may stop between them.
+  const std::size_t first = MomentWatcher != nullptr ? bytes.size() / 2 : bytes.size();
+  std::error_code error = file.Write(bytes.first(first));
+  if (!error && first < bytes.size()) {
+    Tell(Moment::Half);
+    error = file.Write(bytes.subspan(first));
   }
   if (!error) {
-    PauseForTest("written");
+    Tell(Moment::Written);
   }
   // 3. Renamed into place, or removed; either way the handler forgets it.
   const ZELCamAnimationHostSignals::Guard guard;

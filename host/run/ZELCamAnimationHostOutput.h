@@ -15,13 +15,6 @@
 // anything: the temporary is made only when writing starts, and removed by
 // SIGINT, SIGTERM and SIGHUP (ZELCamAnimationHostSignals).
 //
-// Test hook: the environment variable ZEL_HOST_TEST_PAUSE_AT makes the
-// program stop for up to a minute at one moment of writing, after saying
-// "paused at MOMENT" on standard error, so that a test can kill it there:
-// "writing" (before the temporary is made), "opened" (the temporary made,
-// empty), "half" (half the bytes written), "written" (every byte written,
-// before the rename).
-//
 //   ZELCamAnimationHostOutput output(options.OutputPath);
 //   if (auto prepared = output.Prepare(); !prepared.IsOk()) ...
 //   if (auto written = output.Write(bytes); !written.IsOk()) ...
@@ -39,7 +32,18 @@ public:
   static constexpr const char* StandardOutputName = "-";
   static constexpr int MaxLinks = 40; // as the system's own path lookup
 
+  // The moments of writing a file: before the temporary is made, the
+  // temporary made and empty, half the bytes written, every byte written
+  // before the rename.
+  enum class Moment { Writing, Opened, Half, Written };
+  using MomentCB = void (*)(Moment moment);
+
   explicit ZELCamAnimationHostOutput(std::string path);
+
+  // Test seam, left unset by the shipped program: `watch` is told of each
+  // moment of every later write, and a file's bytes then go in two halves so
+  // that Half falls between them. Null unsets it.
+  static void SetMomentCB(MomentCB watch);
 
   [[nodiscard]] ZELCamAnimationHostDone Prepare();
   [[nodiscard]] ZELCamAnimationHostDone Write(std::span<const std::uint8_t> bytes);

@@ -16,19 +16,19 @@ ZELCommand::ZELCommand(ZELCommand* father, const ZELString& name) : Father(fathe
 }
 
 ZELCommand::~ZELCommand() {
-  // 1. Nobody can send to or from this command any more.
+  // Nobody can send to or from this command any more.
   ZELSubscriptionTable& table = ZELSubscriptionTable::Get();
   table.RemoveAllOfSender(this);
   table.RemoveAllOfSubscriber(this);
-  // 2. A command whose last reference went while it was still attached
-  //    leaves its father's list, so the father never sees it again. The
-  //    father's reference is the one that went: it is not released again.
+  // A command whose last reference went while it was still attached
+  // leaves its father's list, so the father never sees it again. The
+  // father's reference is the one that went: it is not released again.
   if (Father != nullptr) {
     static_cast<void>(Father->DetachChild(this).Detach());
   }
-  // 3. Release the children, the youngest first. Each is made fatherless
-  //    before its release, so a child kept alive by someone else never points
-  //    back at this command.
+  // Release the children, the youngest first. Each is made fatherless
+  // before its release, so a child kept alive by someone else never points
+  // back at this command.
   while (!Children.empty()) {
     const ZELRefPtr<ZELCommand> child = std::move(Children.back());
     Children.pop_back();
@@ -86,18 +86,18 @@ void ZELCommand::SendNotification(ZELCommand* receiver, ZELNotification* notific
   if (GetRefCount() == 0 || receiver->GetRefCount() == 0 || notification->GetRefCount() == 0) {
     return;
   }
-  // 1. Snapshot the matching subscriptions; callbacks may add or withdraw some.
+  // Snapshot the matching subscriptions; callbacks may add or withdraw some.
   ZELSubscriptionTable& table = ZELSubscriptionTable::Get();
   const std::vector<int> ids = table.Match(this, notification, receiver);
   if (ids.empty()) {
     return;
   }
-  // 2. Keep sender, receiver and notification alive until the dispatch ends,
-  //    whatever the handlers destroy.
+  // Keep sender, receiver and notification alive until the dispatch ends,
+  // whatever the handlers destroy.
   const auto senderHold = ZELRefPtr<ZELCommand>::Retain(this);
   const auto receiverHold = ZELRefPtr<ZELCommand>::Retain(receiver);
   const auto notificationHold = ZELRefPtr<ZELNotification>::Retain(notification);
-  // 3. Call each subscription that is still there when its turn comes.
+  // Call each subscription that is still there when its turn comes.
   for (const int id : ids) {
     const ZELSubscription* subscription = table.Find(id);
     if (subscription == nullptr) {

@@ -3,13 +3,12 @@
 // controls), which sends notifications to other commands and subscribes to
 // theirs.
 //
-// Ownership: a command made with a father belongs to the father. The father
-// holds the creation reference and releases it when it is destroyed, the
-// children in reverse creation order; nobody else releases it. A command
-// made without a father belongs to its creator. Destroy() is the normal way
-// to get rid of either: it detaches the command from its father and drops
-// the owner's reference. Whoever holds an extra reference (a notification in
-// progress, for instance) keeps the object alive, fatherless, until it lets go.
+// Ownership: a command made with a father belongs to the father, which holds
+// the creation reference and releases it when it is destroyed, the children
+// in reverse creation order. A command made without a father belongs to its
+// creator. Destroy() is the normal way to get rid of either: it detaches the
+// command from its father and drops the owner's reference. An extra
+// reference (a notification in progress) keeps it alive, fatherless.
 //
 // Sending: SendNotification(receiver, notification) runs, in subscription
 // order, every callback that `receiver` subscribed for this sender and this

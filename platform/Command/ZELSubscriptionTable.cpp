@@ -14,14 +14,14 @@ int ZELSubscriptionTable::Add(ZELCommand* sender, ZELNotification* notification,
     return 0;
   }
   try {
-    // 1. Room first, so that nothing changes when memory runs out: a place
-    //    for the record and an id.
+    // Room first, so that nothing changes when memory runs out: a place
+    // for the record and an id.
     if (FirstFree == None && Records.size() == Records.capacity()) {
       Records.reserve(Records.empty() ? 64 : Records.size() * 2);
     }
     const int id = LastId + 1;
     std::uint32_t& slot = SlotOfId.FindOrInsert(id);
-    // 2. The record, threaded on both chains at their ends.
+    // The record, threaded on both chains at their ends.
     const std::uint32_t at = TakePlace();
     slot = at;
     Records[at] = Record{ZELSubscription{id, sender, notification, subscriber, method, data},

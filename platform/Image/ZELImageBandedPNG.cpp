@@ -1,3 +1,20 @@
+// The layout of the image store's cache files (ZELImageBandedPNG.h).
+//
+// The signature and IHDR (8 bits, grey, RGB or RGBA, not interlaced); the
+// band table (ZELImageBandTable) right after IHDR; one IDAT chunk per band,
+// the first opening with the zlib header and the last closing with the zlib
+// checksum (adler32 of all rows); any ancillary chunks (the cache record's);
+// IEND, which ends the file. A band's rows
+// are filtered Up, but for its first row, filtered Sub, so that no band
+// needs another's pixels; its deflate data is compressed on its own and, but
+// for the last band's, ends with an empty stored block (a full flush): a
+// copy of it with an empty final block appended is a whole deflate stream.
+//
+// Reading: the bands' checksums are combined, not taken again over the
+// whole. A file whose band table is present but that breaks any of this (a
+// CRC, the checksum, a band that inflates to more or fewer bytes than its
+// rows, a block that runs past its band, a band whose first row needs the
+// band above, chunks out of place, bytes after IEND) is corrupt.
 #include "Image/ZELImageBandedPNG.h"
 
 #include "Image/ZELImageBand.h"
@@ -274,7 +291,7 @@ void InBands(const ZELPixelImage& image, std::size_t count, const Part& part) {
 HRESULT EncodeBands(const ZELPixelImage& image, int level, std::vector<std::uint8_t>& bytes) {
   std::vector<ZELImageBand> bands = ZELImageBandTable::Plan(image.GetHeight());
   std::vector<BandData> data(bands.size());
-  // 1. Each band's deflate data, its place in the zlib stream, the checksum.
+  // Each band's deflate data, its place in the zlib stream, the checksum.
   InBands(image, bands.size(), [&](std::size_t k) {
     RunDeflateBand(image, bands[k], level, k + 1 == bands.size(), data[k]);
   });
@@ -294,7 +311,7 @@ HRESULT EncodeBands(const ZELPixelImage& image, int level, std::vector<std::uint
   }
   data.front().Data.insert(data.front().Data.begin(), {0x78, ZlibLevelByte(level)});
   ZELImageBigEndian::Append32(data.back().Data, static_cast<std::uint32_t>(adler));
-  // 2. The file: header, band table, a data chunk per band, end.
+  // The file: header, band table, a data chunk per band, end.
   ZELImagePNGHeader::Append(bytes, image.GetWidth(), image.GetHeight(),
                             ColorTypeOf(image.GetFormat()));
   const std::vector<std::uint8_t> table = ZELImageBandTable::Encode(bands);
@@ -565,7 +582,7 @@ HRESULT ZELImageBandedPNG::Encode(const ZELPixelImage& image, int compressionLev
 ZELImageBandedPNG::Outcome ZELImageBandedPNG::Decode(const std::uint8_t* bytes, std::size_t length,
                                                      ZELRefPtr<ZELPixelImage>& image) {
   image.Reset();
-  // 1. An RGBA header, then the band table: otherwise another layout.
+  // An RGBA header, then the band table: otherwise another layout.
   const auto header = ZELImagePNGHeader::Read(bytes, length);
   if (!header || header->GetBitDepth() != 8 || header->GetColorType() != ColorTypeRgba ||
       header->GetInterlace() != 0 || !header->HasStandardMethods() || header->GetWidth() == 0 ||
@@ -579,7 +596,7 @@ ZELImageBandedPNG::Outcome ZELImageBandedPNG::Decode(const std::uint8_t* bytes, 
       !table.Is(ZELImageBandTable::ChunkType)) {
     return Outcome::OtherLayout;
   }
-  // 2. From here on the file claims the layout and must keep to it.
+  // From here on the file claims the layout and must keep to it.
   if (!table.HasMatchingCrc()) {
     return Outcome::Corrupt;
   }
@@ -592,7 +609,7 @@ ZELImageBandedPNG::Outcome ZELImageBandedPNG::Decode(const std::uint8_t* bytes, 
   if (!works) {
     return Outcome::Corrupt;
   }
-  // 3. The pixels, band by band on several threads, then the checksum.
+  // The pixels, band by band on several threads, then the checksum.
   ZELRefPtr<ZELPixelImage> decoded = ZELRefPtr<ZELPixelImage>::Adopt(
       ZELPixelImage::CreateUnfilled(header->GetWidth(), header->GetHeight(), ZELPixelImage_RGBA32));
   if (!decoded) {

@@ -3,25 +3,11 @@
 // plain zlib inflate reads them) laid out so that this reader inflates the
 // bands of one picture on several cores at once, straight into the image's
 // pixels. Not exported; ZELPixelImage::EncodeCachePNG writes them and its
-// PNG readers take them through Decode first.
-//
-// Layout: the signature and IHDR (8 bits, grey, RGB or RGBA, not
-// interlaced); the band table (ZELImageBandTable) right after IHDR; one
-// IDAT chunk per band, the first opening with the zlib header and the last
-// closing with the zlib checksum (adler32 of all rows); any ancillary chunks
-// (ZELRbaCacheRecord's); IEND, which ends the file. A band's rows are
-// filtered Up, but for its first row, filtered Sub, so that no band needs
-// another's pixels; its deflate data is compressed on its own and, but for
-// the last band's, ends with an empty stored block (a full flush): a copy
-// of it with an empty final block appended is a whole deflate stream.
-//
-// Reading: every chunk's CRC and the zlib checksum are checked on every
-// read (the bands' checksums are combined, not taken again over the whole).
-// A file whose band table is present but that breaks any of this (a CRC, the
-// checksum, a band that inflates to more or fewer bytes than its rows, a
-// block that runs past its band, a band whose first row needs the band
-// above, chunks out of place, bytes after IEND) is corrupt. RGBA files are
-// decoded here; anything else is left to the general PNG reader.
+// PNG readers take them through Decode first. Every chunk's CRC and the zlib
+// checksum are checked on every read, and a file whose band table is present
+// but that breaks the layout (told where it is written and read) is
+// corrupt. RGBA files are decoded here; anything else is left to the
+// general PNG reader.
 
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"

@@ -2,11 +2,9 @@
 
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
+#include "System/ZELFileIO.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 std::optional<ZELImagePNGHeader> ZELImagePNGHeader::Read(const std::uint8_t* bytes,
                                                          std::size_t length) {
@@ -28,11 +26,7 @@ std::optional<ZELImagePNGHeader> ZELImagePNGHeader::Read(const std::uint8_t* byt
 
 std::optional<ZELImagePNGHeader> ZELImagePNGHeader::ReadFromDescriptor(int fileDescriptor) {
   std::uint8_t bytes[Bytes];
-  ssize_t got = 0;
-  do {
-    got = ::pread(fileDescriptor, bytes, sizeof bytes, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(sizeof bytes)) {
+  if (ZELReadAt(fileDescriptor, 0, bytes)) {
     return std::nullopt;
   }
   return Read(bytes, sizeof bytes);

@@ -6,7 +6,7 @@
 // else. Not exported; the image store reads its cache files' headers with it.
 //
 //   const auto header = ZELImagePNGHeader::ReadFromDescriptor(fd);
-//   if (header && header->Exceeds(8192, 8192 * 4096)) { /* refuse unread */ }
+//   if (header && header->Exceeds(maxSide, maxArea)) { /* refuse unread */ }
 
 #include <cstddef>
 #include <cstdint>

@@ -39,7 +39,8 @@ public:
 
   // A new animation with one reference and S_OK, or null and E_POINTER (null
   // argument), E_OUTOFMEMORY, or E_FAIL (missing file, bad data, no frame, a
-  // frame size of zero or beyond ZELPixelImage::MaxSide).
+  // frame size of zero or beyond ZELPixelImage::MaxSide). The file is read
+  // as ReadPNGFile reads one.
   [[nodiscard]] static HRESULT ReadMNGFile(const char* path, ZELPixelAnimation** animation);
   [[nodiscard]] static HRESULT DecodeMNG(const std::uint8_t* bytes, std::size_t length,
                                          ZELPixelAnimation** animation);

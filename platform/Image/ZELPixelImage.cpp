@@ -35,6 +35,54 @@ std::uint8_t Blend(std::uint8_t dark, std::uint8_t light, std::uint8_t level) {
   return static_cast<std::uint8_t>(dark + offset);
 }
 
+// The colour each luminance maps to, as RGBA.
+using LevelColours = std::uint8_t[256][4];
+
+// A grey pixel is its own luminance; it stores the chosen colour's.
+void MapGreyPixels(std::uint8_t* pixel, std::size_t pixelCount, const LevelColours& table) {
+  std::uint8_t grey[256];
+  for (unsigned int level = 0; level < 256; ++level) {
+    grey[level] = LuminanceOf(table[level][0], table[level][1], table[level][2]);
+  }
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    pixel[i] = grey[pixel[i]];
+  }
+}
+
+// Neighbouring pixels are often alike: a pixel equal to the one before takes
+// the colour found for it without looking it up again.
+void MapRgbPixels(std::uint8_t* pixel, std::size_t pixelCount, const LevelColours& table) {
+  std::uint8_t last[3] = {};
+  const std::uint8_t* lastColour = table[0]; // black's luminance is 0
+  for (std::size_t i = 0; i < pixelCount; ++i, pixel += 3) {
+    if (std::memcmp(pixel, last, 3) != 0) {
+      std::memcpy(last, pixel, 3);
+      lastColour = table[LuminanceOf(pixel[0], pixel[1], pixel[2])];
+    }
+    std::memcpy(pixel, lastColour, 3);
+  }
+}
+
+// As MapRgbPixels, whole pixels at a time; the mask keeps the colour bytes
+// and drops alpha, which does not count, whatever the byte order.
+void MapRgbaPixels(std::uint8_t* pixel, std::size_t pixelCount, const LevelColours& table) {
+  const std::uint8_t maskBytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+  std::uint32_t mask = 0;
+  std::memcpy(&mask, maskBytes, 4);
+  std::uint32_t lastKey = 0;
+  std::uint32_t lastColour = 0;
+  std::memcpy(&lastColour, table[0], 4); // black's luminance is 0
+  for (std::size_t i = 0; i < pixelCount; ++i, pixel += 4) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, pixel, 4);
+    if ((word & mask) != lastKey) {
+      lastKey = word & mask;
+      std::memcpy(&lastColour, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 4);
+    }
+    std::memcpy(pixel, &lastColour, 4);
+  }
+}
+
 } // namespace
 
 bool ZELPixelImage::IsPossibleSize(unsigned int width, unsigned int height,
@@ -116,7 +164,7 @@ void ZELPixelImage::FillBuffer(std::uint8_t* pixels, const std::uint8_t stored[4
     }
     return;
   }
-  // 1. One row by pixels, 2. every further row copied from the first.
+  // One row by pixels, then every further row copied from the first.
   const std::size_t stride = GetRowStride();
   for (std::size_t x = 0; x < Width; ++x) {
     std::memcpy(pixels + x * bytesPerPixel, stored, bytesPerPixel);
@@ -207,7 +255,7 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
   if (IsEmpty()) {
     return;
   }
-  // 1. A uniform image maps its one colour and keeps no buffer.
+  // A uniform image maps its one colour and keeps no buffer.
   if (Pixels == nullptr) {
     std::uint8_t rgba[4];
     GetPixel(0, 0, rgba);
@@ -218,9 +266,9 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
     ToStored(colour, Uniform);
     return;
   }
-  // 2. Every pixel's new colour depends only on its luminance: tabulate the
-  //    256 colours once, as they are stored in this format.
-  std::uint8_t table[256][4];
+  // Every pixel's new colour depends only on its luminance: the 256 colours
+  // are tabulated once.
+  LevelColours table;
   for (unsigned int level = 0; level < 256; ++level) {
     const auto l = static_cast<std::uint8_t>(level);
     table[level][0] = Blend(darkRed, lightRed, l);
@@ -228,54 +276,17 @@ void ZELPixelImage::ModifyColor(std::uint8_t darkRed, std::uint8_t darkGreen, st
     table[level][2] = Blend(darkBlue, lightBlue, l);
     table[level][3] = 255;
   }
-  // 3. Map the pixels through the table, straight over the bytes.
+  // Every pixel mapped through the table, straight over the bytes.
   const std::size_t pixelCount = std::size_t{Width} * Height;
-  std::uint8_t* pixel = Pixels;
   switch (Format) {
-  case ZELPixelImage_L8: {
-    // A grey pixel is its own luminance; it stores the chosen colour's.
-    std::uint8_t grey[256];
-    for (unsigned int level = 0; level < 256; ++level) {
-      grey[level] = LuminanceOf(table[level][0], table[level][1], table[level][2]);
-    }
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-      pixel[i] = grey[pixel[i]];
-    }
+  case ZELPixelImage_L8:
+    MapGreyPixels(Pixels, pixelCount, table);
     break;
-  }
-  case ZELPixelImage_RGB24: {
-    // Neighbouring pixels are often alike: a pixel equal to the one before
-    // takes the colour found for it without looking it up again.
-    std::uint8_t last[3] = {};
-    const std::uint8_t* lastColour = table[0]; // black's luminance is 0
-    for (std::size_t i = 0; i < pixelCount; ++i, pixel += 3) {
-      if (std::memcmp(pixel, last, 3) != 0) {
-        std::memcpy(last, pixel, 3);
-        lastColour = table[LuminanceOf(pixel[0], pixel[1], pixel[2])];
-      }
-      std::memcpy(pixel, lastColour, 3);
-    }
+  case ZELPixelImage_RGB24:
+    MapRgbPixels(Pixels, pixelCount, table);
     break;
-  }
-  case ZELPixelImage_RGBA32: {
-    // As above, whole pixels at a time; the mask keeps the colour bytes and
-    // drops alpha, which does not count, whatever the byte order.
-    const std::uint8_t maskBytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
-    std::uint32_t mask = 0;
-    std::memcpy(&mask, maskBytes, 4);
-    std::uint32_t lastKey = 0;
-    std::uint32_t lastColour = 0;
-    std::memcpy(&lastColour, table[0], 4); // black's luminance is 0
-    for (std::size_t i = 0; i < pixelCount; ++i, pixel += 4) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, pixel, 4);
-      if ((word & mask) != lastKey) {
-        lastKey = word & mask;
-        std::memcpy(&lastColour, table[LuminanceOf(pixel[0], pixel[1], pixel[2])], 4);
-      }
-      std::memcpy(pixel, &lastColour, 4);
-    }
+  case ZELPixelImage_RGBA32:
+    MapRgbaPixels(Pixels, pixelCount, table);
     break;
-  }
   }
 }

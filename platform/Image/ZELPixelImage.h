@@ -2,32 +2,12 @@
 // A reference-counted raster image: width x height pixels in one
 // ZELPixelImageFormat, rows top to bottom. Whoever makes an image, or
 // receives one with a reference, releases it once; a holder that keeps an
-// image takes its own reference.
-//
-// Uniform images. `new ZELPixelImage(w, h, format)` gives an image that holds
-// one colour for all its pixels (transparent black at first) and no pixel
-// buffer: Fill and ModifyColor change that colour, GetPixel reads it, and it
-// costs the object alone. The buffer is made, holding the colour in every
-// pixel, the first time the pixels are needed one by one: SetPixel, or
-// GetPixels for writing into them or for reading them in bulk (PNG writing,
-// copies). Once made, the buffer stays for the image's life. Making it can
-// fail for want of memory: GetPixels then gives null, SetPixel changes
-// nothing, and the image stays uniform and usable. Like every allocation of
-// the object model, making the buffer belongs to the user-interface thread:
-// an image handed to another thread for reading has its pixels made first.
-//
-// `new ZELPixelImage(...)` may yield null (allocation failure). A size that
-// cannot be had (a zero side, a side beyond MaxSide, an unknown format) gives
-// an empty image: IsEmpty() is true, it has no pixels and reports 0 x 0.
-// Create() makes the buffer at once (for decoders and renderers that write
-// every pixel) and gives null for such sizes or when the buffer cannot be
-// had.
-//
-// The pixel buffer, like the object, comes from ZELAllocator, so a failure
-// injected with ZELAllocator::FailNthAllocation reaches it too: Create is two
-// allocations, the object first, then its zeroed pixels. Buffers of released
-// images are recycled (ZELAllocator::AllocateBuffer), so a new image of a
-// size seen before finds its memory already mapped.
+// image takes its own reference. An image made with `new` is uniform (one
+// colour, no pixel buffer) until its pixels are needed one by one; Create()
+// makes the buffer at once. Both may yield null (allocation failure), and a
+// size that cannot be had (a zero side, a side beyond MaxSide, an unknown
+// format) gives an empty image: IsEmpty() is true, it has no pixels and
+// reports 0 x 0.
 //
 //   auto image =
 //       ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(160, 90, ZELPixelImage_RGBA32));
@@ -47,14 +27,33 @@ class ZEL_PLATFORM_EXPORT ZELPixelImage : public ZELBaseUnknown {
 
 public:
   static constexpr unsigned int MaxSide = 16384;
+  // The largest PNG or MNG file read: beyond what a picture of MaxSide x
+  // MaxSide needs even stored without compression at 16 bits a sample.
+  static constexpr std::uint64_t MaxFileBytes = std::uint64_t{4} << 30U;
 
+  // A uniform image: one colour for all its pixels (transparent black at
+  // first) and no pixel buffer. Fill and ModifyColor change that colour,
+  // GetPixel reads it, and it costs the object alone. The buffer is made,
+  // holding the colour in every pixel, the first time the pixels are needed
+  // one by one: SetPixel, or GetPixels for writing into them or for reading
+  // them in bulk (PNG writing, copies). Once made, the buffer stays for the
+  // image's life. Making it can fail for want of memory: GetPixels then
+  // gives null, SetPixel changes nothing, and the image stays uniform and
+  // usable. Like every allocation of the object model, making the buffer
+  // belongs to the user-interface thread: an image handed to another thread
+  // for reading has its pixels made first.
   ZELPixelImage(unsigned int width, unsigned int height, ZELPixelImageFormat format);
   ZELPixelImage(const ZELPixelImage&) = delete;
   ZELPixelImage& operator=(const ZELPixelImage&) = delete;
   ~ZELPixelImage() override;
 
   // A new image with one reference and its zeroed pixel buffer, or null for a
-  // size or a buffer that cannot be had.
+  // size or a buffer that cannot be had. The buffer, like the object, comes
+  // from ZELAllocator, so a failure injected with
+  // ZELAllocator::FailNthAllocation reaches it too: Create is two
+  // allocations, the object first, then its pixels. Buffers of released
+  // images are recycled (ZELAllocator::AllocateBuffer), so a new image of a
+  // size seen before finds its memory already mapped.
   [[nodiscard]] static ZELPixelImage* Create(unsigned int width, unsigned int height,
                                              ZELPixelImageFormat format);
 
@@ -101,7 +100,9 @@ public:
   // non-negative status, or null and a negative status for a missing,
   // truncated, corrupted or non-PNG input or a size beyond MaxSide: E_POINTER
   // for a null argument, E_OUTOFMEMORY when the image cannot be had, E_FAIL
-  // for bad data or a file that cannot be read. Before any pixel is
+  // for bad data or a file that cannot be read (ReadPNGFile reads a regular
+  // file of at most MaxFileBytes, through a symbolic link too, never a FIFO
+  // or a device). Before any pixel is
   // allocated, every chunk must lie within the input and the image data must
   // be able to hold the declared size (deflate shrinks at best 1032 to 1); no
   // ancillary chunk is decompressed into more than the input's size or 1 MiB,
@@ -129,7 +130,8 @@ public:
   // use the cheap Sub filter, and higher levels let libpng choose a filter per
   // row. An empty image or a level outside -1..9 gives E_INVALIDARG, a
   // uniform image whose buffer cannot be made E_OUTOFMEMORY, a failed write
-  // E_FAIL.
+  // E_FAIL. WritePNGFile replaces the file whole (ZELAtomicOutputFile): a
+  // reader sees the old file or the new one, and a failure leaves the old.
   [[nodiscard]] HRESULT WritePNGFile(const char* path, int compressionLevel = -1) const;
   [[nodiscard]] HRESULT EncodePNG(std::vector<std::uint8_t>& bytes,
                                   int compressionLevel = -1) const;

@@ -14,23 +14,21 @@
 #include "Image/ZELImageBandedPNG.h"
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
-#include "Image/ZELImageFileBytes.h"
 #include "Image/ZELImagePNGHeader.h"
 #include "Image/ZELPixelImage.h"
+#include "System/ZELAtomicOutputFile.h"
+#include "System/ZELFileIO.h"
 #include "System/ZELRefPtr.h"
 
 #include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace {
 
@@ -78,17 +76,17 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   context->Offset += count;
 }
 
-void ReadStep(void* opaque) {
-  auto* context = static_cast<ReadContext*>(opaque);
-  png_structp png = context->Png;
-  png_infop info = context->Info;
-
-  // 1. Header: libpng refuses sides beyond the limit while reading IHDR, so
-  //    an absurd declared size never reaches an allocation, and decompresses
-  //    no ancillary chunk into more than the file's size (or 1 MiB).
-  png_set_read_fn(png, context, ReadFromMemory);
+// Reads the header. libpng refuses sides beyond the limit while reading
+// IHDR, so an absurd declared size never reaches an allocation, and
+// decompresses no ancillary chunk into more than the file's size (or 1 MiB).
+// The image data must be able to hold the declared pixels, so that a few
+// bytes claiming a huge image are refused before its pixels are allocated.
+void ReadHeader(ReadContext& context) {
+  png_structp png = context.Png;
+  png_infop info = context.Info;
+  png_set_read_fn(png, &context, ReadFromMemory);
   png_set_user_limits(png, ZELPixelImage::MaxSide, ZELPixelImage::MaxSide);
-  png_set_chunk_malloc_max(png, std::max(context->Length, MinChunkAllocation));
+  png_set_chunk_malloc_max(png, std::max(context.Length, MinChunkAllocation));
   png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -97,29 +95,39 @@ void ReadStep(void* opaque) {
       height > ZELPixelImage::MaxSide) {
     png_error(png, "image size out of range");
   }
-  // The image data must be able to hold the declared pixels, so that a few
-  // bytes claiming a huge image are refused before its pixels are allocated.
   const std::uint64_t pixelBits =
       std::uint64_t{width} * height * png_get_bit_depth(png, info) * png_get_channels(png, info);
-  if (pixelBits / 8 > context->ImageDataBytes * MaxDeflateRatio) {
+  if (pixelBits / 8 > context.ImageDataBytes * MaxDeflateRatio) {
     png_error(png, "image data too short for the declared size");
   }
+}
 
-  // 2. Transformations to 8-bit RGBA: palette and low bit depths expand, tRNS
-  //    becomes alpha, 16-bit keeps the high byte, grey spreads to RGB, and an
-  //    opaque alpha is added where none exists.
+// Transformations to 8-bit RGBA: palette and low bit depths expand, tRNS
+// becomes alpha, 16-bit keeps the high byte, grey spreads to RGB, and an
+// opaque alpha is added where none exists. Gives the number of passes over
+// the rows.
+int SetRgbaTransformations(png_structp png, png_infop info) {
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) {
+  if (png_get_rowbytes(png, info) != std::size_t{png_get_image_width(png, info)} * 4) {
     png_error(png, "unexpected row layout");
   }
+  return passes;
+}
 
-  // 3. Pixels, straight into the image; interlaced data takes several passes
-  //    over the same rows.
+void ReadStep(void* opaque) {
+  auto* context = static_cast<ReadContext*>(opaque);
+  png_structp png = context->Png;
+  ReadHeader(*context);
+  const int passes = SetRgbaTransformations(png, context->Info);
+  // The pixels, straight into the image; interlaced data takes several
+  // passes over the same rows.
+  const png_uint_32 width = png_get_image_width(png, context->Info);
+  const png_uint_32 height = png_get_image_height(png, context->Info);
   *context->Image.Out() = ZELPixelImage::Create(width, height, ZELPixelImage_RGBA32);
   if (!context->Image) {
     context->Status = E_OUTOFMEMORY;
@@ -132,9 +140,8 @@ void ReadStep(void* opaque) {
       png_read_row(png, pixels + y * stride, nullptr);
     }
   }
-
-  // 4. The rest of the stream up to IEND, so that truncation or a bad CRC
-  //    after the image data is caught too.
+  // The rest of the stream up to IEND, so that truncation or a bad CRC after
+  // the image data is caught too.
   png_read_end(png, nullptr);
   context->Status = S_OK;
 }
@@ -194,7 +201,7 @@ void WriteStep(void* opaque) {
   png_infop info = context->Info;
   const ZELPixelImage* image = context->Image;
 
-  // 1. Header and compression settings.
+  // Header and compression settings.
   png_set_write_fn(png, context, WriteToVector, FlushNothing);
   png_set_IHDR(png, info, image->GetWidth(), image->GetHeight(), 8,
                PngColorTypeOf(image->GetFormat()), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -203,7 +210,7 @@ void WriteStep(void* opaque) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PngFiltersFor(context->CompressionLevel));
   png_write_info(png, info);
 
-  // 2. Rows as stored: every format is 8 bits per channel without padding.
+  // Rows as stored: every format is 8 bits per channel without padding.
   const std::uint8_t* pixels = image->GetPixels();
   const std::size_t stride = image->GetRowStride();
   for (unsigned int y = 0; y < image->GetHeight(); ++y) {
@@ -312,11 +319,10 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
     bytes.clear();
     return E_FAIL;
   }
-  // 1. Signature, IHDR, the start of IDAT.
+  // Signature, IHDR, the start of IDAT.
   std::uint8_t* out = bytes.data();
   PutHead(out, layout);
   out += HeadBytes;
-  // 2. A stored block per row.
   const std::uint8_t* pixels = image.GetPixels();
   std::uint32_t adler = 1;
   for (std::uint32_t y = 0; y < layout.Height; ++y) {
@@ -326,7 +332,7 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
     adler = AdlerOfRow(adler, row, layout.RowBytes);
     out += RowPrefixBytes + layout.RowBytes;
   }
-  // 3. The zlib checksum, the chunk's CRC over its type and data, IEND.
+  // The zlib checksum, the chunk's CRC over its type and data, IEND.
   ZELImageBigEndian::Put32(out, adler);
   const std::uint8_t* dataType = bytes.data() + SignatureBytes + HeaderChunkBytes + 4;
   ZELImageBigEndian::Put32(out + 4, libdeflate_crc32(0, dataType, 4 + layout.DataBytes));
@@ -334,23 +340,22 @@ HRESULT EncodeStored(const ZELPixelImage& image, const StoredLayout& layout,
   return S_OK;
 }
 
-// The whole file from its start, or false when it cannot be read as long as
-// it was said to be.
-bool ReadWholeFile(int fd, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
+// Every chunk up to IEND must lie within the input, before libpng reads
+// (and allocates for) any declared length; `imageDataBytes` counts the bytes
+// of the IDAT chunks. False when a chunk does not.
+bool CountImageData(const std::uint8_t* bytes, std::size_t length, std::uint64_t& imageDataBytes) {
+  ZELImageChunk chunk;
+  for (std::size_t at = 8;; at = chunk.End) {
+    if (!ZELImageChunk::Read(bytes, length, at, chunk)) {
       return false;
     }
-    done += static_cast<std::size_t>(got);
+    if (chunk.Is("IEND")) {
+      return true;
+    }
+    if (chunk.Is("IDAT")) {
+      imageDataBytes += chunk.Length;
+    }
   }
-  return true;
 }
 
 } // namespace
@@ -381,20 +386,9 @@ HRESULT ZELPixelImage::DecodePNG(const std::uint8_t* bytes, std::size_t length,
     break;
   }
 
-  // Every chunk up to IEND must lie within the input, before libpng reads
-  // (and allocates for) any declared length; the image data is counted.
   ReadContext context;
-  ZELImageChunk chunk;
-  for (std::size_t at = 8;; at = chunk.End) {
-    if (!ZELImageChunk::Read(bytes, length, at, chunk)) {
-      return E_FAIL;
-    }
-    if (chunk.Is("IEND")) {
-      break;
-    }
-    if (chunk.Is("IDAT")) {
-      context.ImageDataBytes += chunk.Length;
-    }
+  if (!CountImageData(bytes, length, context.ImageDataBytes)) {
+    return E_FAIL;
   }
   context.Bytes = bytes;
   context.Length = length;
@@ -422,10 +416,12 @@ HRESULT ZELPixelImage::ReadPNGFile(const char* path, ZELPixelImage** image) {
     return E_POINTER;
   }
   *image = nullptr;
+  if (path == nullptr) {
+    return E_POINTER;
+  }
   std::vector<std::uint8_t> bytes;
-  const HRESULT status = ZELReadFileBytes(path, bytes);
-  if (ZELFailed(status)) {
-    return status;
+  if (const std::error_code error = ZELReadFile(path, MaxFileBytes, bytes, ZELLinkPolicy::Follow)) {
+    return error == std::errc::not_enough_memory ? E_OUTOFMEMORY : E_FAIL;
   }
   return DecodePNG(bytes.data(), bytes.size(), image);
 }
@@ -438,13 +434,14 @@ HRESULT ZELPixelImage::ReadPNGFromDescriptor(int fileDescriptor, std::uint64_t s
   *image = nullptr;
   std::vector<std::uint8_t> bytes;
   try {
-    if (!ReadWholeFile(fileDescriptor, size, bytes)) {
-      return E_FAIL;
-    }
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (const std::length_error&) {
     return E_OUTOFMEMORY;
+  }
+  if (ZELReadAt(fileDescriptor, 0, bytes)) {
+    return E_FAIL;
   }
   return DecodePNG(bytes.data(), bytes.size(), image);
 }
@@ -508,5 +505,6 @@ HRESULT ZELPixelImage::WritePNGFile(const char* path, int compressionLevel) cons
   if (ZELFailed(status)) {
     return status;
   }
-  return ZELWriteFileBytes(path, bytes);
+  ZELAtomicOutputFile file(path);
+  return file.Write(bytes) || file.Commit() ? E_FAIL : S_OK;
 }

@@ -21,7 +21,7 @@ ZELMathTransformation::ZELMathTransformation(const double* coefs, int count)
 int ZELMathTransformation::Inverse(ZELMathTransformation& result) const {
   // m(r, c) is row r of column c; column c is axis c.
   const auto m = [this](int row, int column) { return Coef[3 * column + row]; };
-  // 1. Cofactors of the 3 x 3 linear part.
+  // Cofactors of the 3 x 3 linear part.
   const double c00 = m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1);
   const double c01 = m(1, 2) * m(2, 0) - m(1, 0) * m(2, 2);
   const double c02 = m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0);
@@ -29,7 +29,7 @@ int ZELMathTransformation::Inverse(ZELMathTransformation& result) const {
   if (det == 0.0 || !std::isfinite(det)) {
     return 0;
   }
-  // 2. inverse(r, c) = cofactor(c, r) / det (the adjugate is the transposed cofactor matrix).
+  // inverse(r, c) = cofactor(c, r) / det (the adjugate is the transposed cofactor matrix).
   // Dividing, not multiplying by 1 / det: a denormal determinant has no finite reciprocal.
   double inv[3][3];
   inv[0][0] = c00 / det;
@@ -41,7 +41,7 @@ int ZELMathTransformation::Inverse(ZELMathTransformation& result) const {
   inv[0][2] = (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) / det;
   inv[1][2] = (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) / det;
   inv[2][2] = (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) / det;
-  // 3. Translation of the inverse: -inverse * t, gathered before `result` is
+  // Translation of the inverse: -inverse * t, gathered before `result` is
   // written, since `result` may be this transformation itself.
   double inverse[CoefCount];
   for (int row = 0; row < 3; ++row) {
@@ -50,7 +50,7 @@ int ZELMathTransformation::Inverse(ZELMathTransformation& result) const {
     }
     inverse[9 + row] = -(inv[row][0] * Coef[9] + inv[row][1] * Coef[10] + inv[row][2] * Coef[11]);
   }
-  // 4. A non-finite translation or an inverse too large to represent has no
+  // A non-finite translation or an inverse too large to represent has no
   // usable inverse either.
   if (!std::all_of(inverse, inverse + CoefCount,
                    [](double value) { return std::isfinite(value); })) {

@@ -3,13 +3,12 @@
 #include "Msg/ZELMsgCatalogTable.h"
 #include "System/ZELAllocator.h"
 #include "System/ZELFailureReason.h"
+#include "System/ZELFileIO.h"
 #include "System/ZELResourceLocator.h"
 #include "System/ZELStringHash.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,47 +57,39 @@ struct CatalogText {
 // How reading a catalog file went.
 enum class ReadOutcome { Read, Problem, OutOfMemory };
 
-// The whole file, or an empty text with `problem` set.
+// The whole file, or an empty text with `problem` set. The file is read as
+// big as it was when opened; a file that shrinks meanwhile cannot be read.
 ReadOutcome ReadCatalogFile(const std::string& path, CatalogText& text, std::string& problem) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    problem = "catalog file not found";
-    return ReadOutcome::Problem;
-  }
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) {
-    problem = "catalog file cannot be read: " + error.message();
-    return ReadOutcome::Problem;
-  }
-  if (size > ZELMsgCatalog::MaxFileBytes) {
+  ZELRegularFile file;
+  const std::error_code error =
+      ZELOpenRegularFile(path.c_str(), ZELMsgCatalog::MaxFileBytes, file, ZELLinkPolicy::Follow);
+  if (error == std::errc::file_too_large) {
     problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
               " bytes; not loaded";
     return ReadOutcome::Problem;
   }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::is_a_directory ||
+      error == std::errc::invalid_argument) {
+    problem = "catalog file not found";
+    return ReadOutcome::Problem;
+  }
+  if (error) {
     problem = "catalog file cannot be opened";
     return ReadOutcome::Problem;
   }
-  // Read at most one byte more than allowed, in case the file grew meanwhile.
-  const std::size_t capacity = static_cast<std::size_t>(size) + 1;
-  text.Bytes.reset(static_cast<char*>(ZELAllocator::Allocate(capacity)));
+  const auto size = static_cast<std::size_t>(file.Status.st_size);
+  // One byte more than the text, so that an empty file too has a block.
+  text.Bytes.reset(static_cast<char*>(ZELAllocator::Allocate(size + 1)));
   if (!text.Bytes) {
     problem = "catalog file cannot be read: out of memory; it is read again at the next lookup";
     return ReadOutcome::OutOfMemory;
   }
-  stream.read(text.Bytes.get(), static_cast<std::streamsize>(capacity));
-  const auto got = static_cast<std::size_t>(stream.gcount());
-  if (got > ZELMsgCatalog::MaxFileBytes) {
-    problem = "catalog file larger than " + std::to_string(ZELMsgCatalog::MaxFileBytes) +
-              " bytes; not loaded";
-    return ReadOutcome::Problem;
-  }
-  if (stream.bad()) {
+  if (ZELReadAt(file.Descriptor.Get(), 0,
+                {reinterpret_cast<std::uint8_t*>(text.Bytes.get()), size})) {
     problem = "catalog file cannot be read";
     return ReadOutcome::Problem;
   }
-  text.Length = got;
+  text.Length = size;
   return ReadOutcome::Read;
 }
 
@@ -111,7 +102,7 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
     return &found->second;
   }
 
-  // 1. Read the file; an unreadable one is cached empty and reported once.
+  // Read the file; an unreadable one is cached empty and reported once.
   std::string problem;
   CatalogText text;
   const ReadOutcome outcome = ReadCatalogFile(path, text, problem);
@@ -123,7 +114,7 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
     return nullptr;
   }
 
-  // 2. Parse it and keep its diagnostics with the others.
+  // Parse it and keep its diagnostics with the others.
   ZELMsgCatalogTable table =
       ZELMsgCatalogTable::Parse(outcome == ReadOutcome::Read ? text.View() : "", path);
   for (const ZELMsgDiagnostic& diagnostic : table.GetDiagnostics()) {
@@ -137,8 +128,8 @@ const ZELMsgCatalogTable* LoadTable(const std::string& path) {
 // cannot be read for lack of memory.
 const ZELMsgCatalogTable* FindTable(const ZELString& catalog) {
   CatalogCache& cache = Cache();
-  // 1. Found by name, unless the folder was chosen again since. Only names
-  //    that passed the check below are remembered.
+  // Found by name, unless the folder was chosen again since. Only names
+  // that passed the check below are remembered.
   const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
   if (cache.ByNameVersion != version) {
     cache.ByName.clear();
@@ -147,8 +138,8 @@ const ZELMsgCatalogTable* FindTable(const ZELString& catalog) {
   if (const auto found = cache.ByName.find(catalog.View()); found != cache.ByName.end()) {
     return found->second;
   }
-  // 2. Otherwise by its file, loaded on first use; only a plain catalog name
-  //    reaches the resource folder.
+  // Otherwise by its file, loaded on first use; only a plain catalog name
+  // reaches the resource folder.
   if (!ZELMsgCatalog::IsCatalogName(catalog)) {
     return nullptr;
   }
@@ -176,7 +167,7 @@ ZELUnicodeString Substitute(std::string_view text, const ZELUnicodeString* param
   std::size_t copiedUpTo = 0;
   std::size_t at = 0;
   while ((at = text.find("/P", at)) != std::string_view::npos) {
-    // 1. The longest run of digits after "/P", its value capped so it cannot overflow.
+    // The longest run of digits after "/P", its value capped so it cannot overflow.
     std::size_t end = at + 2;
     long long number = 0;
     while (end < text.size() && IsDigit(text[end])) {
@@ -185,7 +176,7 @@ ZELUnicodeString Substitute(std::string_view text, const ZELUnicodeString* param
       }
       ++end;
     }
-    // 2. Replace it only when it names one of the parameters.
+    // Replace it only when it names one of the parameters.
     if (end == at + 2 || number < 1 || number > count) {
       at += 2;
       continue;
@@ -205,19 +196,16 @@ ZELUnicodeString ZELMsgCatalog::BuildMessage(const ZELString& catalog, const ZEL
                                              const ZELUnicodeString* parameters, int parameterCount,
                                              const ZELUnicodeString& defaultText,
                                              const char* /*last*/) {
-  // 1. The catalog, loaded on first use.
   const ZELMsgCatalogTable* table = FindTable(catalog);
   if (table == nullptr) {
     return defaultText;
   }
 
-  // 2. Look the key up in the (cached) catalog.
   const std::string* text = table->Find(key.View());
   if (text == nullptr) {
     return defaultText;
   }
 
-  // 3. Substitute the parameters, if any.
   if (parameters == nullptr || parameterCount <= 0) {
     return ZELUnicodeString(text->data(), text->size());
   }

@@ -94,60 +94,63 @@ std::size_t SkipBlanks(std::string_view line, std::size_t at) {
   return at;
 }
 
-// Reads one line (without its line break) as blank, comment or entry.
-ParsedLine ReadLine(std::string_view line) {
-  // 1. Refuse what cannot be text before looking at the syntax.
+// Why the line cannot be text, before its syntax is looked at; empty when
+// it can.
+std::string TextProblem(std::string_view line) {
   if (line.size() > ZELMsgCatalogTable::MaxLineBytes) {
-    return Failure("line longer than " + std::to_string(ZELMsgCatalogTable::MaxLineBytes) +
-                   " bytes");
+    return "line longer than " + std::to_string(ZELMsgCatalogTable::MaxLineBytes) + " bytes";
   }
   if (const std::size_t bad = FindInvalidUtf8(line); bad != std::string_view::npos) {
-    return Failure(line[bad] == '\0' ? "NUL byte at column " + std::to_string(bad + 1)
-                                     : "byte " + Describe(line[bad]) + " at column " +
-                                           std::to_string(bad + 1) + " is not UTF-8 text");
+    return line[bad] == '\0' ? "NUL byte at column " + std::to_string(bad + 1)
+                             : "byte " + Describe(line[bad]) + " at column " +
+                                   std::to_string(bad + 1) + " is not UTF-8 text";
   }
+  return {};
+}
 
-  // 2. Blank and comment lines.
-  std::size_t at = SkipBlanks(line, 0);
-  if (at == line.size() || line.substr(at, 2) == "//") {
-    return {};
-  }
+// Each step of an entry reads from `at` on, leaves `at` after what it read
+// and gives why the line is no entry, or nothing.
 
-  // 3. The key, up to a blank or '='.
-  ParsedLine result;
+// The key, up to a blank or '='.
+std::string ReadKey(std::string_view line, std::size_t& at, std::string& key) {
   const std::size_t keyStart = at;
   while (at < line.size() && !IsBlank(line[at]) && line[at] != '=') {
     if (!IsKeyCharacter(line[at])) {
-      return Failure("character " + Describe(line[at]) + " is not allowed in a key");
+      return "character " + Describe(line[at]) + " is not allowed in a key";
     }
     ++at;
   }
   if (at == keyStart) {
-    return Failure("empty key before '='");
+    return "empty key before '='";
   }
-  result.Key.assign(line.substr(keyStart, at - keyStart));
+  key.assign(line.substr(keyStart, at - keyStart));
+  return {};
+}
 
-  // 4. '=' and the opening quote.
+// '=' and the opening quote.
+std::string ReadOpening(std::string_view line, std::size_t& at, const std::string& key) {
   at = SkipBlanks(line, at);
   if (at == line.size() || line[at] != '=') {
-    return Failure("missing '=' after the key \"" + result.Key + "\"");
+    return "missing '=' after the key \"" + key + "\"";
   }
   at = SkipBlanks(line, at + 1);
   if (at == line.size() || line[at] != '"') {
-    return Failure("missing opening quote of the text of \"" + result.Key + "\"");
+    return "missing opening quote of the text of \"" + key + "\"";
   }
   ++at;
+  return {};
+}
 
-  // 5. The text, unescaped, up to the closing quote.
-  bool closed = false;
+// The text, unescaped, up to the closing quote.
+std::string ReadText(std::string_view line, std::size_t& at, const std::string& key,
+                     std::string& text) {
   while (at < line.size()) {
     const char c = line[at++];
     if (c == '"') {
-      closed = true;
-      break;
+      return {};
     }
     if (c != '\\') {
-      result.Text += c;
+      text += c;
       continue;
     }
     if (at == line.size()) {
@@ -157,28 +160,54 @@ ParsedLine ReadLine(std::string_view line) {
     switch (escaped) {
     case '"':
     case '\\':
-      result.Text += escaped;
+      text += escaped;
       break;
     case 'n':
-      result.Text += '\n';
+      text += '\n';
       break;
     default:
-      return Failure("unknown escape sequence '\\" + std::string(1, escaped) +
-                     "' in the text of \"" + result.Key + "\"");
+      return "unknown escape sequence '\\" + std::string(1, escaped) + "' in the text of \"" + key +
+             "\"";
     }
   }
-  if (!closed) {
-    return Failure("unterminated quote in the text of \"" + result.Key + "\"");
-  }
+  return "unterminated quote in the text of \"" + key + "\"";
+}
 
-  // 6. The closing ';' and nothing after it but blanks or a comment.
+// The closing ';' and nothing after it but blanks or a comment.
+std::string ReadEnd(std::string_view line, std::size_t& at, const std::string& key) {
   at = SkipBlanks(line, at);
   if (at == line.size() || line[at] != ';') {
-    return Failure("missing ';' after the text of \"" + result.Key + "\"");
+    return "missing ';' after the text of \"" + key + "\"";
   }
   at = SkipBlanks(line, at + 1);
   if (at != line.size() && line.substr(at, 2) != "//") {
-    return Failure("unexpected text after ';' of \"" + result.Key + "\"");
+    return "unexpected text after ';' of \"" + key + "\"";
+  }
+  return {};
+}
+
+// Reads one line (without its line break) as blank, comment or entry.
+ParsedLine ReadLine(std::string_view line) {
+  if (std::string problem = TextProblem(line); !problem.empty()) {
+    return Failure(std::move(problem));
+  }
+  std::size_t at = SkipBlanks(line, 0);
+  if (at == line.size() || line.substr(at, 2) == "//") {
+    return {}; // blank or comment
+  }
+  ParsedLine result;
+  std::string problem = ReadKey(line, at, result.Key);
+  if (problem.empty()) {
+    problem = ReadOpening(line, at, result.Key);
+  }
+  if (problem.empty()) {
+    problem = ReadText(line, at, result.Key, result.Text);
+  }
+  if (problem.empty()) {
+    problem = ReadEnd(line, at, result.Key);
+  }
+  if (!problem.empty()) {
+    return Failure(std::move(problem));
   }
   result.What = ParsedLine::Kind::Entry;
   return result;
@@ -190,12 +219,12 @@ ZELMsgCatalogTable ZELMsgCatalogTable::Parse(std::string_view content, const std
   ZELMsgCatalogTable table;
   table.File = file;
 
-  // 1. An opening byte-order mark is not part of the first line.
+  // An opening byte-order mark is not part of the first line.
   if (content.substr(0, 3) == "\xEF\xBB\xBF") {
     content.remove_prefix(3);
   }
 
-  // 2. Line by line; the last line need not end with a line break.
+  // Line by line; the last line need not end with a line break.
   int lineNumber = 0;
   while (!content.empty()) {
     ++lineNumber;
@@ -208,7 +237,7 @@ ZELMsgCatalogTable ZELMsgCatalogTable::Parse(std::string_view content, const std
     table.ParseLine(line, lineNumber);
   }
 
-  // 3. Say how many problems did not fit in the list.
+  // Say how many problems did not fit in the list.
   if (table.LeftOutDiagnostics > 0) {
     table.Diagnostics.push_back(
         {file, 0, std::to_string(table.LeftOutDiagnostics) + " further problems not listed"});

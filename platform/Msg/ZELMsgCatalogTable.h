@@ -1,13 +1,22 @@
 #pragma once
 // The entries of one message catalog, parsed from the catalog's text: a
 // table from key to text, and the diagnostics of the lines that were refused.
-// A value type; ZELMsgCatalog keeps one per loaded catalog file. The text
-// format is described in ZELMsgCatalog.h.
+// A value type; ZELMsgCatalog keeps one per loaded catalog file.
 //
-// Parsing never fails as a whole: every line that is not a well-formed entry,
-// a comment or blank is reported with its line number and skipped, and the
-// rest of the text still loads. At most MaxDiagnostics problems are listed per
-// file; one closing diagnostic counts the ones left out.
+// The text is UTF-8 (an opening byte-order mark is skipped), one item per
+// line, lines ended by LF or CR LF: blank lines, comment lines ("//" as the
+// first non-blank characters) and entries:
+//
+//   Thumbnail.Main.Tooltip = "Keyframe /P1 of /P2"; // an optional comment
+//
+// A key is one or more of A-Z a-z 0-9 '_' '.' '-'; spaces or tabs may stand
+// between the parts. Inside the quotes \" stands for a quote, \\ for a
+// backslash and \n for a line break; a text stays on its line. Parsing never
+// fails as a whole: every other line (a broken entry, bytes that are not
+// UTF-8, a NUL byte, a line over MaxLineBytes) is reported with its line
+// number and skipped, and so is the second definition of a key; the rest
+// loads. At most MaxDiagnostics problems are listed per file; one closing
+// diagnostic counts the ones left out.
 
 #include "Msg/ZELMsgDiagnostic.h"
 #include "System/ZELPlatformExport.h"

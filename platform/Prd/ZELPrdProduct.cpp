@@ -84,7 +84,7 @@ HRESULT ZELPrdProduct::AddChild(ZELPrdProduct* child) {
   if (child == nullptr) {
     return E_POINTER;
   }
-  // 1. Refuse a cycle: the child may be neither this product nor a father of it.
+  // Refuse a cycle: the child may be neither this product nor a father of it.
   for (const ZELPrdProduct* ancestor = this; ancestor != nullptr; ancestor = ancestor->Father) {
     if (ancestor == child) {
       return E_INVALIDARG;
@@ -93,13 +93,13 @@ HRESULT ZELPrdProduct::AddChild(ZELPrdProduct* child) {
   if (child->Father == this) {
     return S_OK;
   }
-  // 2. Take the new reference before the old father drops its own, so that
-  //    a child held by its father alone survives the move.
+  // Take the new reference before the old father drops its own, so that
+  // a child held by its father alone survives the move.
   auto held = ZELRefPtr<ZELPrdProduct>::Retain(child);
   if (child->Father != nullptr) {
     (void)child->Father->RemoveChild(child);
   }
-  // 3. This product becomes its father and holds it.
+  // This product becomes its father and holds it.
   Children.push_back(std::move(held));
   child->Father = this;
   return S_OK;

@@ -3,19 +3,6 @@
 #include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaSettingManager.h"
 
-#include <charconv>
-#include <string>
-
-namespace {
-
-std::string ValueOf(const char* name) {
-  ZELString value;
-  (void)ZELRbaSettingManager::GetManager()->GetSettingValue(ZELString(name), value);
-  return std::string(value.View());
-}
-
-} // namespace
-
 ZELRbaCacheSettings::ZELRbaCacheSettings(ZELRbaImageStore& store) : Store(store) {
   ApplyFolder();
   ApplyBytes();
@@ -27,28 +14,20 @@ ZELRbaCacheSettings::~ZELRbaCacheSettings() {
 }
 
 void ZELRbaCacheSettings::SettingChanged(std::string_view name) {
-  if (name.empty() || name == ZELRbaSettingManager::ThumbnailCacheFolderSetting) {
+  if (name.empty() || name == ZELRbaSettingManager::ThumbnailCacheFolder.Name) {
     ApplyFolder();
   }
-  if (name.empty() || name == ZELRbaSettingManager::ThumbnailCacheBytesSetting) {
+  if (name.empty() || name == ZELRbaSettingManager::ThumbnailCacheBytes.Name) {
     ApplyBytes();
   }
 }
 
-std::uint64_t ZELRbaCacheSettings::ParseByteCount(std::string_view value) {
-  std::uint64_t bytes = 0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, bytes);
-  if (value.empty() || error != std::errc() || stop != end || value.front() == '+') {
-    return ZELRbaImageStore::DefaultCacheBytes;
-  }
-  return bytes;
-}
-
 void ZELRbaCacheSettings::ApplyFolder() {
-  Store.SetCacheFolder(ValueOf(ZELRbaSettingManager::ThumbnailCacheFolderSetting));
+  Store.SetCacheFolder(
+      ZELRbaSettingManager::GetManager()->Get(ZELRbaSettingManager::ThumbnailCacheFolder));
 }
 
 void ZELRbaCacheSettings::ApplyBytes() {
-  Store.SetCacheBytes(ParseByteCount(ValueOf(ZELRbaSettingManager::ThumbnailCacheBytesSetting)));
+  Store.SetCacheBytes(
+      ZELRbaSettingManager::GetManager()->Get(ZELRbaSettingManager::ThumbnailCacheBytes));
 }

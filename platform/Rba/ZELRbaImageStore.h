@@ -83,6 +83,7 @@
 // store reads those of its entries' images to tell which are held). No
 // exception leaves the store.
 
+#include "Image/ZELImagePictureLimits.h"
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaCacheFolder.h"
 #include "Rba/ZELRbaImageMemory.h"
@@ -116,10 +117,9 @@ public:
   static constexpr const char* FolderEnvironmentVariable =
       ZELRbaCacheFolder::FolderEnvironmentVariable;
   static constexpr const char* FolderName = ZELRbaCacheFolder::FolderName;
-  // The largest picture that goes to the folder or is read from it: the
-  // bounds of the platform's off-screen pictures (ZELVisPrintSupport).
-  static constexpr unsigned int MaxPictureSide = 8192;
-  static constexpr std::uint64_t MaxPictureArea = std::uint64_t{8192} * 4096;
+  // The largest picture that goes to the folder or is read from it.
+  static constexpr unsigned int MaxPictureSide = ZELImagePictureLimits::MaxSide;
+  static constexpr std::uint64_t MaxPictureArea = ZELImagePictureLimits::MaxArea;
   // The largest cache file read: the largest picture as RGBA rows with their
   // filter bytes, stored uncompressed, plus 1/256 for the deflate blocks' and
   // the chunks' overhead (far less than that) and 64 KiB for the rest.

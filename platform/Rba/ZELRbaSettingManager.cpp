@@ -1,10 +1,12 @@
 #include "Rba/ZELRbaSettingManager.h"
 
 #include "Rba/ZELRbaCacheFolder.h"
+#include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaSettingObserver.h"
 
 #include <algorithm>
-
+#include <charconv>
+#include <optional>
 #include <string_view>
 
 ZEL_DEFINE_CLASS(ZELRbaSettingManager, ZELBaseUnknown, "ZELRenderingServices")
@@ -12,23 +14,61 @@ ZEL_DEFINE_CLASS(ZELRbaSettingManager, ZELBaseUnknown, "ZELRenderingServices")
 // Made at load, so that it is never counted as made by whoever asks first.
 ZELRbaSettingManager ZELRbaSettingManager::ProcessManager;
 
+constinit const ZELRbaSetting<std::string> ZELRbaSettingManager::DomeImage{
+    "DomeImage", [] { return std::string("ZELDefaultDome.hdr"); }};
+constinit const ZELRbaSetting<std::string> ZELRbaSettingManager::ThumbnailCacheFolder{
+    "ThumbnailCacheFolder", &ZELRbaCacheFolder::GetDefaultPath};
+constinit const ZELRbaSetting<std::uint64_t> ZELRbaSettingManager::ThumbnailCacheBytes{
+    "ThumbnailCacheBytes", [] { return ZELRbaImageStore::DefaultCacheBytes; }};
+
 namespace {
 
-// The built-in default of `name`, or false when it is not a built-in setting.
-bool GetBuiltInDefault(std::string_view name, std::string& value) {
-  if (name == ZELRbaSettingManager::DomeImageSetting) {
-    value = ZELRbaSettingManager::DefaultDomeImage;
-    return true;
+using TextSetting = ZELRbaSetting<std::string>;
+using CountSetting = ZELRbaSetting<std::uint64_t>;
+using BuiltIn = std::variant<const TextSetting*, const CountSetting*>;
+
+// The built-in setting named `name`, or none.
+std::optional<BuiltIn> FindBuiltIn(std::string_view name) {
+  const BuiltIn builtIns[] = {&ZELRbaSettingManager::DomeImage,
+                              &ZELRbaSettingManager::ThumbnailCacheFolder,
+                              &ZELRbaSettingManager::ThumbnailCacheBytes};
+  for (const BuiltIn& builtIn : builtIns) {
+    if (std::visit([&](const auto* setting) { return name == setting->Name; }, builtIn)) {
+      return builtIn;
+    }
   }
-  if (name == ZELRbaSettingManager::ThumbnailCacheFolderSetting) {
-    value = ZELRbaCacheFolder::GetDefaultPath();
-    return true;
+  return std::nullopt;
+}
+
+std::string TextOf(const std::variant<std::string, std::uint64_t>& value) {
+  if (const auto* count = std::get_if<std::uint64_t>(&value)) {
+    return std::to_string(*count);
   }
-  if (name == ZELRbaSettingManager::ThumbnailCacheBytesSetting) {
-    value = ZELRbaSettingManager::DefaultThumbnailCacheBytes;
-    return true;
+  return std::get<std::string>(value);
+}
+
+// The count that `text` writes in decimal digits, or none.
+std::optional<std::uint64_t> ParseCount(std::string_view text) {
+  std::uint64_t count = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (text.empty() || error != std::errc() || stop != end || text.front() == '+') {
+    return std::nullopt;
   }
-  return false;
+  return count;
+}
+
+// The value set under the setting's name if it is of the setting's type (a
+// host may have set text under a name of its own), else the default.
+template <typename Value, typename Values>
+Value ValueOrDefault(const Values& values, const ZELRbaSetting<Value>& setting) {
+  const auto found = values.find(std::string_view(setting.Name));
+  if (found != values.end()) {
+    if (const Value* value = std::get_if<Value>(&found->second)) {
+      return *value;
+    }
+  }
+  return setting.Default();
 }
 
 } // namespace
@@ -40,15 +80,15 @@ ZELRbaSettingManager::~ZELRbaSettingManager() = default;
 ZELRbaSettingManager* ZELRbaSettingManager::GetManager() { return &ProcessManager; }
 
 HRESULT ZELRbaSettingManager::GetSettingValue(const ZELString& name, ZELString& value) {
+  std::string text;
   if (const auto found = Values.find(name.View()); found != Values.end()) {
-    value = ZELString(found->second.c_str(), found->second.size());
-    return S_OK;
-  }
-  std::string builtIn;
-  if (!GetBuiltInDefault(name.View(), builtIn)) {
+    text = TextOf(found->second);
+  } else if (const auto builtIn = FindBuiltIn(name.View())) {
+    text = std::visit([](const auto* setting) { return TextOf(setting->Default()); }, *builtIn);
+  } else {
     return E_INVALIDARG;
   }
-  value = ZELString(builtIn.c_str(), builtIn.size());
+  value = ZELString(text.c_str(), text.size());
   return S_OK;
 }
 
@@ -56,16 +96,22 @@ HRESULT ZELRbaSettingManager::SetSettingValue(const ZELString& name, const ZELSt
   if (name.IsEmpty()) {
     return E_INVALIDARG;
   }
-  Values.insert_or_assign(std::string(name.View()), std::string(value.View()));
-  Notify(name.View());
+  const auto builtIn = FindBuiltIn(name.View());
+  if (builtIn && std::holds_alternative<const CountSetting*>(*builtIn)) {
+    const std::optional<std::uint64_t> count = ParseCount(value.View());
+    if (!count) {
+      return E_INVALIDARG;
+    }
+    Store(name.View(), *count);
+    return S_OK;
+  }
+  Store(name.View(), std::string(value.View()));
   return S_OK;
 }
 
 HRESULT ZELRbaSettingManager::ResetSettingValue(const ZELString& name) {
-  std::string builtIn;
-  const bool isBuiltIn = GetBuiltInDefault(name.View(), builtIn);
   const auto found = Values.find(name.View());
-  if (found == Values.end() && !isBuiltIn) {
+  if (found == Values.end() && !FindBuiltIn(name.View())) {
     return E_INVALIDARG;
   }
   if (found != Values.end()) {
@@ -78,6 +124,27 @@ HRESULT ZELRbaSettingManager::ResetSettingValue(const ZELString& name) {
 void ZELRbaSettingManager::ResetAllSettings() {
   Values.clear();
   Notify({});
+}
+
+std::string ZELRbaSettingManager::Get(const ZELRbaSetting<std::string>& setting) const {
+  return ValueOrDefault(Values, setting);
+}
+
+std::uint64_t ZELRbaSettingManager::Get(const ZELRbaSetting<std::uint64_t>& setting) const {
+  return ValueOrDefault(Values, setting);
+}
+
+void ZELRbaSettingManager::Set(const ZELRbaSetting<std::string>& setting, std::string value) {
+  Store(setting.Name, std::move(value));
+}
+
+void ZELRbaSettingManager::Set(const ZELRbaSetting<std::uint64_t>& setting, std::uint64_t value) {
+  Store(setting.Name, value);
+}
+
+void ZELRbaSettingManager::Store(std::string_view name, Value value) {
+  Values.insert_or_assign(std::string(name), std::move(value));
+  Notify(name);
 }
 
 void ZELRbaSettingManager::AddObserver(ZELRbaSettingObserver* observer) {

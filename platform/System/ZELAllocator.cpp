@@ -1,3 +1,22 @@
+// How the allocator keeps its blocks. Each block carries its size in a
+// small header before it, so that Free
+// knows what goes; blocks keep malloc's alignment.
+//
+// Small blocks (up to 512 bytes with the header: objects, most of what the
+// widget toolkit makes) come from free lists, one per 16-byte size class,
+// refilled from 64 KiB slabs; a freed one waits on its list for the next
+// block of its class, so making and dropping objects costs no trip through
+// malloc, and memory once used for small blocks stays with the allocator.
+// Larger blocks come from malloc. Buffers (AllocateBuffer: pixels) are
+// counted and failed like any block, but a freed one waits in a pool
+// bounded in bytes (ZELBufferPool, DefaultBufferPoolBytes) for the next
+// buffer of its size, so that its pages stay mapped. Under AddressSanitizer
+// or Valgrind every block comes from malloc, so that the checkers see each
+// one (under Valgrind without the header, its size kept to the side).
+//
+// Only the user-interface thread's blocks use the free lists. Other
+// threads' blocks come from malloc, and a small block of the user-interface
+// thread that another thread frees goes back to it.
 #include "System/ZELAllocator.h"
 
 #include "System/ZELBufferPool.h"

@@ -7,30 +7,12 @@
 //   ZELAllocator::CancelFailure();
 //
 // The allocator never throws; a failed allocation yields null and the
-// new-expression then runs no constructor.
-//
-// Statistics: blocks and the bytes asked for, as they are allocated and
-// freed. Each block carries its size in a small header before it, so that
-// Free knows what goes; blocks keep malloc's alignment.
-//
-// Small blocks (up to 512 bytes with the header: objects, most of what the
-// widget toolkit makes) come from free lists, one per 16-byte size class,
-// refilled from 64 KiB slabs; a freed one waits on its list for the next
-// block of its class, so making and dropping objects costs no trip through
-// malloc, and memory once used for small blocks stays with the allocator.
-// Larger blocks come from malloc. Buffers (AllocateBuffer: pixels) are
-// counted and failed like any block, but a freed one waits in a pool
-// bounded in bytes (ZELBufferPool, DefaultBufferPoolBytes) for the next
-// buffer of its size, so that its pages stay mapped. Under AddressSanitizer or Valgrind every
-// block comes from malloc, so that the checkers see each one (under Valgrind
-// without the header, its size kept to the side).
-//
-// Threads: the object model belongs to the user-interface thread, taken to
-// be the first thread that allocates. Its blocks use the free lists and its
-// allocations alone count towards FailNthAllocation. Other threads may
-// allocate and free too (an image store read, say): their blocks come from
-// malloc, a small block of the user-interface thread that they free goes
-// back to it, and the statistics count all of them.
+// new-expression then runs no constructor. Statistics count the blocks and
+// the bytes asked for, as they are allocated and freed. The object model
+// belongs to the user-interface thread, taken to be the first thread that
+// allocates: its allocations alone count towards FailNthAllocation. Other
+// threads may allocate and free too (an image store read, say), and the
+// statistics count all of them.
 
 #include "System/ZELPlatformExport.h"
 

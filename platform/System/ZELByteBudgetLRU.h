@@ -3,29 +3,10 @@
 // the number of bytes it stands for, the least recently used going first when
 // the bytes exceed the budget. The cache owns its values: a dropped value is
 // destroyed at once, so a value that holds a reference (a ZELRefPtr)
-// releases it there.
-//
-// Held values. The Held test says whether someone besides the cache keeps a
-// value alive (an image that a widget still shows, say). A held value costs
-// nothing against the budget, since dropping it would free nothing, and is
-// never dropped while it is held; the budget bounds the values that the
-// cache alone keeps alive. Whether a value is held is asked when the cache
-// trims (after an Insert or a new budget), so a value let go of elsewhere
-// counts from the next trim on. The value being stored is asked with
-// `justStored` true, so that the test can leave out the storer's own hold
-// (a caller handing an image over still holds it during the call). A value
-// larger than the whole budget is kept only while it is held (storing an
-// unheld one drops an older value of the same key) and pushes nothing else
-// out. The default test holds nothing.
-//
-// Admission. Plain: one order, finding a value makes it the most recent.
-// Segmented (a segmented LRU): new values enter a probation part and move to
-// a protected part when they are found or stored again; values leave the
-// probation part first, and the protected part keeps at most 3/4 of the
-// budget (ProtectedQuarters): beyond that, at a trim, its least recent
-// values go back to the probation part, behind the values there, so they
-// are the next to go. One pass over many new values therefore
-// passes through the probation part and leaves the values used twice alone.
+// releases it there. A value that someone else holds (the Held test, below)
+// costs nothing against the budget and is never dropped while held; a
+// segmented admission (ZELCacheAdmission, below) keeps values used twice
+// from one pass over many new ones.
 //
 // No exception leaves it: when memory for the bookkeeping runs out, Insert
 // keeps nothing and says so. It takes no lock; its owner serialises access.
@@ -42,6 +23,19 @@
 #include <unordered_map>
 #include <utility>
 
+// Held values. The Held test says whether someone besides the cache keeps a
+// value alive (an image that a widget still shows, say). A held value costs
+// nothing against the budget, since dropping it would free nothing, and is
+// never dropped while it is held; the budget bounds the values that the
+// cache alone keeps alive. Whether a value is held is asked when the cache
+// trims (after an Insert or a new budget), so a value let go of elsewhere
+// counts from the next trim on. The value being stored is asked with
+// `justStored` true, so that the test can leave out the storer's own hold
+// (a caller handing an image over still holds it during the call). A value
+// larger than the whole budget is kept only while it is held (storing an
+// unheld one drops an older value of the same key) and pushes nothing else
+// out.
+//
 // The Held test of a cache whose values nobody else keeps.
 struct ZELNeverHeld {
   template <class Value> bool operator()(const Value& /*value*/, bool /*justStored*/) const {
@@ -49,6 +43,14 @@ struct ZELNeverHeld {
   }
 };
 
+// Admission. Plain: one order, finding a value makes it the most recent.
+// Segmented (a segmented LRU): new values enter a probation part and move to
+// a protected part when they are found or stored again; values leave the
+// probation part first, and the protected part keeps at most 3/4 of the
+// budget (ProtectedQuarters): beyond that, at a trim, its least recent
+// values go back to the probation part, behind the values there, so they
+// are the next to go. One pass over many new values therefore passes
+// through the probation part and leaves the values used twice alone.
 enum class ZELCacheAdmission { Plain, Segmented };
 
 template <class Value, class Held = ZELNeverHeld> class ZELByteBudgetLRU {

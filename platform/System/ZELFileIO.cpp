@@ -99,11 +99,12 @@ std::error_code ZELReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> 
   return {};
 }
 
-std::error_code ZELOpenRegularFile(const char* path, std::uint64_t maxBytes,
-                                   ZELRegularFile& file) noexcept {
+std::error_code ZELOpenRegularFile(const char* path, std::uint64_t maxBytes, ZELRegularFile& file,
+                                   ZELLinkPolicy links) noexcept {
   file = ZELRegularFile{};
   // O_NONBLOCK: a FIFO planted under the name must not hang the open.
-  ZELFileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  const int linkFlag = links == ZELLinkPolicy::Refuse ? O_NOFOLLOW : 0;
+  ZELFileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | linkFlag | O_CLOEXEC));
   if (!fd.IsOpen()) {
     return LastError();
   }
@@ -127,4 +128,17 @@ std::error_code ZELOpenRegularFile(const char* path, std::uint64_t maxBytes,
   file.Descriptor = std::move(fd);
   file.Status = status;
   return {};
+}
+
+std::error_code ZELReadFile(const char* path, std::uint64_t maxBytes,
+                            std::vector<std::uint8_t>& bytes, ZELLinkPolicy links) noexcept {
+  bytes.clear();
+  if (path == nullptr) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  ZELRegularFile file;
+  if (const std::error_code error = ZELOpenRegularFile(path, maxBytes, file, links)) {
+    return error;
+  }
+  return ZELReadAll(file.Descriptor.Get(), maxBytes, bytes);
 }

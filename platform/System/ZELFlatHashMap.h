@@ -2,14 +2,6 @@
 // A hash map from small keys (integers, pointers) to values, kept in one
 // array: no allocation per entry, only when the array grows.
 //
-// Placement: keys are spread by Fibonacci hashing, integers by runs of 16
-// (keys that differ only in their lowest four bits, such as ids handed out
-// in sequence, sit side by side, so that work on related keys stays within a
-// cache line or two). Collisions are resolved by linear probing in Robin
-// Hood order (an entry never sits farther from its home than the one it
-// passed over), so a search for a missing key stops as soon as it is farther
-// from home than the entry in its way; an erased entry's followers move back.
-//
 // The key Key{} (0, null) marks an empty slot and cannot be stored. Values
 // must be default-constructible and movable. Pointers to values stay valid
 // until the next insertion or erasure. The array grows when half full (which
@@ -85,6 +77,14 @@ private:
     Value SlotValue{};
   };
 
+  // Placement: keys are spread by Fibonacci hashing, integers by runs of 16
+  // (keys that differ only in their lowest four bits, such as ids handed out
+  // in sequence, sit side by side, so that work on related keys stays within
+  // a cache line or two). Collisions are resolved by linear probing in Robin
+  // Hood order (an entry never sits farther from its home than the one it
+  // passed over), so a search for a missing key stops as soon as it is
+  // farther from home than the entry in its way; an erased entry's followers
+  // move back.
   [[nodiscard]] std::size_t Home(Key key) const {
     constexpr std::uint64_t Golden = 0x9E3779B97F4A7C15ULL; // 2^64 / golden ratio
     if constexpr (std::is_pointer_v<Key>) {

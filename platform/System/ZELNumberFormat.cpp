@@ -52,39 +52,89 @@ bool NearHalf(double scaled) {
   return std::fabs(fraction - 0.5) < 1e-8;
 }
 
+// The six significant digits of `magnitude` as an integer and its decimal
+// exponent, or false where only the exact conversion can tell them. The
+// exponent comes from the binary one: floor(e2 * log10(2)) is the exponent
+// of 2^e2, so that of the value is it or the next one. A value that rounds
+// to 1000000 belongs to the next decade: scaled again with the next
+// exponent, it gives 100000 when it rounded up into that decade.
+bool SixDigits(double magnitude, std::uint32_t& digits, int& exponent) {
+  const int binaryExponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+  exponent = (binaryExponent * 78913) >> 18; // 78913 / 2^18 is log10(2) rounded down
+  if (exponent < -16 || exponent > 26) {
+    return false;
+  }
+  double scaled = ScaleToSixDigits(magnitude, exponent);
+  if (NearHalf(scaled)) {
+    return false;
+  }
+  digits = static_cast<std::uint32_t>(scaled + 0.5);
+  if (digits >= 1000000U) {
+    ++exponent;
+    scaled = ScaleToSixDigits(magnitude, exponent);
+    if (NearHalf(scaled)) {
+      return false;
+    }
+    digits = static_cast<std::uint32_t>(scaled + 0.5);
+  }
+  return digits >= 100000U && digits <= 999999U; // never otherwise; never print a wrong digit
+}
+
+// printf's fixed notation of `count` digits with the decimal `exponent`
+// (-4 to 5) at `out`; the end of what was written.
+char* LayOutFixed(char* out, const char* digits, int count, int exponent) {
+  if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) {
+      *out++ = i < count ? digits[i] : '0';
+    }
+    if (count > exponent + 1) {
+      *out++ = '.';
+      for (int i = exponent + 1; i < count; ++i) {
+        *out++ = digits[i];
+      }
+    }
+    return out;
+  }
+  *out++ = '0';
+  *out++ = '.';
+  for (int i = -1; i > exponent; --i) {
+    *out++ = '0';
+  }
+  for (int i = 0; i < count; ++i) {
+    *out++ = digits[i];
+  }
+  return out;
+}
+
+// printf's d.ddddde+XX, with at least two exponent digits.
+char* LayOutExponent(char* out, const char* digits, int count, int exponent) {
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    for (int i = 1; i < count; ++i) {
+      *out++ = digits[i];
+    }
+  }
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int absolute = exponent < 0 ? -exponent : exponent;
+  *out++ = static_cast<char>('0' + absolute / 10);
+  *out++ = static_cast<char>('0' + absolute % 10);
+  return out;
+}
+
 // "%g" for the magnitudes met in practice, several times cheaper than the
 // exact conversion: the six significant digits are the scaled value rounded
 // to an integer, exact unless the scaled value is near a half (see above).
 // Everything else goes to the exact conversion.
 int FormatGeneral(std::string& text, double value) {
-  // 1. Decimal exponent from the binary one: floor(e2 * log10(2)) is the
-  // exponent of 2^e2, so that of the value is it or the next one.
   const double magnitude = std::fabs(value);
   if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) { // zero, denormal, infinite, NaN
     return FormatGeneralExact(text, value);
   }
-  const int binaryExponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
-  int exponent = (binaryExponent * 78913) >> 18; // 78913 / 2^18 is log10(2) rounded down
-  if (exponent < -16 || exponent > 26) {
-    return FormatGeneralExact(text, value);
-  }
-  // 2. Six significant digits. A value that rounds to 1000000 belongs to the
-  // next decade: scale again with the next exponent (it then gives 100000
-  // when the value rounded up into that decade).
-  double scaled = ScaleToSixDigits(magnitude, exponent);
-  if (NearHalf(scaled)) {
-    return FormatGeneralExact(text, value);
-  }
-  auto digitsValue = static_cast<std::uint32_t>(scaled + 0.5);
-  if (digitsValue >= 1000000U) {
-    ++exponent;
-    scaled = ScaleToSixDigits(magnitude, exponent);
-    if (NearHalf(scaled)) {
-      return FormatGeneralExact(text, value);
-    }
-    digitsValue = static_cast<std::uint32_t>(scaled + 0.5);
-  }
-  if (digitsValue < 100000U || digitsValue > 999999U) { // cannot happen; never print a wrong digit
+  std::uint32_t digitsValue = 0;
+  int exponent = 0;
+  if (!SixDigits(magnitude, digitsValue, exponent)) {
     return FormatGeneralExact(text, value);
   }
   char digits[6];
@@ -96,48 +146,13 @@ int FormatGeneral(std::string& text, double value) {
   while (count > 1 && digits[count - 1] == '0') { // %g drops trailing zeros
     --count;
   }
-  // 3. printf's layout: fixed notation for exponents from -4 to 5, else
-  // d.ddddde+XX with at least two exponent digits.
   char buffer[32];
   char* out = buffer;
   if (value < 0) {
     *out++ = '-';
   }
-  if (exponent >= -4 && exponent < 6) {
-    if (exponent >= 0) {
-      for (int i = 0; i <= exponent; ++i) {
-        *out++ = i < count ? digits[i] : '0';
-      }
-      if (count > exponent + 1) {
-        *out++ = '.';
-        for (int i = exponent + 1; i < count; ++i) {
-          *out++ = digits[i];
-        }
-      }
-    } else {
-      *out++ = '0';
-      *out++ = '.';
-      for (int i = -1; i > exponent; --i) {
-        *out++ = '0';
-      }
-      for (int i = 0; i < count; ++i) {
-        *out++ = digits[i];
-      }
-    }
-  } else {
-    *out++ = digits[0];
-    if (count > 1) {
-      *out++ = '.';
-      for (int i = 1; i < count; ++i) {
-        *out++ = digits[i];
-      }
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int absolute = exponent < 0 ? -exponent : exponent;
-    *out++ = static_cast<char>('0' + absolute / 10);
-    *out++ = static_cast<char>('0' + absolute % 10);
-  }
+  out = exponent >= -4 && exponent < 6 ? LayOutFixed(out, digits, count, exponent)
+                                       : LayOutExponent(out, digits, count, exponent);
   text.assign(buffer, static_cast<std::size_t>(out - buffer));
   return 0;
 }

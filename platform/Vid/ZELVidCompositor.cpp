@@ -1,3 +1,39 @@
+// How the compositor draws each kind of widget:
+//
+//   - a collection: its colour over its rectangle, blended by the colour's
+//     alpha, then its placed, visible children;
+//   - a button: its own drawing (background colour with its alpha; the
+//     texture of its current state fitted into the icon dimension with its
+//     proportions kept and centred, nearest pixel; a push button's frame),
+//     then its label;
+//   - a textured primitive (a square): its texture over its rectangle, or
+//     centred at its own size for a square with a non-zero option, its alpha
+//     multiplied by the texture alpha, bilinear where the texture filter is
+//     set and nearest otherwise.
+//
+// A texture drawn smaller than it is shows, instead, the area average of
+// its pixels, which its control keeps for the next composition
+// (ZELVidScaledTexture).
+//
+// Choices the toolkit leaves open:
+//   - State: a control is drawn in its current state, ZELVidState_Normal, or
+//     ZELVidState_Active while the pointer is over it (ZELVidPointer switches
+//     it on entry and leave, so a pressed button is Active).
+//   - Labels: one line in the control's text font, in the text colour of the
+//     Normal state whatever the current state (the Active state changes only
+//     the texture). The line box (advance width by ascender plus descender)
+//     is aligned inside the control's rectangle less TextMargin pixels on each
+//     side: the first alignment value 0 left, 1 centred, 2 right; the second 0
+//     top, 1 middle, 2 bottom; any other value counts as 0. It lands on whole
+//     pixels. A line wider than that room is shortened to end in an ellipsis;
+//     what still overflows the control is cut off at its edges. Each glyph
+//     has a halo that keeps it readable on any picture (ZELVidLabelInk).
+//   - Animations: frame k shows from k / rate seconds on, looping, where the
+//     rate is the animation's ticks per second (one tick per frame;
+//     DefaultFramesPerSecond when it gives none); times before 0 show frame 0.
+//     Composing moves each animation it draws to the frame of that time, as
+//     the toolkit's timer would; one whose animation flag is off stays where
+//     it is.
 #include "Vid/ZELVidCompositor.h"
 
 #include "Image/ZELPixelAnimation.h"
@@ -60,7 +96,7 @@ void ZELVidCompositor::Pass::Paint(ZELVidWidget& widget) {
   if (widget.GetVisibleFlag() == 0) {
     return;
   }
-  // 1. A collection: its colour, then its placed children bottom to top.
+  // A collection: its colour, then its placed children bottom to top.
   if (widget.IsAKindOf("ZELVidLayCollection") != 0) {
     auto& collection = static_cast<ZELVidLayCollection&>(widget);
     ZELVidPaint::FillRectangle(Target, collection.GetRectangle(), collection.GetColor());
@@ -69,8 +105,8 @@ void ZELVidCompositor::Pass::Paint(ZELVidWidget& widget) {
     }
     return;
   }
-  // 2. Any other widget draws itself, an animation at the frame of the time,
-  //    and a button's label goes over its drawing.
+  // Any other widget draws itself, an animation at the frame of the time,
+  // and a button's label goes over its drawing.
   if (widget.IsAKindOf("ZELVidGPTexturedWidget") != 0) {
     auto& textured = static_cast<ZELVidGPTexturedWidget&>(widget);
     ShowFrameOfTime(textured);
@@ -100,7 +136,7 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
   if (button.GetLabel().IsEmpty()) {
     return;
   }
-  // 1. The line, shortened to the control less its margins.
+  // The line, shortened to the control less its margins.
   const ZELVidRectangle& r = button.GetRectangle();
   const float room = r.Width - 2.0F * TextMargin;
   ZELVidFontSet::Line line;
@@ -109,7 +145,7 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
     TextLeftOut = true;
     return;
   }
-  // 2. The line box aligned inside that room, on whole pixels.
+  // The line box aligned inside that room, on whole pixels.
   const float boxX = Align(r.X + TextMargin, room, static_cast<float>(line.Advance),
                            button.GetTextAlignmentFirst());
   const float boxY =
@@ -117,7 +153,7 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
             static_cast<float>(line.Ascender + line.Descender), button.GetTextAlignmentSecond());
   const int penX = static_cast<int>(std::lround(boxX));
   const int baseline = static_cast<int>(std::lround(boxY)) + line.Ascender;
-  // 3. The ink with its halo, cut to the control's pixels.
+  // The ink with its halo, cut to the control's pixels.
   const ZELVidLabelInk ink(line, button.GetTextColor(ZELVidState_Normal));
   const int inkX = penX + ink.GetX();
   const int inkY = baseline + ink.GetY();
@@ -128,7 +164,7 @@ void ZELVidCompositor::Pass::DrawLabel(const ZELVidCtlButton& button) {
   if (left >= right || top >= bottom) {
     return;
   }
-  // 4. Laid over by the painter.
+  // Laid over by the painter.
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(ink.Paint(left - inkX, top - inkY,
                                                          static_cast<unsigned int>(right - left),
                                                          static_cast<unsigned int>(bottom - top)));

@@ -41,11 +41,11 @@ ZELVidCtlButton* ZELVidCtlButton::HitTest(float x, float y, bool& caught) {
 }
 
 void ZELVidCtlButton::Draw(ZELPixelImage& target) const {
-  // 1. Background over the whole button.
+  // Background over the whole button.
   const ZELVidRectangle& rectangle = GetRectangle();
   ZELVidPaint::FillRectangle(target, rectangle, BackgroundColor);
-  // 2. The icon of the current state fitted into the icon size, centred; the
-  //    whole button when no icon size is set.
+  // The icon of the current state fitted into the icon size, centred; the
+  // whole button when no icon size is set.
   const ZELPixelImage* image = GetTextureImage(GetCurrentState());
   if (image == nullptr) {
     return;

@@ -55,20 +55,20 @@ void ZELVidCtlRect::SetTexture(const ZELString& fileName, ZELVidState state) {
   if (!ZELVidIsValidState(state) || !ZELVidTextureFile::IsAcceptedName(fileName)) {
     return;
   }
-  // 1. The other state's texture when it came from the same file, without
-  //    asking the cache.
+  // The other state's texture when it came from the same file, without
+  // asking the cache.
   const Texture& other = Textures[Slot(Other(state))];
   ZELVidSharedTexturePtr shared;
   if (other.Shared != nullptr && other.Shared->GetName() == fileName) {
     shared = other.Shared;
   } else if (ZELFailed(ZELVidTextureCache::Instance().LoadSharedImage(fileName.View(), shared))) {
-    // 2. Otherwise the file's shared texture; a failure leaves the name
-    //    without an image.
+    // Otherwise the file's shared texture; a failure leaves the name
+    // without an image.
     shared.reset();
   }
-  // 3. The state holds the texture and its own reference on the image; the
-  //    name stays with the holder, or here when the file could not be loaded
-  //    (decided before the holder moves into the call).
+  // The state holds the texture and its own reference on the image; the
+  // name stays with the holder, or here when the file could not be loaded
+  // (decided before the holder moves into the call).
   const bool loaded = shared != nullptr;
   auto image = ZELRefPtr<ZELPixelImage>::Retain(loaded ? shared->GetImage() : nullptr);
   ReplaceTexture(state, loaded ? ZELString() : fileName, std::move(image), std::move(shared));

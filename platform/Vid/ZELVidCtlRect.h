@@ -7,11 +7,9 @@
 // SetTexture(fileName, state) looks the plain resource name up with
 // ZELResourceLocator and loads the PNG; a refused name (with a separator,
 // ".", "..", empty) changes nothing, a file that cannot be read keeps the
-// name with no image, which inspection reports as missing.
-//
-// A texture drawn smaller than it is shows the area average of its pixels
-// (ZELVidScaledTexture); the control keeps that picture for drawing the same
-// image at the same size again and lets it go when a texture changes.
+// name with no image, which inspection reports as missing. A texture drawn
+// smaller than it is shows the area average of its pixels
+// (ZELVidScaledTexture), a picture kept until a texture changes.
 //
 // A texture set by name is shared: every control (and state) that names the
 // same unchanged file holds the very same image, loaded once, until the last

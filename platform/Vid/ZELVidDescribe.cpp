@@ -22,17 +22,23 @@ void AppendKey(std::string& text, const char* key) {
   text += '=';
 }
 
-void Append(std::string& text, const char* key, const ZELVidRectangle& rectangle) {
+namespace {
+
+// ` key=(a,b,...)`, each number as AppendNumber writes it.
+template <typename... Numbers>
+void AppendTuple(std::string& text, const char* key, Numbers... numbers) {
   AppendKey(text, key);
   text += '(';
-  AppendNumber(text, static_cast<double>(rectangle.X));
-  text += ',';
-  AppendNumber(text, static_cast<double>(rectangle.Y));
-  text += ',';
-  AppendNumber(text, static_cast<double>(rectangle.Width));
-  text += ',';
-  AppendNumber(text, static_cast<double>(rectangle.Height));
+  const char* separator = "";
+  ((text += separator, AppendNumber(text, numbers), separator = ","), ...);
   text += ')';
+}
+
+} // namespace
+
+void Append(std::string& text, const char* key, const ZELVidRectangle& rectangle) {
+  AppendTuple(text, key, static_cast<double>(rectangle.X), static_cast<double>(rectangle.Y),
+              static_cast<double>(rectangle.Width), static_cast<double>(rectangle.Height));
 }
 
 void Append(std::string& text, const char* key, const ZELMathPoint2Df& dimension) {
@@ -43,43 +49,18 @@ void Append(std::string& text, const char* key, const ZELMathPoint2Df& dimension
 }
 
 void Append(std::string& text, const char* key, const ZELVidColor& color) {
-  AppendKey(text, key);
-  text += '(';
-  AppendNumber(text, static_cast<int>(color.Red));
-  text += ',';
-  AppendNumber(text, static_cast<int>(color.Green));
-  text += ',';
-  AppendNumber(text, static_cast<int>(color.Blue));
-  text += ',';
-  AppendNumber(text, static_cast<int>(color.Alpha));
-  text += ',';
-  AppendNumber(text, static_cast<double>(color.Intensity));
-  text += ',';
-  AppendNumber(text, static_cast<int>(color.PaletteIndex));
-  text += ',';
-  AppendNumber(text, static_cast<int>(color.Style));
-  text += ')';
+  AppendTuple(text, key, static_cast<int>(color.Red), static_cast<int>(color.Green),
+              static_cast<int>(color.Blue), static_cast<int>(color.Alpha),
+              static_cast<double>(color.Intensity), static_cast<int>(color.PaletteIndex),
+              static_cast<int>(color.Style));
 }
 
 void Append(std::string& text, const char* key, const ZELVidLayGridConstraints& constraints) {
-  AppendKey(text, key);
-  text += '(';
-  AppendNumber(text, constraints.GetRow());
-  text += ',';
-  AppendNumber(text, constraints.GetColumn());
-  text += ',';
-  AppendNumber(text, constraints.GetRowSpan());
-  text += ',';
-  AppendNumber(text, constraints.GetColumnSpan());
-  text += ',';
-  AppendNumber(text, static_cast<int>(constraints.GetAttachLeft()));
-  text += ',';
-  AppendNumber(text, static_cast<int>(constraints.GetAttachRight()));
-  text += ',';
-  AppendNumber(text, static_cast<int>(constraints.GetAttachTop()));
-  text += ',';
-  AppendNumber(text, static_cast<int>(constraints.GetAttachBottom()));
-  text += ')';
+  AppendTuple(text, key, constraints.GetRow(), constraints.GetColumn(), constraints.GetRowSpan(),
+              constraints.GetColumnSpan(), static_cast<int>(constraints.GetAttachLeft()),
+              static_cast<int>(constraints.GetAttachRight()),
+              static_cast<int>(constraints.GetAttachTop()),
+              static_cast<int>(constraints.GetAttachBottom()));
 }
 
 void Append(std::string& text, const char* key, int value) {

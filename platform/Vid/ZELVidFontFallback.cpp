@@ -49,8 +49,8 @@ const ZELVidFontFallback::FaceFile* ZELVidFontFallback::Find(char32_t codePoint,
 }
 
 int ZELVidFontFallback::Match(char32_t codePoint, bool bold) {
-  // 1. A sans-serif face of the weight that has the character: fontconfig
-  //    weighs the character set above the family.
+  // A sans-serif face of the weight that has the character: fontconfig
+  // weighs the character set above the family.
   const OwnedPattern pattern(FcPatternCreate());
   const OwnedCharSet wanted(FcCharSetCreate());
   if (pattern.Get == nullptr || wanted.Get == nullptr ||
@@ -66,7 +66,7 @@ int ZELVidFontFallback::Match(char32_t codePoint, bool bold) {
   FcDefaultSubstitute(pattern.Get);
   FcResult result = FcResultNoMatch;
   const OwnedPattern match(FcFontMatch(Config, pattern.Get, &result));
-  // 2. The best match may still lack it when no face has it.
+  // The best match may still lack it when no face has it.
   FcCharSet* has = nullptr;
   FcChar8* path = nullptr;
   int index = 0;
@@ -77,7 +77,7 @@ int ZELVidFontFallback::Match(char32_t codePoint, bool bold) {
     return -1;
   }
   (void)FcPatternGetInteger(match.Get, FC_INDEX, 0, &index); // 0 when it gives none
-  // 3. One entry per face, however many characters lead to it.
+  // One entry per face, however many characters lead to it.
   FaceFile file{reinterpret_cast<const char*>(path), index};
   const auto known = std::find_if(Files.begin(), Files.end(), [&](const FaceFile& other) {
     return other.Path == file.Path && other.Index == file.Index;

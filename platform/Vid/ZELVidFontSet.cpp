@@ -256,13 +256,13 @@ FT_FaceRec_* ZELVidFontSet::LoadFace(int font) {
   face.Tried = true;
   const FontFile& file = FontFiles[static_cast<std::size_t>(ResolveFont(font))];
   const std::string path = GetFolder() + "/" + file.FileName;
-  // 1. The library, once for every face.
+  // The library, once for every face.
   if (Library == nullptr && FT_Init_FreeType(&Library) != 0) {
     Library = nullptr;
     face.Problem = "the font library could not be started, so " + path + " was not read";
     return nullptr;
   }
-  // 2. The face, told apart from a file that is not there.
+  // The face, told apart from a file that is not there.
   FT_Face handle = nullptr;
   if (const FT_Error error = FT_New_Face(Library, path.c_str(), 0, &handle); error != 0) {
     std::error_code ignored;
@@ -272,7 +272,6 @@ FT_FaceRec_* ZELVidFontSet::LoadFace(int font) {
                                 "fonts)";
     return nullptr;
   }
-  // 3. Its size.
   if (FT_Set_Pixel_Sizes(handle, 0, file.PixelsPerEm) != 0) {
     FT_Done_Face(handle);
     face.Problem = path + " cannot be scaled to " + std::to_string(file.PixelsPerEm) + " pixels";

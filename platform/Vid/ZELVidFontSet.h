@@ -1,20 +1,15 @@
 #pragma once
 // The widget toolkit's fonts, private to the Vid framework: each font index
 // stands for one FreeType face at one pixel size. A face is loaded from the
-// font folder the first time its index is used and kept while the set lives;
-// the set owns the FreeType library and every face it opened.
+// font folder (SetFolder, below) the first time its index is used and kept
+// while the set lives; the set owns the FreeType library and every face it
+// opened. A font whose file is missing or unreadable renders nothing and
+// says why in its status; it is tried again only after SetFolder.
 //
 // Font indices (the values of ZELVidCtlRect::SetTextFont):
 //   0  DejaVuSans.ttf       12 pixels per em, the regular font
 //   1  DejaVuSans-Bold.ttf  14 pixels per em, the bold font
 //   any other index draws with font 0.
-//
-// The font folder is, in this order: the one given to SetFolder, the
-// environment variable ZEL_FONT_DIR (read when a font is first needed), or the
-// folder built in at compile time (CMake's ZEL_DEFAULT_FONT_DIR, by default
-// Debian's /usr/share/fonts/truetype/dejavu). A font whose file is missing or
-// unreadable renders nothing and says why in its status; it is tried again
-// only after SetFolder.
 //
 // A character the font lacks is drawn from another installed face that has
 // it, at the same size, found through fontconfig (ZELVidFontFallback); with
@@ -64,8 +59,10 @@ public:
   ZELVidFontSet& operator=(const ZELVidFontSet&) = delete;
   ~ZELVidFontSet();
 
-  // Closes every face; the next use loads from `folder` (empty: the
-  // environment's or the built-in folder).
+  // Closes every face; the next use loads from `folder`. Empty: the
+  // environment variable ZEL_FONT_DIR (read when a font is first needed),
+  // else the folder built in at compile time (CMake's ZEL_DEFAULT_FONT_DIR,
+  // by default Debian's /usr/share/fonts/truetype/dejavu).
   void SetFolder(const std::string& folder);
   [[nodiscard]] std::string GetFolder() const;
 

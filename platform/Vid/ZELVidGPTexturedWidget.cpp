@@ -34,8 +34,8 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   if (!ZELVidTextureFile::IsAcceptedName(fileName)) {
     return;
   }
-  // 1. Load the new texture before letting go of the old one, so that the
-  //    same file named again stays shared.
+  // Load the new texture before letting go of the old one, so that the
+  // same file named again stays shared.
   ZELVidSharedTexturePtr texture;
   const HRESULT status = ZELVidTextureFile::IsAnimationName(fileName)
                              ? ZELVidTextureCache::Instance().LoadSharedAnimation(fileName.View(), texture)
@@ -43,8 +43,8 @@ void ZELVidGPTexturedWidget::SetTexture(const ZELString& fileName) {
   if (ZELFailed(status)) {
     texture.reset();
   }
-  // 2. Swap; a file that could not be read leaves the name alone. The frame
-  //    starts again from the first.
+  // Swap; a file that could not be read leaves the name alone. The frame
+  // starts again from the first.
   ReleaseTexture();
   Texture = std::move(texture);
   if (Texture != nullptr) {

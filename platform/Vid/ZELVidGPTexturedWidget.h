@@ -5,9 +5,8 @@
 // its alpha multiplied by the texture alpha (255 opaque as the file is), by
 // nearest pixel or, with the texture filter set, bilinear; drawn smaller than
 // it is, as the area average of its pixels, a picture the widget keeps for
-// drawing the same image at the same size again (ZELVidScaledTexture).
-//
-// The name is looked up with ZELResourceLocator: a refused name (with a
+// drawing the same image at the same size again (ZELVidScaledTexture). The
+// name is looked up with ZELResourceLocator: a refused name (with a
 // separator, ".", "..", empty) changes nothing; a file that cannot be read
 // keeps the name with nothing loaded, which inspection reports.
 //

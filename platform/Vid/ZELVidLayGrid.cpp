@@ -102,7 +102,7 @@ void ZELVidLayGrid::SetConstraints(ZELVidWidget* child,
 ZELVidLayGrid::GridTracks ZELVidLayGrid::ComputeTracks() const {
   const auto spacing = static_cast<float>(CellSpacing);
   GridTracks tracks;
-  // 1. As many rows and columns as the placed children reach.
+  // As many rows and columns as the placed children reach.
   int rowCount = 0;
   int columnCount = 0;
   for (const PlacementRecord& placement : GetPlacements()) {
@@ -112,8 +112,8 @@ ZELVidLayGrid::GridTracks ZELVidLayGrid::ComputeTracks() const {
   }
   tracks.Rows.assign(static_cast<std::size_t>(rowCount), 0.0F);
   tracks.Columns.assign(static_cast<std::size_t>(columnCount), 0.0F);
-  // 2. Children in one track first, then the spanning ones, so a span only
-  //    adds what the single tracks do not already give it.
+  // Children in one track first, then the spanning ones, so a span only
+  // adds what the single tracks do not already give it.
   for (const bool spanning : {false, true}) {
     for (const PlacementRecord& placement : GetPlacements()) {
       if (!placement.Child->TakesRoomInLayout()) {
@@ -143,13 +143,13 @@ ZELMathPoint2Df ZELVidLayGrid::ComputeMinimumSize() const {
 void ZELVidLayGrid::Layout(float x, float y, float width, float height) {
   ZELVidLayCollection::Layout(x, y, width, height);
   const auto spacing = static_cast<float>(CellSpacing);
-  // 1. Track lengths: the children's needs, then the room left spread evenly.
+  // Track lengths: the children's needs, then the room left spread evenly.
   GridTracks tracks = ComputeTracks();
   Spread(tracks.Columns, width, spacing);
   Spread(tracks.Rows, height, spacing);
   const std::vector<float> columnStarts = TrackStarts(tracks.Columns, x, spacing);
   const std::vector<float> rowStarts = TrackStarts(tracks.Rows, y, spacing);
-  // 2. Each placed child inside its cell, then its own children inside it.
+  // Each placed child inside its cell, then its own children inside it.
   for (const PlacementRecord& placement : GetPlacements()) {
     const ZELVidLayGridConstraints& c = placement.Constraints;
     const float cellX = columnStarts[static_cast<std::size_t>(c.GetColumn())];

@@ -76,17 +76,17 @@ void ZELVidPointer::ForgetDetachedButton() {
 }
 
 void ZELVidPointer::HoverButton(ZELVidCtlButton* button) {
-  // 1. A hovered button that left the tree is forgotten without a word.
+  // A hovered button that left the tree is forgotten without a word.
   ForgetDetachedButton();
   if (button == Hovered.Get()) {
     return;
   }
-  // 2. Switch first, so a handler that moves the pointer again sees the new
-  //    state; both buttons stay alive through the local references.
+  // Switch first, so a handler that moves the pointer again sees the new
+  // state; both buttons stay alive through the local references.
   ZELRefPtr<ZELVidCtlButton> left = std::move(Hovered);
   Hovered = ZELRefPtr<ZELVidCtlButton>::Retain(button);
   const ZELRefPtr<ZELVidCtlButton> entered = Hovered;
-  // 3. The crossing notifications, in the chosen order.
+  // The crossing notifications, in the chosen order.
   if (Order == ZELVidCrossingOrder::EntryBeforeLeave) {
     SendEntry(entered.Get());
     SendLeave(left.Get());
@@ -94,7 +94,7 @@ void ZELVidPointer::HoverButton(ZELVidCtlButton* button) {
     SendLeave(left.Get());
     SendEntry(entered.Get());
   }
-  // 4. Handlers may have destroyed what the pointer is over.
+  // Handlers may have destroyed what the pointer is over.
   ForgetDetachedButton();
 }
 

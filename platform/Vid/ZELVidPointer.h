@@ -8,11 +8,9 @@
 // placement order down, into nested collections; a control or a graphic
 // primitive with its pick flag set takes the pointer, so nothing beneath is
 // hit; graphic primitives with pick flag 0 let it through; only buttons are
-// reported.
-//
-// When the pointer goes straight from one button to another, a toolkit sends
-// the leave of the first and the entry of the second in an order of its own;
-// the crossing order chooses it, so clients can be tried with both.
+// reported. Going straight from one button to another, a toolkit sends the
+// leave of the first and the entry of the second in an order of its own; the
+// crossing order chooses it, so clients can be tried with both.
 //
 // Lifetime: the pointer holds a reference on the root and on the button it
 // is over, so handlers may destroy either; a button that has left the root's

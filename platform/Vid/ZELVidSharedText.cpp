@@ -29,13 +29,13 @@ ZELVidSharedText::ZELVidSharedText(const ZELUnicodeString& text) {
   }
   SharedTexts& table = Table();
   try {
-    // 1. The copy somebody holds already.
+    // The copy somebody holds already.
     if (const auto found = table.find(text.View()); found != table.end()) {
       Shared = found->second;
       ++Shared->Holders;
       return;
     }
-    // 2. Otherwise a copy of its own, held from now on.
+    // Otherwise a copy of its own, held from now on.
     auto* entry = new Entry{text, 1};
     try {
       table.emplace(entry->Text.View(), entry);

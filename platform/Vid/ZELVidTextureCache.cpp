@@ -116,13 +116,13 @@ HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string
   *image = nullptr;
   current = false;
   try {
-    // 1. A file that cannot be looked at is read as before, and forgotten.
+    // A file that cannot be looked at is read as before, and forgotten.
     if (before == nullptr) {
       Kept.Erase(key);
       ++Decodes;
       return ZELPixelImage::ReadPNGFile(path.c_str(), image);
     }
-    // 2. Unchanged since it was kept: a copy of the kept pixels.
+    // Unchanged since it was kept: a copy of the kept pixels.
     if (const Entry* entry = Find(key, *before)) {
       ++Hits;
       const Frame& frame = entry->Frames.front();
@@ -130,8 +130,8 @@ HRESULT ZELVidTextureCache::ReadImage(const std::string& path, const std::string
       current = *image != nullptr;
       return current ? S_OK : E_OUTOFMEMORY;
     }
-    // 3. Otherwise decode the file; keep the pixels if it did not change
-    //    while it was read.
+    // Otherwise decode the file; keep the pixels if it did not change
+    // while it was read.
     ++Decodes;
     const HRESULT status = ZELPixelImage::ReadPNGFile(path.c_str(), image);
     Stamp after;
@@ -161,36 +161,21 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
   *animation = nullptr;
   current = false;
   try {
-    // 1. A file that cannot be looked at is read as before, and forgotten.
+    // A file that cannot be looked at is read as before, and forgotten.
     if (before == nullptr) {
       Kept.Erase(key);
       ++Decodes;
       return ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     }
-    // 2. Unchanged since it was kept: copies of the kept frames, shared by a
-    //    new animation.
+    // Unchanged since it was kept: copies of the kept frames.
     if (const Entry* entry = Find(key, *before)) {
       ++Hits;
-      std::vector<ZELRefPtr<ZELPixelImage>> held;
-      std::vector<ZELPixelImage*> frames;
-      held.reserve(entry->Frames.size());
-      frames.reserve(entry->Frames.size());
-      for (const Frame& frame : entry->Frames) {
-        held.push_back(
-            ZELRefPtr<ZELPixelImage>::Adopt(NewImage(frame.Width, frame.Height, frame.Pixels)));
-        if (!held.back()) {
-          return E_OUTOFMEMORY;
-        }
-        frames.push_back(held.back().Get());
-      }
-      const HRESULT status =
-          ZELPixelAnimation::CreateFromFrames(frames, entry->TicksPerSecond, animation);
+      const HRESULT status = CopyAnimation(*entry, animation);
       current = ZELSucceeded(status);
       return status;
     }
-    // 3. Otherwise decode the file. It is kept only when CreateFromFrames can
-    //    make the same animation again: RGBA32 frames all of the
-    //    animation's size, and the file unchanged while it was read.
+    // Otherwise decode the file, and keep it if it did not change while it
+    // was read.
     ++Decodes;
     const HRESULT status = ZELPixelAnimation::ReadMNGFile(path.c_str(), animation);
     Stamp after;
@@ -198,31 +183,50 @@ HRESULT ZELVidTextureCache::ReadAnimation(const std::string& path, const std::st
       return status;
     }
     current = true;
-    const ZELPixelAnimation& decoded = **animation;
-    Entry entry;
-    std::size_t bytes = 0;
-    entry.FileStamp = *before;
-    entry.TicksPerSecond = decoded.GetTicksPerSecond();
-    entry.Frames.reserve(decoded.GetFrameCount());
-    for (unsigned int i = 0; i < decoded.GetFrameCount(); ++i) {
-      const ZELPixelImage& frame = *decoded.GetFrame(i);
-      if (frame.GetFormat() != ZELPixelImage_RGBA32 || frame.GetWidth() != decoded.GetWidth() ||
-          frame.GetHeight() != decoded.GetHeight()) {
-        return status;
-      }
-      const std::size_t frameBytes = frame.GetByteSize();
-      entry.Frames.push_back(
-          Frame{frame.GetWidth(), frame.GetHeight(),
-                std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + frameBytes)});
-      bytes += frameBytes;
-    }
-    (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
-
+    KeepAnimation(key, *before, **animation);
     return status;
   } catch (const std::bad_alloc&) {
     // Only the bookkeeping can throw; whatever was decoded is still handed out.
     return *animation != nullptr ? S_OK : E_OUTOFMEMORY;
   }
+}
+
+HRESULT ZELVidTextureCache::CopyAnimation(const Entry& entry, ZELPixelAnimation** animation) {
+  std::vector<ZELRefPtr<ZELPixelImage>> held; // the copies, shared by the new animation
+  std::vector<ZELPixelImage*> frames;
+  held.reserve(entry.Frames.size());
+  frames.reserve(entry.Frames.size());
+  for (const Frame& frame : entry.Frames) {
+    held.push_back(
+        ZELRefPtr<ZELPixelImage>::Adopt(NewImage(frame.Width, frame.Height, frame.Pixels)));
+    if (!held.back()) {
+      return E_OUTOFMEMORY;
+    }
+    frames.push_back(held.back().Get());
+  }
+  return ZELPixelAnimation::CreateFromFrames(frames, entry.TicksPerSecond, animation);
+}
+
+void ZELVidTextureCache::KeepAnimation(const std::string& key, const Stamp& stamp,
+                                       const ZELPixelAnimation& decoded) {
+  Entry entry;
+  std::size_t bytes = 0;
+  entry.FileStamp = stamp;
+  entry.TicksPerSecond = decoded.GetTicksPerSecond();
+  entry.Frames.reserve(decoded.GetFrameCount());
+  for (unsigned int i = 0; i < decoded.GetFrameCount(); ++i) {
+    const ZELPixelImage& frame = *decoded.GetFrame(i);
+    if (frame.GetFormat() != ZELPixelImage_RGBA32 || frame.GetWidth() != decoded.GetWidth() ||
+        frame.GetHeight() != decoded.GetHeight()) {
+      return;
+    }
+    const std::size_t frameBytes = frame.GetByteSize();
+    entry.Frames.push_back(
+        Frame{frame.GetWidth(), frame.GetHeight(),
+              std::vector<std::uint8_t>(frame.GetPixels(), frame.GetPixels() + frameBytes)});
+    bytes += frameBytes;
+  }
+  (void)Kept.Insert(key, std::move(entry), bytes); // a failure keeps nothing
 }
 
 HRESULT ZELVidTextureCache::LoadImage(const std::string& path, ZELPixelImage** image) {
@@ -270,8 +274,8 @@ HRESULT ZELVidTextureCache::LoadSharedAnimation(std::string_view name,
 HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
                                       ZELVidSharedTexturePtr& texture) {
   texture.reset();
-  // 1. The texture held now under this name, while the folder is the same:
-  //    neither a path nor a look at the file.
+  // The texture held now under this name, while the folder is the same:
+  // neither a path nor a look at the file.
   const std::uint64_t version = ZELResourceLocator::GetDirectoryVersion();
   if (version != NamedVersion) {
     for (NamedTextures& named : Named) {
@@ -285,7 +289,7 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
     texture = known->second->shared_from_this();
     return S_OK;
   }
-  // 2. Otherwise by its path, as the file is now.
+  // Otherwise by its path, as the file is now.
   try {
     std::string path;
     const std::string nameText(name); // NUL-terminated for the locator
@@ -294,7 +298,7 @@ HRESULT ZELVidTextureCache::LoadNamed(Kind kind, std::string_view name,
       return resolved;
     }
     const HRESULT status = LoadShared(kind, name, path, texture);
-    // 3. Remembered by name only when the cache vouches for it, as for a path.
+    // Remembered by name only when the cache vouches for it, as for a path.
     if (ZELSucceeded(status) && !texture->GetKey().empty()) {
       named.insert_or_assign(nameText, texture.get());
     }
@@ -311,7 +315,7 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const s
   ZELRefPtr<ZELPixelImage> image;
   ZELRefPtr<ZELPixelAnimation> animation;
   try {
-    // 1. The file as some control holds it now, when it has not changed since.
+    // The file as some control holds it now, when it has not changed since.
     const std::string key = KeyOf(kind, path);
     Stamp stamp;
     const bool known = ReadStamp(path, stamp);
@@ -325,7 +329,7 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const s
       }
       LiveEntries.erase(live); // its holders keep the old contents
     }
-    // 2. Otherwise a new object of its own, from the kept bytes or the file.
+    // Otherwise a new object of its own, from the kept bytes or the file.
     bool current = false;
     const HRESULT status =
         kind == Kind::Image
@@ -334,9 +338,9 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const s
     if (ZELFailed(status)) {
       return status;
     }
-    // 3. Wrap it in a holder, which takes over the reference once it exists;
-    //    the cache knows it only when it shows the file as stamped, so that a
-    //    file that changed while it was read is read again next time.
+    // Wrap it in a holder, which takes over the reference once it exists;
+    // the cache knows it only when it shows the file as stamped, so that a
+    // file that changed while it was read is read again next time.
     std::string holderKey = current ? key : std::string();
     texture = std::allocate_shared<ZELVidSharedTexture>(
         BlockAllocator<ZELVidSharedTexture>(), image.Get(), animation.Get(),
@@ -353,7 +357,7 @@ HRESULT ZELVidTextureCache::LoadShared(Kind kind, std::string_view name, const s
     }
     return S_OK;
   } catch (const std::bad_alloc&) {
-    // 4. No holder: the loaded object goes again with its holder here.
+    // No holder: the loaded object goes again with its holder here.
     texture.reset();
     return E_OUTOFMEMORY;
   }

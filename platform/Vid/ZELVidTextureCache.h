@@ -16,22 +16,6 @@
 // ZELPixelImage::Create and a copy of the pixels, so that a failure injected
 // with ZELAllocator still reaches it; such a copy is the caller's own.
 //
-// Both levels are kept by resolved path and by kind (a PNG image or an MNG
-// animation) and are checked against the file's size, modification and
-// status-change times, inode and device when a load needs a new object: a
-// file that changed is read again (holders of the old contents keep theirs).
-// Failed reads are not kept.
-//
-// Shared loads come by plain resource name. While some control holds the
-// texture of that name, and the resource folder has not been chosen again
-// (ZELResourceLocator::GetDirectoryVersion), the load is answered from the
-// name alone: no path is built and the file is not looked at, so such a
-// lookup costs no system call. A file rewritten meanwhile is seen by the
-// first load after the last holder let go (or after Clear). The kept pixel bytes are bounded by a
-// byte limit, in the same ZELByteBudgetLRU as the image store's: the least recently used entries go
-// first, and an entry larger than the whole limit is not kept at all. Live textures are not counted
-// against it: their controls own them.
-//
 // Like the rest of the widget toolkit, the cache belongs to the user-interface
 // thread: it takes no lock.
 
@@ -84,14 +68,20 @@ public:
   // load reads the file again); the counters go on.
   void Clear();
   [[nodiscard]] ZELVidTextureFile::CacheStatistics GetStatistics() const;
-  // Drops least recently used entries at once until the rest fits.
+  // The kept pixel bytes are bounded by this limit: the least recently used
+  // entries go first, and an entry larger than the whole limit is not kept
+  // at all. Live textures are not counted against it: their controls own
+  // them. Drops least recently used entries at once until the rest fits.
   void SetByteLimit(std::size_t bytes) { Kept.SetBudget(bytes); }
   [[nodiscard]] std::size_t GetByteLimit() const { return Kept.GetBudget(); }
 
 private:
   enum class Kind : char { Image = 'I', Animation = 'A' };
 
-  // What stat says about a file; any difference means it changed.
+  // What stat says about a file; any difference means it changed. Both
+  // levels are kept by resolved path and by kind and are checked against the
+  // stamp when a load needs a new object: a file that changed is read again
+  // (holders of the old contents keep theirs). Failed reads are not kept.
   struct Stamp {
     std::int64_t Size = 0;
     std::int64_t ModifiedSeconds = 0;
@@ -138,6 +128,18 @@ private:
   [[nodiscard]] HRESULT ReadAnimation(const std::string& path, const std::string& key,
                                       const Stamp* before, ZELPixelAnimation** animation,
                                       bool& current);
+  // A new animation of copies of the entry's frames.
+  [[nodiscard]] static HRESULT CopyAnimation(const Entry& entry, ZELPixelAnimation** animation);
+  // Keeps the frames of `decoded`, read from the file as `stamp` describes
+  // it, when CreateFromFrames can make the same animation again: RGBA32
+  // frames all of the animation's size. May throw std::bad_alloc.
+  void KeepAnimation(const std::string& key, const Stamp& stamp, const ZELPixelAnimation& decoded);
+  // A shared load by plain resource name. While some control holds the
+  // texture of that name, and the resource folder has not been chosen again
+  // (ZELResourceLocator::GetDirectoryVersion), it is answered from the name
+  // alone: no path is built and the file is not looked at, so such a lookup
+  // costs no system call. A file rewritten meanwhile is seen by the first
+  // load after the last holder let go (or after Clear).
   [[nodiscard]] HRESULT LoadNamed(Kind kind, std::string_view name,
                                   ZELVidSharedTexturePtr& texture);
   [[nodiscard]] HRESULT LoadShared(Kind kind, std::string_view name, const std::string& path,

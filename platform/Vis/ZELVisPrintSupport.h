@@ -8,12 +8,13 @@
 //       printSupport.GeneratePicture(viewer->GetSupport(), 1280, 720));
 //
 // A picture may have up to MaxPictureSide pixels per side and MaxPictureArea
-// pixels in all (8192 x 4096).
+// pixels in all (ZELImagePictureLimits).
 
 #include "System/ZELBaseUnknown.h"
 #include "Vis/Forward.h"
 
 #include "Image/Forward.h"
+#include "Image/ZELImagePictureLimits.h"
 
 #include <cstdint>
 
@@ -21,8 +22,8 @@ class ZEL_PLATFORM_EXPORT ZELVisPrintSupport : public ZELBaseUnknown {
   ZEL_DECLARE_CLASS(ZELVisPrintSupport)
 
 public:
-  static constexpr unsigned int MaxPictureSide = 8192;
-  static constexpr std::uint64_t MaxPictureArea = std::uint64_t{8192} * 4096;
+  static constexpr unsigned int MaxPictureSide = ZELImagePictureLimits::MaxSide;
+  static constexpr std::uint64_t MaxPictureArea = ZELImagePictureLimits::MaxArea;
 
   ZELVisPrintSupport();
   ZELVisPrintSupport(const ZELVisPrintSupport&) = delete;

@@ -697,26 +697,33 @@ TEST_F(ThumbnailWidgetTest, FrameNumberLabelHasItsAlignmentFontAndColour) {
 // ---------------------------------------------------------------------------
 // Waiting for refresh
 
+namespace {
+
+// What the widget shows in one waiting state.
+struct Look {
+  bool AddView;
+  bool SetView;
+  const char* Title; // Editor key; null: empty label
+  const char* Tooltip;
+};
+
+struct WaitingRow {
+  const char* Name;
+  std::vector<std::pair<unsigned char, int>> Before;
+  unsigned char Waiting;
+  int Mode;
+  Look After;
+  bool PlaceholderShown; // the thumbnail was replaced by this call
+};
+
+} // namespace
+
 TEST_F(ThumbnailWidgetTest, WaitingStateTransitions) {
-  struct Look {
-    bool AddView;
-    bool SetView;
-    const char* Title; // Editor key; null: empty label
-    const char* Tooltip;
-  };
   const Look normal{false, false, nullptr, "Thumbnail.Main.Tooltip"};
   const Look addView{true, false, "Thumbnail.WaitingRefresh.Title", "Thumbnail.AddView.Tooltip"};
   const Look setView{false, true, "Thumbnail.WaitingRefreshTranslate.Title",
                      "Thumbnail.SetView.Tooltip"};
-  struct Row {
-    const char* Name;
-    std::vector<std::pair<unsigned char, int>> Before;
-    unsigned char Waiting;
-    int Mode;
-    Look After;
-    bool PlaceholderShown; // the thumbnail was replaced by this call
-  };
-  const Row rows[] = {
+  const WaitingRow rows[] = {
       {"normal to add-view", {}, 1, 0, addView, true},
       {"normal to add-view, any mode", {}, 1, 42, addView, true},
       {"normal to set-view", {}, 1, -1, setView, true},
@@ -726,7 +733,7 @@ TEST_F(ThumbnailWidgetTest, WaitingStateTransitions) {
       {"normal to normal", {}, 0, 0, normal, true},
       {"any other value leaves too", {{1, 0}}, 2, 0, normal, false},
   };
-  for (const Row& row : rows) {
+  for (const WaitingRow& row : rows) {
     SCOPED_TRACE(row.Name);
     ZELLiveObjectGuard guard;
     auto* widget = new ZELCamAnimationThumbnailSnapshot(Dialog, ZELString("W"), 1, 1);
@@ -781,6 +788,42 @@ TEST_F(ThumbnailWidgetTest, WaitingLooksNeverPlaceBothSquares) {
 // ---------------------------------------------------------------------------
 // Allocation failure
 
+namespace {
+
+// The notifications that the widget's push buttons have: the subscriptions
+// a widget that made them holds.
+std::size_t PushButtonNotifications(ZELCamAnimationThumbnailSnapshot& widget) {
+  std::size_t count = 0;
+  for (const char* name : {"ThumbnailSnapshot", "UpdateButton", "DeleteButton", "SwapRightButton",
+                           "SwapLeftButton", "AddRightButton", "AddLeftButton"}) {
+    if (auto* button = ChildAs<ZELVidCtlPushButton>(widget, name)) {
+      for (ZELNotification* notification :
+           {button->GetClickNotification(), button->GetMouseEntryNotification(),
+            button->GetMouseLeaveNotification()}) {
+        count += notification != nullptr ? 1U : 0U;
+      }
+    }
+  }
+  return count;
+}
+
+// Every part of a widget used once: its states, its label, two presses.
+void UseEveryPart(ZELCamAnimationThumbnailSnapshot& widget) {
+  widget.SetAllowDelete(1);
+  widget.RefreshWidget();
+  widget.SetWaitingForRefreshState(1, -1);
+  widget.SetSelected(1, 1);
+  widget.SetNumberFrame(3);
+  ZELVidPointer pointer(&widget);
+  pointer.MoveTo(80, 45);
+  pointer.Click();
+  pointer.MoveTo(150, 10);
+  pointer.Click();
+  pointer.MoveTo(400, 400);
+}
+
+} // namespace
+
 TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived) {
   ZELLiveObjectGuard guard;
   auto dialog = ZELRefPtr<ZELRecordingDialog>::Adopt(new ZELRecordingDialog());
@@ -807,35 +850,13 @@ TEST(ThumbnailWidgetAllocation, EveryFailedAllocationOfTheConstructorIsSurvived)
             const int children = widget->GetChildCount();
             EXPECT_GE(children, 11);
             // Every notification that the push buttons have is subscribed to, once.
-            std::size_t expected = 0;
-            for (const char* name :
-                 {"ThumbnailSnapshot", "UpdateButton", "DeleteButton", "SwapRightButton",
-                  "SwapLeftButton", "AddRightButton", "AddLeftButton"}) {
-              if (auto* button = ChildAs<ZELVidCtlPushButton>(*widget, name)) {
-                for (ZELNotification* notification :
-                     {button->GetClickNotification(), button->GetMouseEntryNotification(),
-                      button->GetMouseLeaveNotification()}) {
-                  expected += notification != nullptr ? 1U : 0U;
-                }
-              }
-            }
-            EXPECT_EQ(widget->GetSubscriptionCount(), expected);
+            EXPECT_EQ(widget->GetSubscriptionCount(), PushButtonNotifications(*widget));
             if (auto* thumbnail = ChildAs<ZELVidCtlPushButton>(*widget, "ThumbnailSnapshot");
                 thumbnail != nullptr && children == 12 &&
                 thumbnail->GetTextureImage(ZELVidState_Normal) == nullptr) {
               ++placeholderFailures; // the placeholder image could not be made
             }
-            widget->SetAllowDelete(1);
-            widget->RefreshWidget();
-            widget->SetWaitingForRefreshState(1, -1);
-            widget->SetSelected(1, 1);
-            widget->SetNumberFrame(3);
-            ZELVidPointer pointer(widget);
-            pointer.MoveTo(80, 45);
-            pointer.Click();
-            pointer.MoveTo(150, 10);
-            pointer.Click();
-            pointer.MoveTo(400, 400);
+            UseEveryPart(*widget);
           })
           .Cleanup([&] {
             if (widget != nullptr) {

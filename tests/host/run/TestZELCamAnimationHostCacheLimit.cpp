@@ -66,7 +66,7 @@ Parsed Parse(const std::vector<std::string>& arguments) {
 std::optional<std::string> LimitSetting() {
   ZELString value;
   if (ZELRbaSettingManager::GetManager()->GetSettingValue(
-          ZELString(ZELCamAnimationHostCacheFolder::LimitSetting), value) < 0) {
+          ZELString(ZELRbaSettingManager::ThumbnailCacheBytes.Name), value) < 0) {
     return std::nullopt;
   }
   return std::string(value.CastToCharPtr());

@@ -1,6 +1,7 @@
 // Where the program puts its picture, run as a person runs it: every kind of
-// output path, and runs ended by a signal at each moment of writing, which
-// leave no temporary file behind.
+// output path, and runs ended by a signal at each moment of writing (in the
+// program's test build, which pauses there), which leave no temporary file
+// behind.
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
@@ -246,6 +247,21 @@ INSTANTIATE_TEST_SUITE_P(ZELCamAnimationHostProgram, OutputKinds,
                                          OutputRow{"CharacterDevice", Target::CharacterDevice}),
                          ZELHostRowName());
 
+// The pause points belong to the program's test build: the shipped program
+// asked for one writes at once.
+TEST(ZELCamAnimationHostProgram, ShippedProgramHasNoPausePoint) {
+  ZELHostTestFolder folder;
+  const std::string picture = folder.Write("strip.png", "old");
+  ZELHostTestRun::Environment environment = CacheIn(folder);
+  environment.emplace_back("ZEL_HOST_TEST_PAUSE_AT", "half");
+  const ZELHostTestRun run = ZELHostTestRun::Start(
+      ZEL_HOST_PROGRAM, {"--output", picture, "--size", "64x36", "--no-session"},
+      folder.GetPath().string(), environment);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err.find("paused at"), std::string::npos) << run.Err;
+  EXPECT_TRUE(IsPng(Contents(picture)));
+}
+
 struct SignalRow {
   const char* Name;
   int Signal;
@@ -261,7 +277,7 @@ TEST_P(Interrupted, RunLeavesTheOldPictureAndNoTemporary) {
   ZELHostTestRun::Environment environment = CacheIn(folder);
   environment.emplace_back("ZEL_HOST_TEST_PAUSE_AT", row.Moment);
   ZELHostTestRun::Child child =
-      ZELHostTestRun::Launch(ZEL_HOST_PROGRAM, {"--output", picture, "--size", "64x36"},
+      ZELHostTestRun::Launch(ZEL_HOST_PAUSING_PROGRAM, {"--output", picture, "--size", "64x36"},
                              folder.GetPath().string(), environment);
   ASSERT_GT(child.Pid, 0);
   const bool paused =

@@ -175,7 +175,7 @@ TEST(ZELEventSubscriber, OrderAndCountsSurviveWithdrawalsAndReusedRoom) {
   std::vector<std::pair<int, std::string>> expected[2];
   ZELCommand* senders[] = {first, second.Get()};
   for (int round = 0; round < 4; ++round) {
-    // 1. Nine more per round, alternating senders and methods.
+    // Nine more per round, alternating senders and methods.
     for (int i = 0; i < 9; ++i) {
       const int which = (round + i) % 2;
       const int id =
@@ -183,15 +183,15 @@ TEST(ZELEventSubscriber, OrderAndCountsSurviveWithdrawalsAndReusedRoom) {
       ASSERT_GT(id, 0);
       expected[which].emplace_back(id, tags[i % 3]);
     }
-    // 2. Withdraw every other one of the first sender's and the oldest of the
-    //    second's: their room goes to the next round.
+    // Withdraw every other one of the first sender's and the oldest of the
+    // second's: their room goes to the next round.
     for (std::size_t i = 0; i < expected[0].size(); ++i) {
       receiver->RemoveAnalyseNotificationCB(expected[0][i].first);
       expected[0].erase(expected[0].begin() + static_cast<std::ptrdiff_t>(i));
     }
     receiver->RemoveAnalyseNotificationCB(expected[1].front().first);
     expected[1].erase(expected[1].begin());
-    // 3. Dispatch follows the survivors' order.
+    // Dispatch follows the survivors' order.
     for (int which = 0; which < 2; ++which) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", sender " << which + 1);
       log.clear();

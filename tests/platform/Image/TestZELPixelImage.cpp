@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -582,6 +584,57 @@ TEST(ZELPixelImage, WritePNGFileThenReadPNGFileGivesTheSamePixels) {
   ExpectSamePixels(*original, *read);
 }
 
+TEST(ZELPixelImage, WritePNGFileReplacesTheFileWholeAndLeavesNothingElse) {
+  ZELLiveObjectGuard guard;
+  const std::filesystem::path folder =
+      testing::TempDir() + "ZELPixelImageWrite_" + std::to_string(getpid());
+  std::filesystem::create_directory(folder);
+  const std::string path = (folder / "picture.png").string();
+  std::FILE* old = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  std::fputs("an older file", old);
+  std::fclose(old);
+  auto original = MakePatternImage(9, 5, ZELPixelImage_RGB24);
+  ASSERT_TRUE(original);
+  ASSERT_EQ(original->WritePNGFile(path.c_str(), 1), S_OK);
+  // A folder standing at the path is not written into, and stays.
+  std::filesystem::create_directory(folder / "taken.png");
+  EXPECT_EQ(original->WritePNGFile((folder / "taken.png").c_str(), 1), E_FAIL);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.png"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"picture.png", "taken.png"})); // no temporary left
+  ZELRefPtr<ZELPixelImage> read;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile(path.c_str(), read.Out()), S_OK);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetWidth(), 9U);
+  EXPECT_EQ(read->GetHeight(), 5U);
+}
+
+TEST(ZELPixelImage, ReadPNGFileFollowsALinkButNeverWaitsOnAFifo) {
+  ZELLiveObjectGuard guard;
+  const std::filesystem::path folder =
+      testing::TempDir() + "ZELPixelImageRead_" + std::to_string(getpid());
+  std::filesystem::create_directory(folder);
+  auto original = MakePatternImage(4, 3, ZELPixelImage_RGBA32);
+  ASSERT_TRUE(original);
+  ASSERT_EQ(original->WritePNGFile((folder / "picture.png").c_str(), 6), S_OK);
+  std::filesystem::create_symlink(folder / "picture.png", folder / "link.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0); // a read that waited would hang
+  ZELRefPtr<ZELPixelImage> linked;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile((folder / "link.png").c_str(), linked.Out()), S_OK);
+  ZELRefPtr<ZELPixelImage> fifo;
+  EXPECT_EQ(ZELPixelImage::ReadPNGFile((folder / "fifo.png").c_str(), fifo.Out()), E_FAIL);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(linked);
+  ExpectSamePixels(*original, *linked);
+  EXPECT_FALSE(fifo);
+}
+
 TEST(ZELPixelImage, ReadPNGFileRefusesMissingFilesAndNullArguments) {
   ZELLiveObjectGuard guard;
   auto keep = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(1, 1, ZELPixelImage_L8));
@@ -637,7 +690,8 @@ ZELRawPNG Raw(unsigned int width, unsigned int height, int bitDepth, int colorTy
   return raw;
 }
 
-std::vector<KindCase> KindCases() {
+// The palette and grey kinds, each with its transparency.
+std::vector<KindCase> PaletteAndGreyCases() {
   std::vector<KindCase> cases;
   {
     // Indices 0 1 2 / 3 2 1 packed two bits each: 00 01 10 00, 11 10 01 00.
@@ -689,6 +743,11 @@ std::vector<KindCase> KindCases() {
   cases.push_back({"GreyAlpha16Bit",
                    Raw(1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {0x80, 0x01, 0x40, 0xFF}),
                    {{0x80, 0x80, 0x80, 0x40}}});
+  return cases;
+}
+
+std::vector<KindCase> KindCases() {
+  std::vector<KindCase> cases = PaletteAndGreyCases();
   cases.push_back(
       {"Rgb16Bit", Raw(1, 1, 16, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}), {{1, 3, 5, 255}}});
   {

@@ -258,7 +258,7 @@ TEST(ZELResourceFiles, WaitAnimationIsAnMngOfEqualRgbaFrames) {
   const std::vector<Chunk> chunks = ReadChunks(file, 8);
   ASSERT_GE(chunks.size(), 2U);
 
-  // 1. MHDR: frame size, ticks per second, nominal layer, frame and play-time counts, profile.
+  // MHDR: frame size, ticks per second, nominal layer, frame and play-time counts, profile.
   ASSERT_EQ(chunks.front().Type, "MHDR");
   ASSERT_EQ(chunks.front().Data.size(), 28U);
   const Bytes& header = chunks.front().Data;
@@ -270,7 +270,7 @@ TEST(ZELResourceFiles, WaitAnimationIsAnMngOfEqualRgbaFrames) {
   EXPECT_EQ(chunks.back().Type, "MEND");
   EXPECT_TRUE(chunks.back().Data.empty());
 
-  // 2. One PNG datastream per frame, without signature, each of the MHDR's size.
+  // One PNG datastream per frame, without signature, each of the MHDR's size.
   std::vector<Image> frames;
   std::size_t at = 1;
   if (at < chunks.size() && chunks[at].Type == "TERM") {
@@ -284,7 +284,7 @@ TEST(ZELResourceFiles, WaitAnimationIsAnMngOfEqualRgbaFrames) {
   EXPECT_EQ(at, chunks.size() - 1) << "something other than frames before MEND";
   ASSERT_EQ(frames.size(), frameCount);
 
-  // 3. It moves: no frame repeats the one before it.
+  // It moves: no frame repeats the one before it.
   for (std::size_t i = 0; i < frames.size(); ++i) {
     ExpectDrawnOverTransparency(frames[i]);
     EXPECT_NE(frames[i].Rgba, frames[(i + 1) % frames.size()].Rgba) << "frame " << i;

@@ -1,7 +1,6 @@
 #include "Rba/ZELRbaSettingManager.h"
 
 #include "Frm/ZELFrmProcessState.h"
-#include "Rba/ZELRbaCacheSettings.h"
 #include "Rba/ZELRbaImageStore.h"
 #include "Rba/ZELRbaSettingObserver.h"
 #include "ZELRbaTestSupport.h"
@@ -137,27 +136,58 @@ TEST_F(ZELRbaSettingManagerTest, ProcessStoreTakesItsFolderBoundFromTheBytesSett
   ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
   ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
   EXPECT_TRUE(Get("ThumbnailCacheBytes") == "1073741824");
+  EXPECT_EQ(manager->Get(ZELRbaSettingManager::ThumbnailCacheBytes),
+            ZELRbaImageStore::DefaultCacheBytes);
   EXPECT_EQ(store.GetCacheBytes(), ZELRbaImageStore::DefaultCacheBytes);
+  manager->Set(ZELRbaSettingManager::ThumbnailCacheBytes, 52428800); // as --cache-limit 50M
+  EXPECT_EQ(store.GetCacheBytes(), 52428800U);
+  EXPECT_TRUE(Get("ThumbnailCacheBytes") == "52428800");
+  // Text reaches the count once, in the manager; text that is no count is
+  // refused and changes nothing.
   const struct {
     const char* Value;
-    std::uint64_t Bytes;
+    std::uint64_t Bytes; // 0 with Set false: refused, the bound stays
+    bool Set;
   } rows[] = {
-      {"52428800", 52428800},        // as the host's --cache-limit 50M sets it
-      {"0", 0},                      // no bound
-      {"18446744073709551615", ~std::uint64_t{0}},
-      {"18446744073709551616", ZELRbaImageStore::DefaultCacheBytes}, // beyond 64 bits
-      {"12K", ZELRbaImageStore::DefaultCacheBytes},
-      {"-1", ZELRbaImageStore::DefaultCacheBytes},
-      {"+5", ZELRbaImageStore::DefaultCacheBytes},
-      {"", ZELRbaImageStore::DefaultCacheBytes},
+      {"0", 0, true}, // no bound
+      {"18446744073709551615", ~std::uint64_t{0}, true},
+      {"7", 7, true},
+      {"18446744073709551616", 0, false}, // beyond 64 bits
+      {"12K", 0, false},
+      {"-1", 0, false},
+      {"+5", 0, false},
+      {"", 0, false},
   };
   for (const auto& row : rows) {
-    ASSERT_EQ(manager->SetSettingValue("ThumbnailCacheBytes", row.Value), S_OK);
-    EXPECT_EQ(store.GetCacheBytes(), row.Bytes) << row.Value;
-    EXPECT_EQ(ZELRbaCacheSettings::ParseByteCount(row.Value), row.Bytes) << row.Value;
+    SCOPED_TRACE(row.Value);
+    const std::uint64_t before = store.GetCacheBytes();
+    EXPECT_EQ(manager->SetSettingValue("ThumbnailCacheBytes", row.Value),
+              row.Set ? S_OK : E_INVALIDARG);
+    EXPECT_EQ(store.GetCacheBytes(), row.Set ? row.Bytes : before);
+    EXPECT_EQ(manager->Get(ZELRbaSettingManager::ThumbnailCacheBytes), store.GetCacheBytes());
   }
   manager->ResetSettingValue("ThumbnailCacheBytes");
   EXPECT_EQ(store.GetCacheBytes(), ZELRbaImageStore::DefaultCacheBytes);
+}
+
+TEST_F(ZELRbaSettingManagerTest, TypedAndTextInterfacesReachTheSameSettings) {
+  ZELRbaSettingManager* manager = ZELRbaSettingManager::GetManager();
+  EXPECT_EQ(manager->Get(ZELRbaSettingManager::DomeImage), "ZELDefaultDome.hdr");
+  EXPECT_EQ(manager->Get(ZELRbaSettingManager::ThumbnailCacheFolder), "/tmp/ZELRbaTestNever");
+  manager->Set(ZELRbaSettingManager::DomeImage, "Sky.hdr");
+  EXPECT_TRUE(Get("DomeImage") == "Sky.hdr");
+  ASSERT_EQ(manager->SetSettingValue("ThumbnailCacheFolder", "/srv/a"), S_OK);
+  EXPECT_EQ(manager->Get(ZELRbaSettingManager::ThumbnailCacheFolder), "/srv/a");
+  // A host's setting of its own, set as text under its name, reads as its
+  // default through the typed interface rather than as the wrong type.
+  const ZELRbaSetting<std::uint64_t> hostCount{"HostCount", [] { return std::uint64_t{7}; }};
+  ASSERT_EQ(manager->SetSettingValue("HostCount", "not a count"), S_OK);
+  EXPECT_EQ(manager->Get(hostCount), 7U);
+  manager->Set(hostCount, 9);
+  EXPECT_EQ(manager->Get(hostCount), 9U);
+  EXPECT_TRUE(Get("HostCount") == "9");
+  ZELFrmProcessState::Reset();
+  EXPECT_EQ(manager->Get(ZELRbaSettingManager::DomeImage), "ZELDefaultDome.hdr");
 }
 
 // The manager tells its observers of every change and nothing after they go.

@@ -168,6 +168,36 @@ TEST_F(ZELFileLayerTest, OpenRegularFileTakesOnlyRegularFilesWithinTheirCap) {
   EXPECT_NE(::fcntl(file.Descriptor.Get(), F_GETFD) & FD_CLOEXEC, 0);
 }
 
+TEST_F(ZELFileLayerTest, ReadFileReadsARegularFileWholeAndFollowsALinkOnlyWhenTold) {
+  Put("file", "whole text");
+  fs::create_symlink(Folder / "file", Folder / "link");
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0); // a read that waited would hang the test
+  struct Case {
+    const char* Name;
+    ZELLinkPolicy Links;
+    std::uint64_t Cap;
+    std::error_code Error;
+  };
+  const Case cases[] = {
+      {"file", ZELLinkPolicy::Refuse, 10, {}},
+      {"link", ZELLinkPolicy::Follow, 10, {}},
+      {"link", ZELLinkPolicy::Refuse, 10,
+       std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+      {"file", ZELLinkPolicy::Follow, 9, std::make_error_code(std::errc::file_too_large)},
+      {"fifo", ZELLinkPolicy::Follow, 10, std::make_error_code(std::errc::invalid_argument)},
+      {"missing", ZELLinkPolicy::Follow, 10,
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::uint8_t> bytes = Bytes("stale");
+    EXPECT_EQ(ZELReadFile(PathOf(row.Name).c_str(), row.Cap, bytes, row.Links), row.Error);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), row.Error ? "" : "whole text");
+  }
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(ZELReadFile(nullptr, 10, bytes), std::make_error_code(std::errc::invalid_argument));
+}
+
 TEST_F(ZELFileLayerTest, OutputAppearsOnlyWhenCommitted) {
   Put("out", "old");
   {

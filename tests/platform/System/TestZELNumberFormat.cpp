@@ -126,6 +126,20 @@ INSTANTIATE_TEST_SUITE_P(Values, ZELNumberFormatG, testing::ValuesIn(gRows),
 // decimals whose seventh digit decides the rounding, integers, the doubles
 // next to seven-digit decimal ties (d.dddddd5 x 10^k, a step or two away),
 // values around the smallest normal double, and values a relative 1e-16 to 1e-11 off a tie.
+// The double nearest to the seven-digit decimal tie `digits`5 x 10^`power`.
+double TieOf(std::int64_t digits, int power) {
+  const std::string tie = std::to_string(digits) + "5e" + std::to_string(power);
+  return std::strtod(tie.c_str(), nullptr);
+}
+
+// `value` moved `steps` doubles up (or down, when negative).
+double StepsAway(double value, int steps) {
+  for (int step = steps; step != 0; step += step > 0 ? -1 : 1) {
+    value = std::nextafter(value, step > 0 ? inf : 0.0);
+  }
+  return value;
+}
+
 std::vector<double> SampleDoubles(std::size_t count) {
   std::mt19937_64 generator(20240611U);
   std::uniform_real_distribution<double> human(-1e6, 1e6);
@@ -162,11 +176,8 @@ std::vector<double> SampleDoubles(std::size_t count) {
       break;
     case 5: {
       const int power = (i / 8) % 2 == 0 ? decimalExponent(generator) : wideExponent(generator);
-      const std::string tie = std::to_string(tieMantissa(generator)) + "5e" + std::to_string(power);
-      value = std::strtod(tie.c_str(), nullptr);
-      for (int step = steps(generator); step != 0; step += step > 0 ? -1 : 1) {
-        value = std::nextafter(value, step > 0 ? inf : 0.0);
-      }
+      const double tie = TieOf(tieMantissa(generator), power);
+      value = StepsAway(tie, steps(generator));
       break;
     }
     case 6:

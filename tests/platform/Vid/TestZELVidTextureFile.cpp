@@ -331,18 +331,52 @@ TEST_F(ZELVidTextureFileTest, TheLeastRecentlyUsedFileGoesWhenTheLimitIsReached)
 // ---------------------------------------------------------------------------
 // Textures shared by the controls that name them
 
+namespace {
+
+enum class LetGo { Destroyed, Replaced, Cleared };
+
+// The three controls sharing the red image let go of it as `how` says; the
+// image is gone after, whatever else they then hold.
+void LetGoOfRed(LetGo how, ZELVidCtlPushButton* first, ZELVidCtlPushButton* second,
+                ZELVidGPSquare* square, std::int64_t liveBefore, std::int64_t liveControls) {
+  switch (how) {
+  case LetGo::Destroyed:
+    first->Destroy();
+    second->Destroy();
+    square->Destroy();
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
+    break;
+  case LetGo::Replaced:
+    first->SetTexture(ZELString("nothing-here.png"), ZELVidState_Active);
+    second->SetTexture(ZELString("nothing-here.png"), ZELVidState_Normal);
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "the square has it";
+    square->SetTexture(ZELString("anim.mng"));
+    EXPECT_EQ(second->GetTextureImage(ZELVidState_Normal), nullptr);
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 4) << "3 frames, animation";
+    square->SetTexture(ZELString("nothing-here.mng"));
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
+    break;
+  case LetGo::Cleared:
+    first->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Active);
+    second->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Normal);
+    square->SetTexture(ZELString("nothing-here.png"));
+    EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
+    break;
+  }
+}
+
+} // namespace
+
 TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLetsGo) {
-  enum class LetGo { Destroyed, Replaced, Cleared };
-  struct Row {
+  const struct {
     const char* Case;
     LetGo How;
-  };
-  const Row rows[] = {
+  } rows[] = {
       {"controls destroyed", LetGo::Destroyed},
       {"texture replaced by another file", LetGo::Replaced},
       {"texture replaced by no image", LetGo::Cleared},
   };
-  for (const Row& row : rows) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.Case);
     ZELVidTextureFile::ClearCache();
     const std::uint64_t decodes = Decodes();
@@ -354,8 +388,8 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     ZELVidGPSquare* square = MakeSquare("Square");
     const std::int64_t liveControls = ZELBaseUnknown::GetLiveObjectCount();
 
-    // 1. The first control reads the file; the others get the very same image
-    //    and allocate nothing for it.
+    // The first control reads the file; the others get the very same image
+    // and allocate nothing for it.
     first->SetTexture(ZELString("red.png"), ZELVidState_Active);
     ZELPixelImage* image = first->GetTextureImage(ZELVidState_Active);
     ASSERT_NE(image, nullptr);
@@ -376,35 +410,11 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
     EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "one image for all";
     EXPECT_EQ(RedOf(*image), 255);
 
-    // 2. Once the last of them lets go, the image is gone.
-    switch (row.How) {
-    case LetGo::Destroyed:
-      first->Destroy();
-      second->Destroy();
-      square->Destroy();
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveBefore);
-      break;
-    case LetGo::Replaced:
-      first->SetTexture(ZELString("nothing-here.png"), ZELVidState_Active);
-      second->SetTexture(ZELString("nothing-here.png"), ZELVidState_Normal);
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 1) << "the square has it";
-      square->SetTexture(ZELString("anim.mng"));
-      EXPECT_EQ(second->GetTextureImage(ZELVidState_Normal), nullptr);
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls + 4) << "3 frames, animation";
-      square->SetTexture(ZELString("nothing-here.mng"));
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
-      break;
-    case LetGo::Cleared:
-      first->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Active);
-      second->SetTexture(static_cast<ZELPixelImage*>(nullptr), ZELVidState_Normal);
-      square->SetTexture(ZELString("nothing-here.png"));
-      EXPECT_EQ(ZELBaseUnknown::GetLiveObjectCount(), liveControls);
-      break;
-    }
+    // Once the last of them lets go, the image is gone.
+    LetGoOfRed(row.How, first, second, square, liveBefore, liveControls);
     EXPECT_EQ(SharedTextures(), 0U);
 
-    // 3. The next load rebuilds the image from the kept bytes, without a
-    //    decode.
+    // The next load rebuilds the image from the kept bytes, without a decode.
     const std::uint64_t decodesAfter = Decodes();
     ZELVidCtlPushButton* third = MakeButton("Third");
     third->SetTexture(ZELString("red.png"), ZELVidState_Normal);
@@ -427,8 +437,30 @@ TEST_F(ZELVidTextureFileTest, ControlsNamingOneFileShareOneImageUntilTheLastLets
 // last holder has let go, or at once after the cache is cleared or the
 // resource folder chosen again. Controls holding the old image keep it, and
 // letting it go leaves the new one shared.
+namespace {
+
+enum class Then { OldHolderLetsGo, CacheCleared, FolderChosenAgain };
+
+// What makes the cache stop vouching for a held texture; `old`, the holder,
+// is null after it went.
+void StopVouching(Then what, ZELVidCtlPushButton*& old) {
+  switch (what) {
+  case Then::OldHolderLetsGo:
+    old->Destroy();
+    old = nullptr;
+    break;
+  case Then::CacheCleared:
+    ZELVidTextureFile::ClearCache();
+    break;
+  case Then::FolderChosenAgain:
+    ZELResourceLocator::SetResourceDirectory(ZELResourceLocator::GetResourceDirectory());
+    break;
+  }
+}
+
+} // namespace
+
 TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCacheForgetsIt) {
-  enum class Then { OldHolderLetsGo, CacheCleared, FolderChosenAgain };
   struct Row {
     const char* Case;
     Then What;
@@ -448,7 +480,7 @@ TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCach
     ASSERT_NE(oldImage, nullptr);
     const std::uint64_t decodes = Decodes();
 
-    // 1. Rewritten while held: the name alone answers, with the old image.
+    // Rewritten while held: the name alone answers, with the old image.
     WritePlain("red.png", 4, 2, 100, 0, 0);
     SetModificationTime("red.png", 1'000'000'001);
     const std::uint64_t checks = FileChecks();
@@ -458,19 +490,8 @@ TEST_F(ZELVidTextureFileTest, ARewrittenFileIsSeenOnceItsTextureIsLetGoOrTheCach
     EXPECT_EQ(FileChecks(), checks) << "a held texture's file is not looked at";
     probe->Destroy();
 
-    // 2. Then the cache can no longer vouch for it, and the file is read.
-    switch (row.What) {
-    case Then::OldHolderLetsGo:
-      old->Destroy();
-      old = nullptr;
-      break;
-    case Then::CacheCleared:
-      ZELVidTextureFile::ClearCache();
-      break;
-    case Then::FolderChosenAgain:
-      ZELResourceLocator::SetResourceDirectory(ZELResourceLocator::GetResourceDirectory());
-      break;
-    }
+    // Then the cache can no longer vouch for it, and the file is read.
+    StopVouching(row.What, old);
     ZELVidGPSquare* fresh = MakeSquare("Fresh");
     fresh->SetTexture(ZELString("red.png"));
     ZELPixelImage* newImage = fresh->GetTextureImage();
