@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostAnimationFile.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
+#include "ZELCamAnimationHostAnimationWriter.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostProblem.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -385,11 +387,68 @@ std::optional<Problem> Parser::CloseKeyframe() {
   return std::nullopt;
 }
 
+// Where each keyframe's text starts: at the start of the line of its
+// Frame=, or at the Frame= itself when another keyframe comes before it on
+// that line.
+std::vector<std::size_t> KeyframeStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    const std::string_view content = line.substr(0, line.find('#'));
+    bool first = true;
+    for (std::string_view word : ZELCamAnimationHostTextFile::SplitWords(content)) {
+      if (word.starts_with(ZELCamAnimationHostAnimationFile::FrameLabel)) {
+        starts.push_back(static_cast<std::size_t>((first ? line.data() : word.data()) - text.data()));
+      }
+      first = false;
+    }
+  }
+  return starts;
+}
+
+// The comments of a keyframe's text, one a line.
+std::string CommentsOf(std::string_view text) {
+  std::string comments;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+      comments += line.substr(hash);
+      comments += '\n';
+    }
+  }
+  return comments;
+}
+
+// Each keyframe learns its text in the file, for a save that keeps it.
+void AttachSources(std::string_view text, ZELCamAnimationHostAnimationFile::Keyframes& keyframes) {
+  const std::vector<std::size_t> starts = KeyframeStarts(text);
+  if (starts.size() != keyframes.size()) {
+    return; // not the text the keyframes came from: they stay new
+  }
+  const std::string header(text.substr(0, starts.empty() ? text.size() : starts.front()));
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    const std::string_view own = text.substr(starts[i], end - starts[i]);
+    keyframes[i].Source = std::make_shared<const ZELCamAnimationHostKeyframeSource>(
+        ZELCamAnimationHostKeyframeSource{header, std::string(own),
+                                          ZELCamAnimationHostAnimationWriter::FormatLine(keyframes[i]),
+                                          CommentsOf(own)});
+  }
+}
+
 } // namespace
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>
 ZELCamAnimationHostAnimationFile::Parse(std::string_view text, std::vector<std::string>* notes) {
-  return Parser(notes).Run(text);
+  auto keyframes = Parser(notes).Run(text);
+  if (keyframes.IsOk()) {
+    try {
+      AttachSources(text, keyframes.GetValue());
+    } catch (const std::bad_alloc&) {
+      for (ZELCamAnimationHostKeyframe& keyframe : keyframes.GetValue()) {
+        keyframe.Source.reset(); // saved as the writer writes them
+      }
+    }
+  }
+  return keyframes;
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>

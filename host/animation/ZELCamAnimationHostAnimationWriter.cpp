@@ -5,6 +5,7 @@
 #include "System/ZELAtomicOutputFile.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 namespace {
 
 using Description = ZELCamAnimationPropertyDescription;
+
+// The opening line of a file that no keyframe was read from.
+constexpr const char* DefaultHeader = "# camera animation: one keyframe per line\n";
 
 // The shortest "%.*g" text that reads back as `value`.
 void AppendNumber(std::string& text, double value) {
@@ -60,17 +64,36 @@ void AppendProperty(std::string& text, const ZELCamAnimationSnapShot& snapshot,
 
 } // namespace
 
-std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframes) {
-  std::string text = "# camera animation: one keyframe per line\n";
-  for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
-    text += ZELCamAnimationHostAnimationFile::FrameLabel;
-    text += std::to_string(keyframe.Frame);
-    for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
-      if (keyframe.Snapshot && keyframe.Snapshot->hasDefined(static_cast<int>(i)) != 0) {
-        AppendProperty(text, *keyframe.Snapshot, ZELCamAnimationProperties[i]);
-      }
+std::string ZELCamAnimationHostAnimationWriter::FormatLine(const ZELCamAnimationHostKeyframe& keyframe) {
+  std::string text = ZELCamAnimationHostAnimationFile::FrameLabel;
+  text += std::to_string(keyframe.Frame);
+  for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
+    if (keyframe.Snapshot && keyframe.Snapshot->hasDefined(static_cast<int>(i)) != 0) {
+      AppendProperty(text, *keyframe.Snapshot, ZELCamAnimationProperties[i]);
     }
+  }
+  return text;
+}
+
+std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframes) {
+  const auto read = std::find_if(keyframes.begin(), keyframes.end(),
+                                 [](const ZELCamAnimationHostKeyframe& k) { return k.Source != nullptr; });
+  std::string text =
+      read != keyframes.end() ? read->Source->Header : std::string(DefaultHeader);
+  for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
+    if (!text.empty() && text.back() != '\n') {
+      text += '\n';
+    }
+    const std::string line = FormatLine(keyframe);
+    if (keyframe.Source && keyframe.Source->AsRead == line) {
+      text += keyframe.Source->Text; // unchanged: as the person wrote it
+      continue;
+    }
+    text += line;
     text += '\n';
+    if (keyframe.Source) {
+      text += keyframe.Source->Comments;
+    }
   }
   return text;
 }

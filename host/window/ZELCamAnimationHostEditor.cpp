@@ -300,7 +300,7 @@ void ZELCamAnimationHostEditor::Command(ZELCamAnimationHostCommand command) {
   case C::Screenshot:
     ScreenshotWanted = true;
     break;
-  case C::None:
+  default:
     break;
   }
 }
