@@ -81,13 +81,17 @@ std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframe
   std::string text =
       read != keyframes.end() ? read->Source->Header : std::string(DefaultHeader);
   for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
-    if (!text.empty() && text.back() != '\n') {
-      text += '\n';
-    }
     const std::string line = FormatLine(keyframe);
     if (keyframe.Source && keyframe.Source->AsRead == line) {
-      text += keyframe.Source->Text; // unchanged: as the person wrote it
+      // Unchanged: as the person wrote it, after a blank at least.
+      if (!text.empty() && text.back() != '\n' && text.back() != ' ' && text.back() != '\t') {
+        text += '\n';
+      }
+      text += keyframe.Source->Text;
       continue;
+    }
+    if (!text.empty() && text.back() != '\n') {
+      text += '\n';
     }
     text += line;
     text += '\n';
