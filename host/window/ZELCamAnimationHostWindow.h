@@ -2,7 +2,11 @@
 // The editor in a real window on the desktop (SDL2): the window shows the
 // editor's picture, its events go to the editor through the event map, and
 // only the rectangles the editor drew again are sent to the screen. The
-// program's screenshot is written on F12 and when the window closes.
+// first window, frame included, fits the display's usable area. Every event
+// that waits is handled before the picture is drawn again, once; between
+// events the editor's Tick makes thumbnails and plays the animation, and an
+// exposure presents the last picture again. The program's screenshot is
+// written on F12 and when the window closes.
 //
 //   return ZELCamAnimationHostWindow(*dialog, settings, out, err).Run(1280, 720);
 
@@ -10,6 +14,8 @@
 #include "ZELCamAnimationHostEditor.h"
 
 #include "System/ZELRefPtr.h"
+
+#include <SDL2/SDL_events.h>
 
 #include <cstdio>
 
@@ -20,6 +26,8 @@ public:
   static constexpr int StatusFailed = 1; // no display, or no memory for the picture
   // How long the loop sleeps without events: the tooltip's clock.
   static constexpr int WaitMilliseconds = 50;
+  // How long it waits while the editor is busy (playing, making thumbnails).
+  static constexpr int BusyMilliseconds = 1;
 
   ZELCamAnimationHostWindow(ZELCamAnimationHostDialog& dialog,
                             ZELCamAnimationHostEditor::Settings settings, std::FILE* out,
@@ -36,8 +44,10 @@ private:
   class Screen;
 
   void Show();
+  void Dispatch(const SDL_Event& event);
 
   ZELCamAnimationHostEditor Editor;
   std::FILE* Err;
   Screen* Display = nullptr; // while Run runs
+  bool PresentWanted = false; // an exposure asks for the picture again
 };

@@ -27,6 +27,9 @@ ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight
     keyframes.push_back({keyframes.back().Frame + 24, std::move(snapshot)});
   }
   keyframes.resize(static_cast<std::size_t>(keyframeCount));
+  if (Dialog) {
+    Dialog->SetLiveView(true); // as the window program opens it
+  }
   if (!Dialog || !Dialog->Open(keyframes)) {
     return;
   }
