@@ -127,7 +127,10 @@ unsigned int ZELCamAnimationHostEditor::PreferredHeight(unsigned int width,
   const int columnsBefore = Dialog->GetColumns();
   const float strip = Frame::StripHeightFor(*Dialog, static_cast<float>(width));
   Dialog->SetColumns(columnsBefore);
-  return viewHeight + static_cast<unsigned int>(strip) +
+  // The view keeps its share of the room above the ruler, and the strip the rest.
+  const float room = std::max(static_cast<float>(viewHeight) + strip,
+                              std::ceil(strip / (1.0F - Frame::ViewShare)));
+  return static_cast<unsigned int>(room) +
          static_cast<unsigned int>(ZELCamAnimationHostRuler::Height) + Frame::StatusHeight;
 }
 
@@ -746,7 +749,7 @@ void ZELCamAnimationHostEditor::MakeThumbnails() {
     Dialog->MakeThumbnail(index);
     Frame->InvalidateWidget(Dialog->GetWidget(index));
     ++ThumbnailsMade;
-  } while (Dialog->GetPendingCount() > 0 && SecondsSince(start) < ThumbnailBudget);
+  } while (Dialog->GetPendingCount() > 0 && SecondsSince(start) < Options.ThumbnailSeconds);
   ThumbnailsToMake = std::max(ThumbnailsToMake, ThumbnailsMade + Dialog->GetPendingCount());
   Tell("Rendering thumbnails " + std::to_string(ThumbnailsMade) + " of " +
        std::to_string(ThumbnailsToMake));

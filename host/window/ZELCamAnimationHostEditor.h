@@ -59,7 +59,6 @@
 class ZELCamAnimationHostEditor {
 public:
   static constexpr double TooltipDelay = 0.5;      // seconds
-  static constexpr double ThumbnailBudget = 0.03;  // seconds of thumbnails a Tick makes, at least one
   static constexpr float WheelScroll = 48.0F;      // pixels of strip a wheel step scrolls
   static constexpr double FocalStep = 1.1;         // a focal-length key's factor
   static constexpr double MinFocal = 6.0;          // millimetres
@@ -71,6 +70,7 @@ public:
     ZELCamAnimationHostSubject Subject;
     bool Verbose = false; // prints the widgets' places after each change
     int FramesPerSecond = 24;
+    double ThumbnailSeconds = 0.03; // of thumbnails a Tick makes, at least one
   };
 
   ZELCamAnimationHostEditor(ZELCamAnimationHostDialog& dialog, Settings settings, std::FILE* out);
@@ -80,8 +80,9 @@ public:
 
   // The window's first size (see PreferredHeight). False when memory ran out.
   [[nodiscard]] bool Start(unsigned int width, unsigned int height);
-  // The window's height that shows a view `viewHeight` high above the whole
-  // strip at `width`, the ruler and the status line.
+  // The window's height that shows a view at least `viewHeight` high (and
+  // its share of the window) above the whole strip at `width`, the ruler and
+  // the status line.
   [[nodiscard]] unsigned int PreferredHeight(unsigned int width, unsigned int viewHeight) const;
 
   // `seconds`: the time of the input, on any steady clock.

@@ -91,6 +91,7 @@ public:
   void ShowTooltip(const ZELVidRectangle& rectangle);
   void HideTooltip();
   [[nodiscard]] bool IsTooltipShown() const { return TooltipShown; }
+  [[nodiscard]] const ZELVidRectangle& GetTooltipRectangle() const { return Tooltip; }
 
   [[nodiscard]] bool IsInvalid() const;
   std::vector<Area> Draw(double seconds);
