@@ -62,18 +62,18 @@ public:
     return area;
   }
 
-  // Opens the window at `width` x `height`, made smaller where its frame
-  // would leave `area`. Empty when it opened; otherwise what went wrong.
+  // Opens the window at `width` x `height`, made smaller where it and a
+  // window manager's frame round it would not fit `area`; the window
+  // manager places it. Empty when it opened; otherwise what went wrong.
   std::string Open(int width, int height, const std::optional<SDL_Rect>& area) {
-    Window = SDL_CreateWindow("camera animation", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    const int anywhere = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    Window = SDL_CreateWindow("camera animation", anywhere, anywhere,
+                              area ? std::min(width, area->w - FrameSides) : width,
+                              area ? std::min(height, area->h - FrameTopAndBottom) : height,
+                              SDL_WINDOW_RESIZABLE);
     if (Window == nullptr) {
       return SDL_GetError();
     }
-    if (area) {
-      FitInto(*area, width, height);
-    }
-    SDL_ShowWindow(Window);
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (Renderer == nullptr) {
       return SDL_GetError();
@@ -131,23 +131,10 @@ public:
   }
 
 private:
-  // The window and its frame (title bar and borders, as far as the window
-  // manager tells them) inside `area`, at its top left.
-  void FitInto(const SDL_Rect& area, int width, int height) {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (SDL_GetWindowBordersSize(Window, &top, &left, &bottom, &right) != 0) {
-      top = FrameGuess; // a window manager that does not tell: a title bar's height
-    }
-    const int fitWidth = std::min(width, area.w - left - right);
-    const int fitHeight = std::min(height, area.h - top - bottom);
-    SDL_SetWindowSize(Window, std::max(fitWidth, 1), std::max(fitHeight, 1));
-    SDL_SetWindowPosition(Window, area.x + left, area.y + top);
-  }
-
-  static constexpr int FrameGuess = 32;
+  // Room left for a window manager's frame, which is known only once the
+  // window is shown: a title bar and borders of common sizes.
+  static constexpr int FrameTopAndBottom = 64;
+  static constexpr int FrameSides = 32;
   bool Started = false;
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
