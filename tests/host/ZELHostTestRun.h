@@ -38,6 +38,9 @@ struct ZELHostTestRun {
                                     const std::string& folder, const Environment& environment);
   // True once the program's errors so far hold `text`; false after `seconds`.
   [[nodiscard]] static bool WaitForErr(const Child& child, const std::string& text, int seconds);
+  // The same for its output, and its output so far.
+  [[nodiscard]] static bool WaitForOut(const Child& child, const std::string& text, int seconds);
+  [[nodiscard]] static std::string OutSoFar(const Child& child);
   // Waits for the program to end and gives what it did.
   [[nodiscard]] static ZELHostTestRun Finish(Child& child);
 };
