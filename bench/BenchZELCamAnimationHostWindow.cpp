@@ -11,6 +11,7 @@
 #include "ZELBenchRatio.h"
 
 #include "ZELHostTestEditor.h"
+#include "ZELHostTestInputs.h"
 
 #include "Rba/ZELRbaImageStore.h"
 #include "System/ZELResourceLocator.h"
@@ -158,11 +159,7 @@ bool OpenHeavyWindow(ZELVisScene& scene, bool all) {
   if (!bench.Ready) {
     return false;
   }
-  Input resize;
-  resize.Type = Input::Kind::Resize;
-  resize.Width = HeavyWidth;
-  resize.Height = ScreenHeight;
-  bench.Editor->Handle(resize, 0.0);
+  bench.Editor->Handle(ZELHostTestInputs::ResizeInput(HeavyWidth, ScreenHeight), 0.0);
   benchmark::DoNotOptimize(bench.Editor->GetFrame().Draw(0.0));
   if (all) {
     Window::MakeAllThumbnails(*bench.Editor, *bench.Dialog);

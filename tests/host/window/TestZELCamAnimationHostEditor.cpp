@@ -7,6 +7,7 @@
 
 #include "ZELHostTestEditor.h"
 #include "ZELHostTestFolder.h"
+#include "ZELHostTestInputs.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Vis/ZEL3DViewpoint.h"
@@ -22,29 +23,11 @@ namespace {
 using Input = ZELCamAnimationHostInput;
 using Command = ZELCamAnimationHostCommand;
 
-Input At(Input::Kind kind, float x, float y, bool shift = false) {
-  Input input;
-  input.Type = kind;
-  input.X = x;
-  input.Y = y;
-  input.Which = Input::Button::Primary;
-  input.Shift = shift;
-  return input;
-}
-
-Input CommandInput(Command command) {
-  Input input;
-  input.Type = Input::Kind::Command;
-  input.Command = command;
-  return input;
-}
-
-struct Point {
-  float X;
-  float Y;
-};
-
-Point CentreOf(const ZELVidRectangle& r) { return {r.X + r.Width / 2, r.Y + r.Height / 2}; }
+using ZELHostTestInputs::At;
+using ZELHostTestInputs::CentreOf;
+using ZELHostTestInputs::CommandInput;
+using ZELHostTestInputs::Point;
+using ZELHostTestInputs::ResizeInput;
 
 class ZELCamAnimationHostEditorTest : public testing::Test {
 protected:
@@ -242,11 +225,7 @@ TEST_F(ZELCamAnimationHostEditorTest, UnsavedChangesAskBeforeQuittingAndSaveRead
 }
 
 TEST_F(ZELCamAnimationHostEditorTest, ResizingReflowsTheColumnsAndKeepsTheThumbnailsSize) {
-  Input resize;
-  resize.Type = Input::Kind::Resize;
-  resize.Width = 360;
-  resize.Height = 700;
-  Bench.Editor->Handle(resize, 0.0);
+  Bench.Editor->Handle(ResizeInput(360, 700), 0.0);
   EXPECT_EQ(Bench.Dialog->GetColumns(), 2);
   // The viewer keeps the size thumbnails are made at; the view shows it
   // letterboxed, at its proportions.

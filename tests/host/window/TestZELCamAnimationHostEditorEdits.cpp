@@ -9,6 +9,7 @@
 
 #include "ZELHostTestEditor.h"
 #include "ZELHostTestFolder.h"
+#include "ZELHostTestInputs.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Vid/ZELVidState.h"
@@ -27,28 +28,11 @@ using Input = ZELCamAnimationHostInput;
 using Command = ZELCamAnimationHostCommand;
 using History = ZELCamAnimationHostHistory;
 
-Input At(Input::Kind kind, float x, float y) {
-  Input input;
-  input.Type = kind;
-  input.X = x;
-  input.Y = y;
-  input.Which = Input::Button::Primary;
-  return input;
-}
-
-Input CommandInput(Command command) {
-  Input input;
-  input.Type = Input::Kind::Command;
-  input.Command = command;
-  return input;
-}
-
-struct Point {
-  float X;
-  float Y;
-};
-
-Point CentreOf(const ZELVidRectangle& r) { return {r.X + r.Width / 2, r.Y + r.Height / 2}; }
+using ZELHostTestInputs::At;
+using ZELHostTestInputs::CentreOf;
+using ZELHostTestInputs::CommandInput;
+using ZELHostTestInputs::Point;
+using ZELHostTestInputs::ResizeInput;
 
 // The editor with every thumbnail made, as after a moment's rest.
 class EditorFixture {
@@ -225,11 +209,7 @@ TEST(ZELCamAnimationHostEditorEdits, ThumbnailsAreMadeBetweenEventsThoseInViewFi
 TEST(ZELCamAnimationHostEditorEdits, TheStripScrollsAndKeepsTheSelectionInView) {
   EditorFixture fixture(60);
   ASSERT_TRUE(fixture.Ready());
-  Input resize;
-  resize.Type = Input::Kind::Resize;
-  resize.Width = 480;
-  resize.Height = 600;
-  fixture.Editor().Handle(resize, 0.0);
+  fixture.Editor().Handle(ResizeInput(480, 600), 0.0);
   ZELCamAnimationHostWindowFrame& frame = fixture.Frame();
   const ZELVidRectangle strip = frame.GetStripRectangle();
   ASSERT_GT(frame.GetMaxScroll(), 0.0F);
@@ -360,11 +340,7 @@ TEST(ZELCamAnimationHostEditorEdits, EscapeCancelsAPendingUpdate) {
 TEST(ZELCamAnimationHostEditorEdits, AnUpdateInASmallWindowRendersAtTheSizeAndKeepsTheLensTrue) {
   EditorFixture fixture;
   ASSERT_TRUE(fixture.Ready());
-  Input resize;
-  resize.Type = Input::Kind::Resize;
-  resize.Width = 640;
-  resize.Height = 400;
-  fixture.Editor().Handle(resize, 0.0);
+  fixture.Editor().Handle(ResizeInput(640, 400), 0.0);
   fixture.Key(Command::FocalShorter); // a wider lens than the keyframe's
   fixture.Click(fixture.ButtonOf(1, "UpdateButton"));
   fixture.Click(fixture.ThumbnailOf(1));
