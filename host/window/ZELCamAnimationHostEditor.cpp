@@ -35,6 +35,7 @@ constexpr ZELVidColor Transparent(0, 0, 0, 0, 1.0F, 0, 0);
 constexpr float TooltipHeight = 20.0F;
 constexpr float TooltipCharWidth = 7.0F; // about the width of a letter of the small font
 constexpr float TooltipOffset = 16.0F;   // below and right of the pointer
+constexpr float LabelBand = 24.0F;       // the bottom of a cell, where its frame number shows
 constexpr int RulerRoomAfter = 24;       // frames the ruler shows after the last keyframe
 
 // The widget's children as the widget names them.
@@ -209,17 +210,22 @@ void ZELCamAnimationHostEditor::ShowTooltip(ZELVidCtlButton& hovered) {
     return;
   }
   TooltipLabel->SetLabel(help);
-  // Below and right of the pointer, kept inside the strip: never over the
-  // ruler or the status line.
+  // Below and right of the pointer, kept inside the strip (never over the
+  // ruler or the status line) and off the frame number of the cell under
+  // the pointer: else above the pointer.
   const ZELVidRectangle& strip = Frame->GetStripRectangle();
   const float width = static_cast<float>(help.GetLengthInChar()) * TooltipCharWidth +
                       4.0F * ZELVidCompositor::TextMargin;
   const float right = strip.X + strip.Width;
-  const float bottom = strip.Y + strip.Height;
+  float bottom = strip.Y + strip.Height;
+  if (const ZELCamAnimationThumbnailSnapshot* widget = WidgetOf(&hovered)) {
+    const ZELVidRectangle& cell = widget->GetRectangle();
+    bottom = std::min(bottom, cell.Y + cell.Height - LabelBand);
+  }
   const float x = std::max(strip.X, std::min(LastX + TooltipOffset, right - width));
   float y = LastY + TooltipOffset;
   if (y + TooltipHeight > bottom) {
-    y = LastY - TooltipOffset - TooltipHeight; // above the pointer instead
+    y = LastY - TooltipOffset - TooltipHeight;
   }
   Frame->ShowTooltip({x, std::max(strip.Y, y), width, TooltipHeight});
 }

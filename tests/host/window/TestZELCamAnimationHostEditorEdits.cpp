@@ -397,7 +397,7 @@ TEST(ZELCamAnimationHostEditorEdits, OnlyTheHoveredCellShowsItsButtonsInAFrameOf
   EXPECT_FALSE(placed(3, "DeleteButton"));
 }
 
-TEST(ZELCamAnimationHostEditorEdits, ATooltipNeverCoversTheRulerOrTheStatusLine) {
+TEST(ZELCamAnimationHostEditorEdits, ATooltipNeverCoversTheRulerTheStatusLineOrTheFrameNumber) {
   EditorFixture fixture;
   ASSERT_TRUE(fixture.Ready());
   const int last = fixture.Dialog().GetKeyframeCount() - 1;
@@ -410,6 +410,14 @@ TEST(ZELCamAnimationHostEditorEdits, ATooltipNeverCoversTheRulerOrTheStatusLine)
   EXPECT_GE(tooltip.Y, strip.Y);
   EXPECT_LE(tooltip.Y + tooltip.Height, strip.Y + strip.Height);
   EXPECT_LT(tooltip.Y, cell.Y + cell.Height - 4); // above the pointer, there being no room below
+  // Nor over the frame number at the bottom of the cell under the pointer.
+  const ZELVidRectangle& first = fixture.Dialog().GetWidget(0)->GetRectangle();
+  const Point middle = CentreOf(first);
+  fixture.Editor().Handle(At(Input::Kind::Motion, middle.X, middle.Y), 3.0);
+  fixture.Editor().Tick(4.0);
+  ASSERT_TRUE(fixture.Frame().IsTooltipShown());
+  const ZELVidRectangle& clear = fixture.Frame().GetTooltipRectangle();
+  EXPECT_LE(clear.Y + clear.Height, first.Y + first.Height - 24.0F);
 }
 
 } // namespace
