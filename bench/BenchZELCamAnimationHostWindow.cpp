@@ -56,7 +56,8 @@ struct Window {
       (void)Bench.Editor->GetFrame().Draw(0.0);
     }
   }
-  static void MakeAllThumbnails(ZELCamAnimationHostEditor& editor, ZELCamAnimationHostDialog& dialog) {
+  static void MakeAllThumbnails(ZELCamAnimationHostEditor& editor,
+                                ZELCamAnimationHostDialog& dialog) {
     while (dialog.GetPendingCount() > 0) {
       editor.Tick(0.0);
     }
@@ -200,5 +201,6 @@ ZEL_BENCHMARK_RATIO_MAIN({"redraw after a hover change / full redraw", "BM_Hover
                          {"frame while playing / full redraw", "BM_PlayFrame", "BM_FullRedraw", 1.2,
                           ZELRatioTarget::AtMost},
                          {"first window on screen / all thumbnails rendered",
-                          "BM_FirstWindowHeavy/real_time", "BM_AllThumbnailsHeavy/iterations:2/real_time",
-                          0.1, ZELRatioTarget::AtMost})
+                          "BM_FirstWindowHeavy/real_time",
+                          "BM_AllThumbnailsHeavy/iterations:2/real_time", 0.1,
+                          ZELRatioTarget::AtMost})

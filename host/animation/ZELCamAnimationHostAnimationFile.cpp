@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -397,7 +397,8 @@ std::vector<std::size_t> KeyframeStarts(std::string_view text) {
     bool first = true;
     for (std::string_view word : ZELCamAnimationHostTextFile::SplitWords(content)) {
       if (word.starts_with(ZELCamAnimationHostAnimationFile::FrameLabel)) {
-        starts.push_back(static_cast<std::size_t>((first ? line.data() : word.data()) - text.data()));
+        starts.push_back(
+            static_cast<std::size_t>((first ? line.data() : word.data()) - text.data()));
       }
       first = false;
     }
@@ -427,10 +428,10 @@ void AttachSources(std::string_view text, ZELCamAnimationHostAnimationFile::Keyf
   for (std::size_t i = 0; i < keyframes.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
     const std::string_view own = text.substr(starts[i], end - starts[i]);
-    keyframes[i].Source = std::make_shared<const ZELCamAnimationHostKeyframeSource>(
-        ZELCamAnimationHostKeyframeSource{header, std::string(own),
-                                          ZELCamAnimationHostAnimationWriter::FormatLine(keyframes[i]),
-                                          CommentsOf(own)});
+    keyframes[i].Source =
+        std::make_shared<const ZELCamAnimationHostKeyframeSource>(ZELCamAnimationHostKeyframeSource{
+            header, std::string(own), ZELCamAnimationHostAnimationWriter::FormatLine(keyframes[i]),
+            CommentsOf(own)});
   }
 }
 

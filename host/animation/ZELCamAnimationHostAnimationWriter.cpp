@@ -64,7 +64,8 @@ void AppendProperty(std::string& text, const ZELCamAnimationSnapShot& snapshot,
 
 } // namespace
 
-std::string ZELCamAnimationHostAnimationWriter::FormatLine(const ZELCamAnimationHostKeyframe& keyframe) {
+std::string
+ZELCamAnimationHostAnimationWriter::FormatLine(const ZELCamAnimationHostKeyframe& keyframe) {
   std::string text = ZELCamAnimationHostAnimationFile::FrameLabel;
   text += std::to_string(keyframe.Frame);
   for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
@@ -76,22 +77,25 @@ std::string ZELCamAnimationHostAnimationWriter::FormatLine(const ZELCamAnimation
 }
 
 std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframes) {
-  const auto read = std::find_if(keyframes.begin(), keyframes.end(),
-                                 [](const ZELCamAnimationHostKeyframe& k) { return k.Source != nullptr; });
-  std::string text =
-      read != keyframes.end() ? read->Source->Header : std::string(DefaultHeader);
+  const auto read =
+      std::find_if(keyframes.begin(), keyframes.end(),
+                   [](const ZELCamAnimationHostKeyframe& k) { return k.Source != nullptr; });
+  std::string text = read != keyframes.end() ? read->Source->Header : std::string(DefaultHeader);
+  // The first keyframe follows the opening text as it did in the file (which
+  // may end in a byte order mark); every other one starts on a line of its
+  // own, or after a blank when it shared its line in the file.
+  bool first = true;
   for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
     const std::string line = FormatLine(keyframe);
-    if (keyframe.Source && keyframe.Source->AsRead == line) {
-      // Unchanged: as the person wrote it, after a blank at least.
-      if (!text.empty() && text.back() != '\n' && text.back() != ' ' && text.back() != '\t') {
-        text += '\n';
-      }
-      text += keyframe.Source->Text;
-      continue;
-    }
-    if (!text.empty() && text.back() != '\n') {
+    const bool unchanged = keyframe.Source && keyframe.Source->AsRead == line;
+    const char last = text.empty() ? '\n' : text.back();
+    if (!first && last != '\n' && (!unchanged || (last != ' ' && last != '\t'))) {
       text += '\n';
+    }
+    first = false;
+    if (unchanged) {
+      text += keyframe.Source->Text; // as the person wrote it
+      continue;
     }
     text += line;
     text += '\n';

@@ -131,7 +131,8 @@ int ZELCamAnimationHostInterpolation::GetLastFrame() const {
   return Keys.empty() ? 0 : static_cast<int>(Keys.back().Frame);
 }
 
-template <typename Get> double ZELCamAnimationHostInterpolation::Slope(std::size_t i, Get get) const {
+template <typename Get>
+double ZELCamAnimationHostInterpolation::Slope(std::size_t i, Get get) const {
   const std::size_t before = i == 0 ? 0 : i - 1;
   const std::size_t after = std::min(i + 1, Keys.size() - 1);
   const double span = Keys[after].Frame - Keys[before].Frame;
@@ -190,7 +191,8 @@ ZELCamAnimationHostInterpolation::Camera ZELCamAnimationHostInterpolation::At(do
   return camera;
 }
 
-void ZELCamAnimationHostInterpolation::Store(const Camera& camera, ZELCamAnimationSnapShot& snapshot) {
+void ZELCamAnimationHostInterpolation::Store(const Camera& camera,
+                                             ZELCamAnimationSnapShot& snapshot) {
   (void)snapshot.SetMatrix(camera.View.data());
   (void)snapshot.SetFocal(camera.Focal);
   (void)snapshot.SetViewAngle(camera.ViewAngle);

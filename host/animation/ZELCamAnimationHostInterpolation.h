@@ -22,7 +22,7 @@
 
 class ZELCamAnimationHostInterpolation {
 public:
-  using Matrix = std::array<double, 12>; // as a keyframe's Matrix=
+  using Matrix = std::array<double, 12>;     // as a keyframe's Matrix=
   static constexpr double FilmHeight = 24.0; // millimetres
 
   struct Camera {
@@ -31,7 +31,8 @@ public:
     double ViewAngle = 0.0; // vertical, degrees
   };
 
-  explicit ZELCamAnimationHostInterpolation(const std::vector<ZELCamAnimationHostKeyframe>& keyframes);
+  explicit ZELCamAnimationHostInterpolation(
+      const std::vector<ZELCamAnimationHostKeyframe>& keyframes);
 
   [[nodiscard]] bool IsEmpty() const { return Keys.empty(); }
   [[nodiscard]] int GetFirstFrame() const;

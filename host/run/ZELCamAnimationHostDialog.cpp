@@ -232,14 +232,15 @@ int ZELCamAnimationHostDialog::GetWaitingIndex() const {
 }
 
 bool ZELCamAnimationHostDialog::CancelUpdate(int index) {
-  if (index < 0 || index >= GetKeyframeCount() || !Keyframes[static_cast<std::size_t>(index)].Waiting) {
+  if (index < 0 || index >= GetKeyframeCount() ||
+      !Keyframes[static_cast<std::size_t>(index)].Waiting) {
     return false;
   }
   Entry& entry = Keyframes[static_cast<std::size_t>(index)];
   entry.Waiting = false;
   entry.Widget->SetWaitingForRefreshState(0, 0);
   entry.Widget->SetNumberFrame(entry.Keyframe.Frame); // leaving the waiting state emptied the label
-  (void)ShowThumbnail(entry);                          // the placeholder goes
+  (void)ShowThumbnail(entry);                         // the placeholder goes
   return true;
 }
 

@@ -41,8 +41,8 @@ constexpr int RulerRoomAfter = 24;       // frames the ruler shows after the las
 // The widget's children as the widget names them.
 constexpr const char* ThumbnailButton = "ThumbnailSnapshot";
 constexpr const char* DeleteButton = "DeleteButton";
-constexpr const char* ActionButtons[] = {"DeleteButton",    "UpdateButton",   "SwapRightButton",
-                                         "SwapLeftButton",  "AddRightButton", "AddLeftButton"};
+constexpr const char* ActionButtons[] = {"DeleteButton",   "UpdateButton",   "SwapRightButton",
+                                         "SwapLeftButton", "AddRightButton", "AddLeftButton"};
 constexpr const char* SelectedSquare = "SelectedSquare";
 constexpr const char* UnselectedSquare = "UnselectedSquare";
 
@@ -182,15 +182,15 @@ void ZELCamAnimationHostEditor::Handle(const Input& input, double seconds) {
   }
 }
 
-bool ZELCamAnimationHostEditor::IsBusy() const {
-  return Playing || Dialog->GetPendingCount() > 0;
-}
+bool ZELCamAnimationHostEditor::IsBusy() const { return Playing || Dialog->GetPendingCount() > 0; }
 
 void ZELCamAnimationHostEditor::Tick(double seconds) {
   Now = seconds;
   if (Playing) {
-    const double first = Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().front();
-    const double last = Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().back();
+    const double first =
+        Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().front();
+    const double last =
+        Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().back();
     double frame = PlayStartFrame + (seconds - PlayStartSeconds) * Options.FramesPerSecond;
     if (last > first) {
       frame = first + std::fmod(frame - first, last - first); // looping
@@ -279,7 +279,8 @@ void ZELCamAnimationHostEditor::Motion(const Input& input) {
     PointerRegion = region;
     ShowStatus();
   }
-  if (PointerRegion == Region::Strip && !Frame->GetScrollBarRectangle().Contains(input.X, input.Y)) {
+  if (PointerRegion == Region::Strip &&
+      !Frame->GetScrollBarRectangle().Contains(input.X, input.Y)) {
     HoverAt(input.X, input.Y);
   } else {
     LeaveStrip();
@@ -628,8 +629,9 @@ void ZELCamAnimationHostEditor::AddKeyframeHere() {
     return;
   }
   (void)snapshot->SetFocal(Path::FocalOf(snapshot->GetViewAngle()));
-  const auto at = std::find_if(keyframes.begin(), keyframes.end(),
-                               [frame](const ZELCamAnimationHostKeyframe& k) { return k.Frame > frame; });
+  const auto at =
+      std::find_if(keyframes.begin(), keyframes.end(),
+                   [frame](const ZELCamAnimationHostKeyframe& k) { return k.Frame > frame; });
   keyframes.insert(at, {frame, std::move(snapshot)});
   Playing = false;
   Reopen(keyframes, "Keyframe " + std::to_string(frame) + " added from the view");
@@ -652,7 +654,8 @@ void ZELCamAnimationHostEditor::MoveKeyframe(int index, int frame) {
     SelectedFrame = frame;
   }
   CurrentFrame = frame;
-  Reopen(keyframes, "Keyframe " + std::to_string(from) + " moved to frame " + std::to_string(frame));
+  Reopen(keyframes,
+         "Keyframe " + std::to_string(from) + " moved to frame " + std::to_string(frame));
   AfterEdit();
 }
 
@@ -669,8 +672,8 @@ void ZELCamAnimationHostEditor::TogglePlay() {
   }
   Playing = true;
   PlayStartSeconds = Now;
-  PlayStartFrame = CurrentFrame >= marks.back() || CurrentFrame < marks.front() ? marks.front()
-                                                                                : CurrentFrame;
+  PlayStartFrame =
+      CurrentFrame >= marks.back() || CurrentFrame < marks.front() ? marks.front() : CurrentFrame;
   Tell("Playing at " + std::to_string(Options.FramesPerSecond) +
        " frames a second, looping: Space stops, K keeps the view as a keyframe");
 }

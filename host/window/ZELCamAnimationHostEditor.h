@@ -58,10 +58,10 @@
 
 class ZELCamAnimationHostEditor {
 public:
-  static constexpr double TooltipDelay = 0.5;      // seconds
-  static constexpr float WheelScroll = 48.0F;      // pixels of strip a wheel step scrolls
-  static constexpr double FocalStep = 1.1;         // a focal-length key's factor
-  static constexpr double MinFocal = 6.0;          // millimetres
+  static constexpr double TooltipDelay = 0.5; // seconds
+  static constexpr float WheelScroll = 48.0F; // pixels of strip a wheel step scrolls
+  static constexpr double FocalStep = 1.1;    // a focal-length key's factor
+  static constexpr double MinFocal = 6.0;     // millimetres
   static constexpr double MaxFocal = 600.0;
 
   struct Settings {

@@ -98,7 +98,7 @@ std::optional<Input> MapWindow(const SDL_WindowEvent& window) {
 } // namespace
 
 ZELCamAnimationHostCommand ZELCamAnimationHostEventMap::CommandOf(SDL_Keycode key,
-                                                                   Uint16 modifiers) {
+                                                                  Uint16 modifiers) {
   using Command = ZELCamAnimationHostCommand;
   if ((modifiers & KMOD_CTRL) != 0) {
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
@@ -141,7 +141,7 @@ std::optional<ZELCamAnimationHostInput> ZELCamAnimationHostEventMap::Map(const S
     input.Type = Input::Kind::Command;
     input.Command = CommandOf(event.key.keysym.sym, event.key.keysym.mod);
     return input.Command != ZELCamAnimationHostCommand::None ? std::optional<Input>(input)
-                                                              : std::nullopt;
+                                                             : std::nullopt;
   case SDL_WINDOWEVENT:
     return MapWindow(event.window);
   case SDL_QUIT:

@@ -15,14 +15,14 @@ enum class ZELCamAnimationHostCommand {
   Screenshot,
   Undo,
   Redo,
-  Play,          // starts or stops playing the animation
-  AddKeyframe,   // a keyframe at the current frame, from the view
-  Cancel,        // a pending update
-  PageUp,        // the strip scrolls by its height
+  Play,        // starts or stops playing the animation
+  AddKeyframe, // a keyframe at the current frame, from the view
+  Cancel,      // a pending update
+  PageUp,      // the strip scrolls by its height
   PageDown,
-  First,         // the first keyframe, scrolled into view
+  First, // the first keyframe, scrolled into view
   Last,
-  FocalShorter,  // the view's focal length
+  FocalShorter, // the view's focal length
   FocalLonger,
 };
 
@@ -35,7 +35,7 @@ struct ZELCamAnimationHostInput {
   float Y = 0.0F;
   Button Which = Button::None;
   bool Shift = false;
-  bool Alt = false; // Wheel: the view's focal length instead of a zoom or a scroll
+  bool Alt = false;        // Wheel: the view's focal length instead of a zoom or a scroll
   double WheelSteps = 0.0; // positive away from the person: closer
   ZELCamAnimationHostCommand Command = ZELCamAnimationHostCommand::None;
   unsigned int Width = 0; // Resize

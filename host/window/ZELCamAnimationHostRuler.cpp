@@ -82,8 +82,7 @@ void ZELCamAnimationHostRuler::Draw(ZELPixelImage& picture) const {
   }
   for (std::size_t i = 0; i < Marks.size(); ++i) {
     const int x = static_cast<int>(std::lround(XOf(Marks[i])));
-    Area::Fill(picture, {x - 3, middle - 8, 7, 17},
-               static_cast<int>(i) == Held ? HeldMark : Mark);
+    Area::Fill(picture, {x - 3, middle - 8, 7, 17}, static_cast<int>(i) == Held ? HeldMark : Mark);
   }
   const int current = static_cast<int>(std::lround(XOf(Current)));
   Area::Fill(picture, {current - 1, whole.Y + 2, 2, whole.Height - 4}, Marker);

@@ -14,8 +14,7 @@
 namespace {
 
 double SecondsNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -90,7 +89,8 @@ public:
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(Window, &width, &height);
-    return {static_cast<unsigned int>(std::max(width, 1)), static_cast<unsigned int>(std::max(height, 1))};
+    return {static_cast<unsigned int>(std::max(width, 1)),
+            static_cast<unsigned int>(std::max(height, 1))};
   }
 
   bool Resize(unsigned int width, unsigned int height) {
@@ -155,7 +155,8 @@ int ZELCamAnimationHostWindow::Run(unsigned int viewWidth, unsigned int viewHeig
   std::string problem = screen.Start();
   if (problem.empty()) {
     const unsigned int height = Editor.PreferredHeight(viewWidth, viewHeight);
-    problem = screen.Open(static_cast<int>(viewWidth), static_cast<int>(height), screen.UsableArea());
+    problem =
+        screen.Open(static_cast<int>(viewWidth), static_cast<int>(height), screen.UsableArea());
   }
   if (!problem.empty()) {
     std::fprintf(Err, "%s: the window cannot be opened: %s\n", program, problem.c_str());

@@ -48,6 +48,6 @@ private:
 
   ZELCamAnimationHostEditor Editor;
   std::FILE* Err;
-  Screen* Display = nullptr; // while Run runs
+  Screen* Display = nullptr;  // while Run runs
   bool PresentWanted = false; // an exposure asks for the picture again
 };

@@ -18,8 +18,7 @@ constexpr Area::Colour BarTrack{214, 214, 208, 255};
 constexpr Area::Colour BarThumb{128, 132, 140, 255};
 
 bool Overlap(const ZELVidRectangle& a, const ZELVidRectangle& b) {
-  return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height &&
-         b.Y < a.Y + a.Height;
+  return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
 }
 
 float Bottom(const ZELVidRectangle& r) { return r.Y + r.Height; }
@@ -47,7 +46,8 @@ int ZELCamAnimationHostWindowFrame::ColumnsFor(float width, float cellWidth) {
   return std::clamp(columns, 1, ZELCamAnimationHostOptions::MaxColumns);
 }
 
-float ZELCamAnimationHostWindowFrame::StripHeightFor(ZELCamAnimationHostDialog& dialog, float width) {
+float ZELCamAnimationHostWindowFrame::StripHeightFor(ZELCamAnimationHostDialog& dialog,
+                                                     float width) {
   const float margin = ZELCamAnimationHostDialog::Margin;
   ZELCamAnimationThumbnailSnapshot* first = dialog.GetWidget(0);
   const float cellWidth = first != nullptr ? first->ComputeMinimumSize().GetX() : 160.0F;
@@ -80,8 +80,8 @@ void ZELCamAnimationHostWindowFrame::Relayout() {
 void ZELCamAnimationHostWindowFrame::Arrange() {
   const auto width = static_cast<float>(Picture->GetWidth());
   const auto height = static_cast<float>(Picture->GetHeight());
-  const float room = std::max(0.0F, height - static_cast<float>(StatusHeight) -
-                                        ZELCamAnimationHostRuler::Height);
+  const float room =
+      std::max(0.0F, height - static_cast<float>(StatusHeight) - ZELCamAnimationHostRuler::Height);
   const float viewLeast =
       std::min(room, std::max(static_cast<float>(MinViewHeight), std::floor(room * ViewShare)));
   // The rows, narrower by the scroll bar when they need one.
@@ -125,7 +125,8 @@ void ZELCamAnimationHostWindowFrame::PlaceView() {
                           ? std::min(roomWidth / graphicWidth, roomHeight / graphicHeight)
                           : 0.0F;
   const float width = scale > 0.0F ? std::max(1.0F, std::floor(graphicWidth * scale)) : roomWidth;
-  const float height = scale > 0.0F ? std::max(1.0F, std::floor(graphicHeight * scale)) : roomHeight;
+  const float height =
+      scale > 0.0F ? std::max(1.0F, std::floor(graphicHeight * scale)) : roomHeight;
   ViewImage = {std::floor(View.X + (View.Width - width) / 2),
                std::floor(View.Y + (View.Height - height) / 2), width, height};
   const auto pixels = static_cast<unsigned int>(width);

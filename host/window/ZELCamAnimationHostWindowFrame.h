@@ -44,15 +44,15 @@ class ZELCamAnimationHostWindowFrame {
 public:
   static constexpr unsigned int StatusHeight = 24;
   static constexpr unsigned int MinViewHeight = 90;
-  static constexpr float ViewShare = 0.5F;      // of the room above the ruler, at least
+  static constexpr float ViewShare = 0.5F; // of the room above the ruler, at least
   static constexpr float ScrollBarWidth = 12.0F;
-  static constexpr float ViewInset = 3.0F;      // between the view's edge and its picture
+  static constexpr float ViewInset = 3.0F; // between the view's edge and its picture
 
   using Area = ZELCamAnimationHostPixelArea;
   struct Counts {
-    std::uint64_t Views = 0;   // view renderings
-    std::uint64_t Strips = 0;  // whole strip drawings
-    std::uint64_t Cells = 0;   // single keyframe cells drawn
+    std::uint64_t Views = 0;  // view renderings
+    std::uint64_t Strips = 0; // whole strip drawings
+    std::uint64_t Cells = 0;  // single keyframe cells drawn
     std::uint64_t Statuses = 0;
     std::uint64_t Rulers = 0;
   };

@@ -1,11 +1,10 @@
 #include "ZELHostTestEditor.h"
 
 #include "ZELCamAnimationHostBuiltInAnimation.h"
-#include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostCacheFolder.h"
+#include "ZELCamAnimationHostCameraPlacement.h"
 
 #include <array>
-
 
 ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight,
                                      std::string animationPath, int keyframeCount,
@@ -17,14 +16,13 @@ ZELHostTestEditor::ZELHostTestEditor(unsigned int width, unsigned int viewHeight
   if (!Scene) {
     return;
   }
-  Application = ZELCamAnimationHostApplication::Start(*Scene, width, viewHeight,
-                                                      ZELUnicodeString(alias));
+  Application =
+      ZELCamAnimationHostApplication::Start(*Scene, width, viewHeight, ZELUnicodeString(alias));
   if (!Scene || !Application) {
     return;
   }
-  Dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
-      new ZELCamAnimationHostDialog(Application->GetViewer(), Application->GetCamera(), Report, 4,
-                                    ZELUnicodeString("Test")));
+  Dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(new ZELCamAnimationHostDialog(
+      Application->GetViewer(), Application->GetCamera(), Report, 4, ZELUnicodeString("Test")));
   std::vector<ZELCamAnimationHostKeyframe> keyframes =
       ZELCamAnimationHostBuiltInAnimation::Make(subject);
   // More keyframes than the built-in eight go round again, at later frames,

@@ -14,8 +14,8 @@
 struct ZELHostTestRun {
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
-  int Status = -1; // the exit status, or -1 when the program did not exit normally
-  int Signal = 0;  // the signal that ended the program, or 0
+  int Status = -1;               // the exit status, or -1 when the program did not exit normally
+  int Signal = 0;                // the signal that ended the program, or 0
   long MaxResidentKilobytes = 0; // the program's peak memory use (its resident set)
   std::string Out;
   std::string Err;

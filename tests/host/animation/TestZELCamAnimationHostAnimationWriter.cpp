@@ -140,16 +140,17 @@ TEST(ZELCamAnimationHostAnimationWriter, AFolderThatCannotBeWrittenIsAProblemAnd
 
 // A file as a person writes it: an opening comment, keyframes over several
 // lines with comments between them, two keyframes on one line.
-constexpr const char* Commented = "# my orbit\n"
-                                  "\n"
-                                  "# from the front\n"
-                                  "Frame=0   Matrix= 1 0 0  0 1 0  0 0 1  0 -1 -12\n"
-                                  "          Focal=35 ViewAngle=37.849289  # a 35 mm lens\n"
-                                  "# from the side\n"
-                                  "Frame=24 LookFrom= 10 -10 4  LookAt= 0 0 1\n"
-                                  "Frame=48 LookFrom= 0 -12 3 LookAt= 0 0 1 Frame=72 LookFrom= -9 -9 "
-                                  "5 LookAt= 0 0 1\n"
-                                  "# the end\n";
+constexpr const char* Commented =
+    "# my orbit\n"
+    "\n"
+    "# from the front\n"
+    "Frame=0   Matrix= 1 0 0  0 1 0  0 0 1  0 -1 -12\n"
+    "          Focal=35 ViewAngle=37.849289  # a 35 mm lens\n"
+    "# from the side\n"
+    "Frame=24 LookFrom= 10 -10 4  LookAt= 0 0 1\n"
+    "Frame=48 LookFrom= 0 -12 3 LookAt= 0 0 1 Frame=72 LookFrom= -9 -9 "
+    "5 LookAt= 0 0 1\n"
+    "# the end\n";
 
 struct CommentRow {
   const char* Name;
@@ -177,8 +178,8 @@ TEST_P(SavedFilesKeepTheirText, CommentsStayWhereTheyWere) {
   }
   // Every comment of the file, in its order, whatever changed.
   std::size_t from = 0;
-  for (const char* comment : {"# my orbit", "# from the front", "# a 35 mm lens", "# from the side",
-                              "# the end"}) {
+  for (const char* comment :
+       {"# my orbit", "# from the front", "# a 35 mm lens", "# from the side", "# the end"}) {
     const std::size_t at = text.find(comment, from);
     EXPECT_NE(at, std::string::npos) << comment << " in\n" << text;
     from = at == std::string::npos ? from : at;

@@ -138,7 +138,8 @@ TEST_P(BeyondTheEnds, TheCameraStaysAtTheNearestEnd) {
   const Keyframes keyframes = Circle();
   const Path path(keyframes);
   Path::Matrix expected{};
-  (void)keyframes[static_cast<std::size_t>(GetParam().Keyframe)].Snapshot->GetMatrix(expected.data());
+  (void)keyframes[static_cast<std::size_t>(GetParam().Keyframe)].Snapshot->GetMatrix(
+      expected.data());
   EXPECT_EQ(path.At(GetParam().Frame).View, expected);
 }
 

@@ -119,29 +119,31 @@ TEST_P(EveryEdit, IsUndoneAndRedoneAndTheUnsavedMarkFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, EveryEdit,
-    testing::Values(
-        EditRow{"DeleteByKey",
-                [](EditorFixture& f) {
-                  f.Click(f.ThumbnailOf(2));
-                  f.Key(Command::DeleteSelected);
-                }},
-        EditRow{"SwapByButton", [](EditorFixture& f) { f.Click(f.ButtonOf(1, "SwapRightButton")); }},
-        EditRow{"AddByButton", [](EditorFixture& f) { f.Click(f.ButtonOf(1, "AddLeftButton")); }},
-        EditRow{"UpdateThenView",
-                [](EditorFixture& f) {
-                  f.Drag({100, 50}, {150, 60});
-                  f.Click(f.ButtonOf(3, "UpdateButton"));
-                  f.Click(f.ThumbnailOf(3));
-                }},
-        EditRow{"InsertAtTheCurrentFrame",
-                [](EditorFixture& f) {
-                  f.Click(f.RulerAt(10));
-                  f.Key(Command::AddKeyframe);
-                }},
-        EditRow{"MoveAMarkOnTheRuler",
-                [](EditorFixture& f) {
-                  f.Drag(f.RulerAt(f.Dialog().GetFrame(2)), f.RulerAt(f.Dialog().GetFrame(2) + 5));
-                }}),
+    testing::Values(EditRow{"DeleteByKey",
+                            [](EditorFixture& f) {
+                              f.Click(f.ThumbnailOf(2));
+                              f.Key(Command::DeleteSelected);
+                            }},
+                    EditRow{"SwapByButton",
+                            [](EditorFixture& f) { f.Click(f.ButtonOf(1, "SwapRightButton")); }},
+                    EditRow{"AddByButton",
+                            [](EditorFixture& f) { f.Click(f.ButtonOf(1, "AddLeftButton")); }},
+                    EditRow{"UpdateThenView",
+                            [](EditorFixture& f) {
+                              f.Drag({100, 50}, {150, 60});
+                              f.Click(f.ButtonOf(3, "UpdateButton"));
+                              f.Click(f.ThumbnailOf(3));
+                            }},
+                    EditRow{"InsertAtTheCurrentFrame",
+                            [](EditorFixture& f) {
+                              f.Click(f.RulerAt(10));
+                              f.Key(Command::AddKeyframe);
+                            }},
+                    EditRow{"MoveAMarkOnTheRuler",
+                            [](EditorFixture& f) {
+                              f.Drag(f.RulerAt(f.Dialog().GetFrame(2)),
+                                     f.RulerAt(f.Dialog().GetFrame(2) + 5));
+                            }}),
     [](const testing::TestParamInfo<EditRow>& row) { return std::string(row.param.Name); });
 
 TEST(ZELCamAnimationHostEditorEdits, UndoingADeleteAndSavingGivesTheFileBackAsItWas) {
@@ -390,7 +392,7 @@ TEST(ZELCamAnimationHostEditorEdits, OnlyTheHoveredCellShowsItsButtonsInAFrameOf
   fixture.Move(fixture.ThumbnailOf(3));
   EXPECT_FALSE(placed(1, "DeleteButton"));
   EXPECT_FALSE(placed(1, "UnselectedSquare"));
-  EXPECT_FALSE(placed(2, "DeleteButton")); // hovered before, by the click
+  EXPECT_FALSE(placed(2, "DeleteButton"));  // hovered before, by the click
   EXPECT_TRUE(placed(2, "SelectedSquare")); // selected: the highlight frame
   fixture.Move(fixture.ThumbnailOf(2));
   EXPECT_TRUE(placed(2, "SelectedSquare")); // selected and hovered: still the highlight

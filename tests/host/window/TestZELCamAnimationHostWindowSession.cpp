@@ -18,13 +18,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -78,15 +78,16 @@ protected:
     if (display == nullptr || *display == '\0') {
       GTEST_SKIP() << "no display: start Xvfb and set DISPLAY to run the window tests";
     }
-    if (!Shell("command -v xdotool >/dev/null 2>&1") || !Shell("command -v wmctrl >/dev/null 2>&1")) {
+    if (!Shell("command -v xdotool >/dev/null 2>&1") ||
+        !Shell("command -v wmctrl >/dev/null 2>&1")) {
       GTEST_SKIP() << "xdotool or wmctrl is not installed";
     }
   }
 
   // The program started in the test's folder, once its window is mapped.
   ZELHostTestRun::Child Launch(const std::vector<std::string>& arguments) {
-    ZELHostTestRun::Child child = ZELHostTestRun::Launch(ZEL_HOST_PROGRAM, arguments,
-                                                         Folder.GetPath().string(), {});
+    ZELHostTestRun::Child child =
+        ZELHostTestRun::Launch(ZEL_HOST_PROGRAM, arguments, Folder.GetPath().string(), {});
     const std::string found = Folder / "window";
     EXPECT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --pid " +
                       std::to_string(child.Pid) + " | head -1 > " + found));
@@ -196,8 +197,8 @@ std::optional<Place> LastPlace(const std::string& out, const std::string& name) 
   std::optional<Place> place;
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
        ++it) {
-    place = Place{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]),
-                  std::stoi((*it)[4])};
+    place =
+        Place{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
   }
   return place;
 }
@@ -208,10 +209,9 @@ std::string SixtyKeyframes() {
   for (int i = 0; i < 60; ++i) {
     const double a = i * 6.0 * 3.14159265358979 / 180.0;
     char line[160];
-    (void)std::snprintf(line, sizeof line,
-                        "Frame=%d LookFrom= %.3f %.3f %.3f LookAt= 0.1 1.1 1.0  # shot %d\n",
-                        i * 10, 0.1 + 8 * std::cos(a), 1.1 + 8 * std::sin(a),
-                        3 + std::sin(3 * a), i);
+    (void)std::snprintf(
+        line, sizeof line, "Frame=%d LookFrom= %.3f %.3f %.3f LookAt= 0.1 1.1 1.0  # shot %d\n",
+        i * 10, 0.1 + 8 * std::cos(a), 1.1 + 8 * std::sin(a), 3 + std::sin(3 * a), i);
     text += line;
   }
   return text;
@@ -226,15 +226,15 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   ZELHostTestRun run;
   std::thread program([&] {
     run = ZELHostTestRun::Start(ZEL_HOST_PROGRAM,
-                                {"--window", "--verbose", "--size", "640x360", "--cache-folder",
-                                 "", "--animation", animation, "--screenshot",
-                                 Folder / "shot.png"},
+                                {"--window", "--verbose", "--size", "640x360", "--cache-folder", "",
+                                 "--animation", animation, "--screenshot", Folder / "shot.png"},
                                 Folder.GetPath().string(), {});
   });
   // The window, once it is mapped.
   const std::string found = Folder / "window";
   ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'camera animation' | "
-                  "head -1 > " + found));
+                    "head -1 > " +
+                    found));
   std::ifstream(found) >> Window;
   ASSERT_FALSE(Window.empty());
   Pause();
@@ -354,13 +354,18 @@ TEST_F(ZELCamAnimationHostWindowSession, SixtyKeyframesFitTheScreenScrollUndoAnd
   const std::string info = Capture("xwininfo -id " + Window);
   const std::string extents = Capture("xprop -id " + Window + " _NET_FRAME_EXTENTS");
   std::smatch at;
-  ASSERT_TRUE(std::regex_search(info, at, std::regex(R"(Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)[\s\S]*Width:\s+(\d+)[\s\S]*Height:\s+(\d+))"))) << info;
+  ASSERT_TRUE(std::regex_search(
+      info, at,
+      std::regex(
+          R"(Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)[\s\S]*Width:\s+(\d+)[\s\S]*Height:\s+(\d+))")))
+      << info;
   const int x = std::stoi(at[1]);
   const int y = std::stoi(at[2]);
   const int width = std::stoi(at[3]);
   const int height = std::stoi(at[4]);
   std::smatch frame;
-  ASSERT_TRUE(std::regex_search(extents, frame, std::regex(R"((\d+), (\d+), (\d+), (\d+))"))) << extents;
+  ASSERT_TRUE(std::regex_search(extents, frame, std::regex(R"((\d+), (\d+), (\d+), (\d+))")))
+      << extents;
   EXPECT_GE(x - std::stoi(frame[1]), 0);
   EXPECT_LE(x + width + std::stoi(frame[2]), 1920);
   EXPECT_GE(y - std::stoi(frame[3]), 0) << "the title bar is above the screen";
