@@ -125,6 +125,7 @@ private:
   ZELCamAnimationHostAnimationFile::Keyframes Done;
   std::optional<OpenKeyframe> Keyframe;
   OpenProperty Property;
+  bool SkippingUnknown = false; // the words of an unknown property
 };
 
 void Parser::Note(int line, const std::string& text) {
@@ -179,15 +180,20 @@ std::optional<Problem> Parser::Label(std::string_view label, std::string_view va
   }
   const std::optional<int> index = FindProperty(label);
   if (!index) {
-    std::string reason = "unknown property " + ZELCamAnimationHostQuoted(label);
     if (const auto lookAlike = FindLookAlike(label)) {
-      reason += " (did you mean " + std::string(*lookAlike) + "?)";
+      return Problem{line, "unknown property " + ZELCamAnimationHostQuoted(label) +
+                               " (did you mean " + std::string(*lookAlike) + "?)"};
     }
-    return Problem{line, reason};
   }
   if (!Keyframe) {
     return Problem{line, std::string(label) + " comes before the first " +
                              ZELCamAnimationHostAnimationFile::FrameLabel};
+  }
+  if (!index) {
+    // Another program's property: its words are kept as written, not read.
+    Note(line, "unknown property " + ZELCamAnimationHostQuoted(label) + " kept as written");
+    SkippingUnknown = true;
+    return std::nullopt;
   }
   int& definedAt = Keyframe->DefinedAt[static_cast<std::size_t>(*index)];
   if (definedAt != 0) {
@@ -232,6 +238,9 @@ std::optional<Problem> Parser::StartKeyframe(std::string_view value, int line) {
 }
 
 std::optional<Problem> Parser::Value(std::string_view word, int line) {
+  if (SkippingUnknown) {
+    return std::nullopt;
+  }
   const auto number = ZELCamAnimationHostNumbers::ParseReal(word);
   const bool open = Property.Index >= 0;
   const char* label = open ? LabelOf(Property.Index) : "";
@@ -263,6 +272,7 @@ std::optional<Problem> Parser::Value(std::string_view word, int line) {
 }
 
 std::optional<Problem> Parser::CloseProperty() {
+  SkippingUnknown = false;
   if (Property.Index < 0) {
     return std::nullopt;
   }
@@ -418,6 +428,27 @@ std::string CommentsOf(std::string_view text) {
   return comments;
 }
 
+// The unknown properties of a keyframe's text with their words, as written,
+// one after the other.
+std::string UnknownPropertiesOf(std::string_view text) {
+  std::string unknown;
+  bool inUnknown = false;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    for (std::string_view word :
+         ZELCamAnimationHostTextFile::SplitWords(line.substr(0, line.find('#')))) {
+      if (const std::size_t equals = word.find('='); equals != std::string_view::npos) {
+        const std::string_view label = word.substr(0, equals + 1);
+        inUnknown = label != ZELCamAnimationHostAnimationFile::FrameLabel && !FindProperty(label);
+      }
+      if (inUnknown) {
+        unknown += unknown.empty() ? "" : " ";
+        unknown += word;
+      }
+    }
+  }
+  return unknown;
+}
+
 // Each keyframe learns its text in the file, for a save that keeps it.
 void AttachSources(std::string_view text, ZELCamAnimationHostAnimationFile::Keyframes& keyframes) {
   const std::vector<std::size_t> starts = KeyframeStarts(text);
@@ -431,7 +462,7 @@ void AttachSources(std::string_view text, ZELCamAnimationHostAnimationFile::Keyf
     keyframes[i].Source =
         std::make_shared<const ZELCamAnimationHostKeyframeSource>(ZELCamAnimationHostKeyframeSource{
             header, std::string(own), ZELCamAnimationHostAnimationWriter::FormatLine(keyframes[i]),
-            CommentsOf(own)});
+            CommentsOf(own), UnknownPropertiesOf(own)});
   }
 }
 

@@ -98,6 +98,10 @@ std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframe
       continue;
     }
     text += line;
+    if (keyframe.Source && !keyframe.Source->Unknown.empty()) {
+      text += ' ';
+      text += keyframe.Source->Unknown;
+    }
     text += '\n';
     if (keyframe.Source) {
       text += keyframe.Source->Comments;

@@ -5,7 +5,8 @@
 // enough digits to read back exactly. A keyframe read from a file that has
 // not changed since is written as it stood there, comments and layout
 // included, and the file's opening text is kept; a changed keyframe keeps
-// its comments on the lines after it. The file appears whole or not at all
+// the properties the program does not know at the end of its line and its
+// comments on the lines after it. The file appears whole or not at all
 // (ZELAtomicOutputFile); the keyframes stay the caller's.
 //
 //   if (auto saved = ZELCamAnimationHostAnimationWriter::Write(path, keyframes); !saved.IsOk())
