@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace {
@@ -37,6 +38,7 @@ constexpr float TooltipCharWidth = 7.0F; // about the width of a letter of the s
 constexpr float TooltipOffset = 16.0F;   // below and right of the pointer
 constexpr float LabelBand = 24.0F;       // the bottom of a cell, where its frame number shows
 constexpr int RulerRoomAfter = 24;       // frames the ruler shows after the last keyframe
+constexpr double FrameSlack = 1e-9;      // a frame reached by the clock's rounding counts
 
 // The widget's children as the widget names them.
 constexpr const char* ThumbnailButton = "ThumbnailSnapshot";
@@ -182,20 +184,31 @@ void ZELCamAnimationHostEditor::Handle(const Input& input, double seconds) {
   }
 }
 
-bool ZELCamAnimationHostEditor::IsBusy() const { return Playing || Dialog->GetPendingCount() > 0; }
+double ZELCamAnimationHostEditor::SecondsToWork(double seconds) const {
+  if (Dialog->GetPendingCount() > 0) {
+    return 0.0;
+  }
+  if (!Playing) {
+    return std::numeric_limits<double>::infinity();
+  }
+  const double frames = (seconds - PlayStartSeconds) * Options.FramesPerSecond;
+  const double next = std::floor(frames + FrameSlack) + 1.0;
+  return std::max(0.0, PlayStartSeconds + next / Options.FramesPerSecond - seconds);
+}
 
 void ZELCamAnimationHostEditor::Tick(double seconds) {
   Now = seconds;
-  if (Playing) {
-    const double first =
-        Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().front();
-    const double last =
-        Frame->GetRuler().GetMarks().empty() ? 0.0 : Frame->GetRuler().GetMarks().back();
-    double frame = PlayStartFrame + (seconds - PlayStartSeconds) * Options.FramesPerSecond;
-    if (last > first) {
-      frame = first + std::fmod(frame - first, last - first); // looping
+  if (const std::vector<int>& marks = Frame->GetRuler().GetMarks(); Playing && !marks.empty()) {
+    // Whole frames, as a player shows them, looping from the last keyframe to the first.
+    const double elapsed =
+        std::floor((seconds - PlayStartSeconds) * Options.FramesPerSecond + FrameSlack);
+    double frame = PlayStartFrame + elapsed;
+    if (marks.back() > marks.front()) {
+      frame = marks.front() + std::fmod(frame - marks.front(), marks.back() - marks.front());
     }
-    ShowFrame(frame);
+    if (frame != CurrentFrame) {
+      ShowFrame(frame);
+    }
   }
   MakeThumbnails();
   ZELVidCtlButton* hovered = Pointer->GetHoveredButton();
@@ -511,7 +524,6 @@ bool ZELCamAnimationHostEditor::PressButtonOf(int index, const char* button) {
   auto* target = dynamic_cast<ZELVidCtlButton*>(widget->FindChildWidget(ZELString(button)));
   bool pressed = false;
   if (target != nullptr) {
-    (void)Frame->Draw(Now); // the buttons the hover placed, laid out
     const ZELVidRectangle& r = target->GetRectangle();
     const float atX = r.X + r.Width / 2;
     const float atY = r.Y + r.Height / 2;

@@ -89,9 +89,10 @@ public:
   void Handle(const ZELCamAnimationHostInput& input, double seconds);
   // Time passes: tooltips come, the animation plays, thumbnails are made.
   void Tick(double seconds);
-  // Whether Tick has work now (thumbnails to make) or soon (playing): the
-  // window then does not wait for events.
-  [[nodiscard]] bool IsBusy() const;
+  // How long after `seconds` Tick has work: none for thumbnails to make, the
+  // next frame's time while playing, else infinity. The window waits for
+  // events no longer.
+  [[nodiscard]] double SecondsToWork(double seconds) const;
 
   [[nodiscard]] bool WantsQuit() const { return Quitting; }
   [[nodiscard]] bool HasUnsavedChanges() const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -174,7 +175,9 @@ int ZELCamAnimationHostWindow::Run(unsigned int viewWidth, unsigned int viewHeig
     // Every event that waits is taken before the next picture: a drag costs
     // one drawing a frame, however many motions it sent.
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, Editor.IsBusy() ? BusyMilliseconds : WaitMilliseconds) != 0) {
+    const double work = std::ceil(Editor.SecondsToWork(SecondsNow()) * 1000.0);
+    const int wait = work < WaitMilliseconds ? static_cast<int>(work) : WaitMilliseconds;
+    if (SDL_WaitEventTimeout(&event, wait) != 0) {
       do {
         Dispatch(event);
       } while (!Editor.WantsQuit() && SDL_PollEvent(&event) != 0);

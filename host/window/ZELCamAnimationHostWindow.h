@@ -24,10 +24,9 @@ public:
   // Exit statuses of Run.
   static constexpr int StatusClosed = 0;
   static constexpr int StatusFailed = 1; // no display, or no memory for the picture
-  // How long the loop sleeps without events: the tooltip's clock.
+  // How long the loop sleeps without events at most: the tooltip's clock.
+  // It sleeps less while the editor has work (ZELCamAnimationHostEditor::SecondsToWork).
   static constexpr int WaitMilliseconds = 50;
-  // How long it waits while the editor is busy (playing, making thumbnails).
-  static constexpr int BusyMilliseconds = 1;
 
   ZELCamAnimationHostWindow(ZELCamAnimationHostDialog& dialog,
                             ZELCamAnimationHostEditor::Settings settings, std::FILE* out,

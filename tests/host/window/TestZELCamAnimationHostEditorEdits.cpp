@@ -177,6 +177,7 @@ TEST(ZELCamAnimationHostEditorEdits, ThumbnailsAreMadeBetweenEventsThoseInViewFi
   ASSERT_TRUE(bench.Ready);
   ZELCamAnimationHostDialog& dialog = *bench.Dialog;
   EXPECT_EQ(dialog.GetPendingCount(), 60); // the window came first
+  EXPECT_EQ(bench.Editor->SecondsToWork(0.0), 0.0);
   // One thumbnail a Tick, in a window that shows a few rows, scrolled to the end.
   bench.Editor.reset();
   ZELCamAnimationHostEditor::Settings settings;
@@ -247,8 +248,10 @@ TEST(ZELCamAnimationHostEditorEdits, SpacePlaysThePathAtTheFramesPerSecondAndSpa
   ASSERT_TRUE(fixture.Ready());
   const ZELMathPoint start = fixture.ViewOrigin();
   fixture.Editor().Tick(100.0);
+  EXPECT_TRUE(std::isinf(fixture.Editor().SecondsToWork(100.0))); // nothing to do: wait for events
   fixture.Key(Command::Play); // at 0 s of the editor's clock
   ASSERT_TRUE(fixture.Editor().IsPlaying());
+  EXPECT_NEAR(fixture.Editor().SecondsToWork(0.01), 1.0 / 24.0 - 0.01, 1e-9); // the next frame
   fixture.Editor().Tick(0.5);
   EXPECT_NEAR(fixture.Editor().GetCurrentFrame(), 12.0, 1e-9); // 24 frames a second
   const ZELMathPoint playing = fixture.ViewOrigin();
