@@ -5,6 +5,7 @@
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostInterpolation.h"
 #include "ZELCamAnimationHostOutput.h"
+#include "ZELCamAnimationHostTextLine.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Image/ZELPixelImage.h"
@@ -32,7 +33,6 @@ constexpr ZELVidColor StatusColor(52, 56, 64, 255, 1.0F, 0, 0);
 constexpr ZELVidColor StatusInk(236, 236, 232, 255, 1.0F, 0, 0);
 constexpr ZELVidColor TooltipColor(255, 250, 214, 255, 1.0F, 0, 0);
 constexpr ZELVidColor TooltipInk(30, 30, 30, 255, 1.0F, 0, 0);
-constexpr ZELVidColor Transparent(0, 0, 0, 0, 1.0F, 0, 0);
 constexpr float TooltipHeight = 20.0F;
 constexpr float TooltipCharWidth = 7.0F; // about the width of a letter of the small font
 constexpr float TooltipOffset = 16.0F;   // below and right of the pointer
@@ -50,26 +50,6 @@ constexpr const char* UnselectedSquare = "UnselectedSquare";
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A root grid showing one line of text over its colour.
-ZELRefPtr<ZELVidLayGrid> MakeLine(const char* name, const ZELVidColor& colour,
-                                  const ZELVidColor& text, ZELVidCtlButton*& label) {
-  auto root = ZELRefPtr<ZELVidLayGrid>::Adopt(new ZELVidLayGrid(nullptr, ZELString(name)));
-  if (!root) {
-    return root;
-  }
-  root->SetColor(colour);
-  label = new ZELVidCtlButton(root.Get(), ZELString("Text"));
-  if (label != nullptr) {
-    unsigned int left = 0;
-    unsigned int middle = 1;
-    label->SetTextAlignment(left, middle);
-    label->SetTextColor(text, ZELVidState_Normal);
-    label->SetBackgroundColor(Transparent);
-    root->SetConstraints(label, ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
-  }
-  return root;
 }
 
 // The keyframe widget a button of the strip belongs to, or null.
@@ -97,8 +77,9 @@ ZELCamAnimationHostEditor::~ZELCamAnimationHostEditor() {
 }
 
 bool ZELCamAnimationHostEditor::Start(unsigned int width, unsigned int height) {
-  StatusRoot = MakeLine("StatusLine", StatusColor, StatusInk, StatusLabel);
-  TooltipRoot = MakeLine("Tooltip", TooltipColor, TooltipInk, TooltipLabel);
+  StatusRoot = ZELCamAnimationHostTextLine::Make("StatusLine", StatusColor, StatusInk, StatusLabel);
+  TooltipRoot =
+      ZELCamAnimationHostTextLine::Make("Tooltip", TooltipColor, TooltipInk, TooltipLabel);
   if (!StatusRoot || !TooltipRoot || StatusLabel == nullptr || TooltipLabel == nullptr) {
     return false;
   }

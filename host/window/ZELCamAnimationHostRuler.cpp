@@ -70,13 +70,14 @@ int ZELCamAnimationHostRuler::TickStep() const {
 void ZELCamAnimationHostRuler::Draw(ZELPixelImage& picture) const {
   const Area whole = Area::Of(Rectangle, picture.GetWidth(), picture.GetHeight());
   Area::Fill(picture, whole, Ground);
-  const int middle = whole.Y + whole.Height / 2;
+  const int band = static_cast<int>(LabelBand);
+  const int middle = whole.Y + band + (whole.Height - band) / 2;
   const int left = static_cast<int>(std::lround(XOf(First)));
   const int right = static_cast<int>(std::lround(XOf(Last)));
   Area::Fill(picture, {left, middle, right - left + 1, 1}, Track);
   const int step = TickStep();
   for (int frame = (First + step - 1) / step * step; frame <= Last; frame += step) {
-    const bool major = frame % (step * 5) == 0;
+    const bool major = frame % LabelStep() == 0;
     const int x = static_cast<int>(std::lround(XOf(frame)));
     Area::Fill(picture, {x, middle - (major ? 6 : 3), 1, major ? 13 : 7}, Tick);
   }
@@ -85,5 +86,5 @@ void ZELCamAnimationHostRuler::Draw(ZELPixelImage& picture) const {
     Area::Fill(picture, {x - 3, middle - 8, 7, 17}, static_cast<int>(i) == Held ? HeldMark : Mark);
   }
   const int current = static_cast<int>(std::lround(XOf(Current)));
-  Area::Fill(picture, {current - 1, whole.Y + 2, 2, whole.Height - 4}, Marker);
+  Area::Fill(picture, {current - 1, whole.Y + band, 2, whole.Height - band - 2}, Marker);
 }

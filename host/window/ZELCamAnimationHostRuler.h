@@ -1,7 +1,8 @@
 #pragma once
 // The frame ruler under the keyframe strip: a track over a range of frames
-// with a tick every few frames, a mark at each keyframe's frame and the
-// current frame's marker. It turns a frame into its place on the track and
+// with a tick every few frames (every fifth a long one, whose frame number
+// the window writes above it in LabelBand), a mark at each keyframe's frame
+// and the current frame's marker. It turns a frame into its place on the track and
 // back, finds the keyframe mark under the pointer, and draws itself into the
 // window's picture. It owns nothing but its figures.
 //
@@ -16,7 +17,8 @@
 
 class ZELCamAnimationHostRuler {
 public:
-  static constexpr float Height = 30.0F;
+  static constexpr float Height = 34.0F;
+  static constexpr float LabelBand = 13.0F; // at the top, for the frame numbers of the long ticks
   static constexpr float Padding = 14.0F;   // between the rectangle's sides and the track's ends
   static constexpr float MarkReach = 5.0F;  // how near the pointer must be to take a mark
   static constexpr float MinTickGap = 6.0F; // pixels between ticks, at least
@@ -39,8 +41,10 @@ public:
   [[nodiscard]] int FrameAt(float x) const;
   // The index of the mark within MarkReach of (x, y), the nearest, or -1.
   [[nodiscard]] int MarkAt(float x, float y) const;
-  // The frames between two ticks.
+  // The frames between two ticks, and between two long ones, which carry
+  // their frame numbers.
   [[nodiscard]] int TickStep() const;
+  [[nodiscard]] int LabelStep() const { return TickStep() * 5; }
 
   void Draw(ZELPixelImage& picture) const;
 

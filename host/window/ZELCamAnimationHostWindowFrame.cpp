@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostWindowFrame.h"
 
+#include "ZELCamAnimationHostTextLine.h"
+
 #include "Vid/ZELVidLayCollection.h"
 #include "Vis/ZELViewer.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
@@ -16,6 +18,9 @@ constexpr Area::Colour ViewGround{34, 36, 40, 255};
 constexpr Area::Colour ViewFrame{150, 154, 162, 255};
 constexpr Area::Colour BarTrack{214, 214, 208, 255};
 constexpr Area::Colour BarThumb{128, 132, 140, 255};
+constexpr ZELVidColor LabelGround(0, 0, 0, 0, 1.0F, 0, 0); // the ruler's own
+constexpr ZELVidColor LabelInk(70, 72, 78, 255, 1.0F, 0, 0);
+constexpr float LabelWidth = 48.0F;
 
 bool Overlap(const ZELVidRectangle& a, const ZELVidRectangle& b) {
   return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
@@ -231,7 +236,7 @@ std::vector<Area> ZELCamAnimationHostWindowFrame::Draw(double seconds) {
     changed.push_back(Area::Of(View, width, height));
   }
   if (RulerInvalid) {
-    Ruler.Draw(*Picture);
+    DrawRuler(seconds);
     ++Drawn.Rulers;
     changed.push_back(Area::Of(Ruler.GetRectangle(), width, height));
   }
@@ -305,6 +310,32 @@ void ZELCamAnimationHostWindowFrame::CopyView() {
                     static_cast<std::size_t>(image.X) * 4,
                 from + static_cast<std::size_t>(y) * ViewPicture->GetRowStride(),
                 static_cast<std::size_t>(columns) * 4);
+  }
+}
+
+void ZELCamAnimationHostWindowFrame::DrawRuler(double seconds) {
+  Ruler.Draw(*Picture);
+  const int step = Ruler.LabelStep();
+  const ZELVidRectangle& area = Ruler.GetRectangle();
+  std::size_t count = 0;
+  for (int frame = (std::max(Ruler.GetFirst(), 0) + step - 1) / step * step;
+       frame <= Ruler.GetLast(); frame += step, ++count) {
+    if (count == RulerLabels.size()) {
+      ZELVidCtlButton* text = nullptr;
+      auto label =
+          ZELCamAnimationHostTextLine::Make("RulerLabel", LabelGround, LabelInk, text,
+                                            ZELCamAnimationHostTextLine::Alignment::Centre);
+      if (!label || text == nullptr) {
+        return; // out of memory: the ruler without its numbers
+      }
+      RulerLabels.push_back(std::move(label));
+      RulerTexts.push_back(text);
+    }
+    RulerTexts[count]->SetLabel(ZELUnicodeString(std::to_string(frame).c_str()));
+    const float x = Ruler.XOf(frame);
+    RulerLabels[count]->Layout(x - LabelWidth / 2, area.Y, LabelWidth,
+                               ZELCamAnimationHostRuler::LabelBand + 2.0F);
+    Compose(*RulerLabels[count], seconds);
   }
 }
 

@@ -34,6 +34,8 @@
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
 #include "Vid/ZELVidCompositor.h"
+#include "Vid/ZELVidCtlButton.h"
+#include "Vid/ZELVidLayGrid.h"
 #include "Vid/ZELVidRectangle.h"
 #include "Vid/ZELVidWidget.h"
 
@@ -117,6 +119,8 @@ private:
   void RenderView();
   void CopyView();
   void DrawScrollBar();
+  // The ruler, with the frame numbers of its long ticks.
+  void DrawRuler(double seconds);
   void DrawStripWidgets(double seconds, std::vector<Area>& changed, bool& underTooltip);
   void Fill(const ZELVidRectangle& rectangle);
   void Compose(ZELVidWidget& root, double seconds);
@@ -128,6 +132,8 @@ private:
   ZELRefPtr<ZELPixelImage> Picture;
   ZELRefPtr<ZELPixelImage> ViewPicture;
   ZELCamAnimationHostRuler Ruler;
+  std::vector<ZELRefPtr<ZELVidLayGrid>> RulerLabels; // one a long tick, made as needed
+  std::vector<ZELVidCtlButton*> RulerTexts;          // their labels, children of them
   ZELVidRectangle View;
   ZELVidRectangle ViewImage;
   ZELVidRectangle Strip;

@@ -216,7 +216,9 @@ TEST(ZELCamAnimationHostEditorEdits, TheStripScrollsAndKeepsTheSelectionInView) 
   ZELCamAnimationHostWindowFrame& frame = fixture.Frame();
   const ZELVidRectangle strip = frame.GetStripRectangle();
   ASSERT_GT(frame.GetMaxScroll(), 0.0F);
-  EXPECT_GE(frame.GetViewRectangle().Height, (600.0F - 54.0F) * 0.5F - 1.0F); // the view's share
+  const float room = 600.0F - static_cast<float>(ZELCamAnimationHostWindowFrame::StatusHeight) -
+                     ZELCamAnimationHostRuler::Height;
+  EXPECT_GE(frame.GetViewRectangle().Height, std::floor(room * 0.5F)); // the view's share
   auto inView = [&](int index) {
     const ZELVidRectangle& r = fixture.Dialog().GetWidget(index)->GetRectangle();
     return r.Y >= strip.Y && r.Y + r.Height <= strip.Y + strip.Height;
