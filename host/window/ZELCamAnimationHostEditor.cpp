@@ -11,7 +11,6 @@
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidColor.h"
 #include "Vid/ZELVidLayGridConstraints.h"
-#include "Vid/ZELVidState.h"
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
@@ -58,7 +57,7 @@ ZELCamAnimationThumbnailSnapshot* WidgetOf(ZELVidCtlButton* button) {
                            : nullptr;
 }
 
-// The focal length a snapshot's camera has, as the interpolation takes it.
+// A focal length as the status line tells it, in whole millimetres.
 std::string Millimetres(double focal) {
   return std::to_string(static_cast<int>(std::lround(focal))) + " mm";
 }
