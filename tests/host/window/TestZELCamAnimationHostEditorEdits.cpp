@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -245,13 +246,50 @@ TEST(ZELCamAnimationHostEditorEdits, TheStripScrollsAndKeepsTheSelectionInView) 
   EXPECT_LT(frame.GetScroll(), scroll - 2.0F * ZELCamAnimationHostEditor::WheelScroll);
 }
 
+TEST(ZELCamAnimationHostEditorEdits, CellsCutByTheStripsEdgesDrawAsAWholeDrawingWould) {
+  EditorFixture fixture(60);
+  ASSERT_TRUE(fixture.Ready());
+  fixture.Editor().Handle(ResizeInput(480, 600), 0.0);
+  ZELCamAnimationHostWindowFrame& frame = fixture.Frame();
+  const ZELVidRectangle strip = frame.GetStripRectangle();
+  fixture.Move(CentreOf(strip));
+  Input wheel;
+  wheel.Type = Input::Kind::Wheel;
+  wheel.WheelSteps = -1.0; // a step down: rows cut at both edges
+  fixture.Editor().Handle(wheel, 0.0);
+  (void)frame.Draw(0.0);
+  // Hover a cell cut by the top edge, then one cut by the bottom edge.
+  for (const float y : {strip.Y + 3.0F, strip.Y + strip.Height - 3.0F}) {
+    int cut = -1;
+    for (int i = 0; i < 60 && cut < 0; ++i) {
+      const ZELVidRectangle& r = fixture.Dialog().GetWidget(i)->GetRectangle();
+      cut = r.Y < y && y < r.Y + r.Height &&
+                    (r.Y < strip.Y || r.Y + r.Height > strip.Y + strip.Height)
+                ? i
+                : -1;
+    }
+    ASSERT_GE(cut, 0) << "no cell cut at " << y;
+    const ZELVidRectangle& r = fixture.Dialog().GetWidget(cut)->GetRectangle();
+    fixture.Move({r.X + r.Width / 2, y});
+    (void)frame.Draw(0.0);
+  }
+  const ZELPixelImage& picture = frame.GetPicture();
+  std::vector<std::uint8_t> kept(picture.GetPixels(), picture.GetPixels() + picture.GetByteSize());
+  frame.InvalidateView();
+  frame.InvalidateStrip();
+  frame.InvalidateStatus();
+  frame.InvalidateRuler();
+  (void)frame.Draw(0.0);
+  EXPECT_EQ(std::memcmp(kept.data(), picture.GetPixels(), kept.size()), 0);
+}
+
 TEST(ZELCamAnimationHostEditorEdits, SpacePlaysThePathAtTheFramesPerSecondAndSpaceStops) {
   EditorFixture fixture;
   ASSERT_TRUE(fixture.Ready());
   const ZELMathPoint start = fixture.ViewOrigin();
   fixture.Editor().Tick(100.0);
   EXPECT_TRUE(std::isinf(fixture.Editor().SecondsToWork(100.0))); // nothing to do: wait for events
-  fixture.Key(Command::Play); // at 0 s of the editor's clock
+  fixture.Key(Command::Play);                                     // at 0 s of the editor's clock
   ASSERT_TRUE(fixture.Editor().IsPlaying());
   EXPECT_NEAR(fixture.Editor().SecondsToWork(0.01), 1.0 / 24.0 - 0.01, 1e-9); // the next frame
   fixture.Editor().Tick(0.5);
