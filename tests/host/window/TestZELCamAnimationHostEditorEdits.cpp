@@ -403,6 +403,20 @@ TEST(ZELCamAnimationHostEditorEdits, AnUpdateInASmallWindowRendersAtTheSizeAndKe
               ZELCamAnimationHostInterpolation::FocalOf(snapshot->GetViewAngle()), 1e-9);
 }
 
+TEST(ZELCamAnimationHostEditorEdits, ASelectedKeyframeKeepsItsRenderedThumbnail) {
+  EditorFixture fixture;
+  ASSERT_TRUE(fixture.Ready());
+  auto* button = dynamic_cast<ZELVidCtlRect*>(
+      fixture.Dialog().GetWidget(2)->FindChildWidget(ZELString("ThumbnailSnapshot")));
+  ASSERT_NE(button, nullptr);
+  const ZELPixelImage* before = button->GetTextureImage(ZELVidState_Normal);
+  fixture.Click(fixture.ThumbnailOf(2));
+  ASSERT_EQ(fixture.Editor().GetSelectedFrame(), fixture.Dialog().GetFrame(2));
+  // Not the widget's own 160 x 90 preview: the thumbnail the cache holds.
+  EXPECT_EQ(button->GetTextureImage(ZELVidState_Normal), before);
+  EXPECT_EQ(button->GetTextureImage(ZELVidState_Normal)->GetWidth(), 480U);
+}
+
 TEST(ZELCamAnimationHostEditorEdits, TheFocalKeysChangeTheViewsLensAndSayIt) {
   EditorFixture fixture;
   ASSERT_TRUE(fixture.Ready());
