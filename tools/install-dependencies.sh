@@ -26,6 +26,7 @@ packages=(
   valgrind                         # the memcheck stage of CI
   libsdl2-dev                      # the host program's window
   xvfb xauth xdotool               # the window tests: a display and a person's pointer and keys
+  openbox wmctrl x11-utils         # the window tests: a window manager, its close, the frame's place
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostAnimationFile.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
+#include "ZELCamAnimationHostAnimationWriter.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostProblem.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -123,6 +125,7 @@ private:
   ZELCamAnimationHostAnimationFile::Keyframes Done;
   std::optional<OpenKeyframe> Keyframe;
   OpenProperty Property;
+  bool SkippingUnknown = false; // the words of an unknown property
 };
 
 void Parser::Note(int line, const std::string& text) {
@@ -177,15 +180,20 @@ std::optional<Problem> Parser::Label(std::string_view label, std::string_view va
   }
   const std::optional<int> index = FindProperty(label);
   if (!index) {
-    std::string reason = "unknown property " + ZELCamAnimationHostQuoted(label);
     if (const auto lookAlike = FindLookAlike(label)) {
-      reason += " (did you mean " + std::string(*lookAlike) + "?)";
+      return Problem{line, "unknown property " + ZELCamAnimationHostQuoted(label) +
+                               " (did you mean " + std::string(*lookAlike) + "?)"};
     }
-    return Problem{line, reason};
   }
   if (!Keyframe) {
     return Problem{line, std::string(label) + " comes before the first " +
                              ZELCamAnimationHostAnimationFile::FrameLabel};
+  }
+  if (!index) {
+    // Another program's property: its words are kept as written, not read.
+    Note(line, "unknown property " + ZELCamAnimationHostQuoted(label) + " kept as written");
+    SkippingUnknown = true;
+    return std::nullopt;
   }
   int& definedAt = Keyframe->DefinedAt[static_cast<std::size_t>(*index)];
   if (definedAt != 0) {
@@ -230,6 +238,9 @@ std::optional<Problem> Parser::StartKeyframe(std::string_view value, int line) {
 }
 
 std::optional<Problem> Parser::Value(std::string_view word, int line) {
+  if (SkippingUnknown) {
+    return std::nullopt;
+  }
   const auto number = ZELCamAnimationHostNumbers::ParseReal(word);
   const bool open = Property.Index >= 0;
   const char* label = open ? LabelOf(Property.Index) : "";
@@ -261,6 +272,7 @@ std::optional<Problem> Parser::Value(std::string_view word, int line) {
 }
 
 std::optional<Problem> Parser::CloseProperty() {
+  SkippingUnknown = false;
   if (Property.Index < 0) {
     return std::nullopt;
   }
@@ -385,11 +397,90 @@ std::optional<Problem> Parser::CloseKeyframe() {
   return std::nullopt;
 }
 
+// Where each keyframe's text starts: at the start of the line of its
+// Frame=, or at the Frame= itself when another keyframe comes before it on
+// that line.
+std::vector<std::size_t> KeyframeStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    const std::string_view content = line.substr(0, line.find('#'));
+    bool first = true;
+    for (std::string_view word : ZELCamAnimationHostTextFile::SplitWords(content)) {
+      if (word.starts_with(ZELCamAnimationHostAnimationFile::FrameLabel)) {
+        starts.push_back(
+            static_cast<std::size_t>((first ? line.data() : word.data()) - text.data()));
+      }
+      first = false;
+    }
+  }
+  return starts;
+}
+
+// The comments of a keyframe's text, one a line.
+std::string CommentsOf(std::string_view text) {
+  std::string comments;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+      comments += line.substr(hash);
+      comments += '\n';
+    }
+  }
+  return comments;
+}
+
+// The unknown properties of a keyframe's text with their words, as written,
+// one after the other.
+std::string UnknownPropertiesOf(std::string_view text) {
+  std::string unknown;
+  bool inUnknown = false;
+  for (std::string_view line : ZELCamAnimationHostTextFile::SplitLines(text)) {
+    for (std::string_view word :
+         ZELCamAnimationHostTextFile::SplitWords(line.substr(0, line.find('#')))) {
+      if (const std::size_t equals = word.find('='); equals != std::string_view::npos) {
+        const std::string_view label = word.substr(0, equals + 1);
+        inUnknown = label != ZELCamAnimationHostAnimationFile::FrameLabel && !FindProperty(label);
+      }
+      if (inUnknown) {
+        unknown += unknown.empty() ? "" : " ";
+        unknown += word;
+      }
+    }
+  }
+  return unknown;
+}
+
+// Each keyframe learns its text in the file, for a save that keeps it.
+void AttachSources(std::string_view text, ZELCamAnimationHostAnimationFile::Keyframes& keyframes) {
+  const std::vector<std::size_t> starts = KeyframeStarts(text);
+  if (starts.size() != keyframes.size()) {
+    return; // not the text the keyframes came from: they stay new
+  }
+  const std::string header(text.substr(0, starts.empty() ? text.size() : starts.front()));
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+    const std::string_view own = text.substr(starts[i], end - starts[i]);
+    keyframes[i].Source =
+        std::make_shared<const ZELCamAnimationHostKeyframeSource>(ZELCamAnimationHostKeyframeSource{
+            header, std::string(own), ZELCamAnimationHostAnimationWriter::FormatLine(keyframes[i]),
+            CommentsOf(own), UnknownPropertiesOf(own)});
+  }
+}
+
 } // namespace
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>
 ZELCamAnimationHostAnimationFile::Parse(std::string_view text, std::vector<std::string>* notes) {
-  return Parser(notes).Run(text);
+  auto keyframes = Parser(notes).Run(text);
+  if (keyframes.IsOk()) {
+    try {
+      AttachSources(text, keyframes.GetValue());
+    } catch (const std::bad_alloc&) {
+      for (ZELCamAnimationHostKeyframe& keyframe : keyframes.GetValue()) {
+        keyframe.Source.reset(); // saved as the writer writes them
+      }
+    }
+  }
+  return keyframes;
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostAnimationFile::Keyframes>

@@ -38,8 +38,12 @@
 // property appears at most once per keyframe; a file holds 1 to
 // MaxKeyframes keyframes.
 //
-// Any departure is a problem with the line it was found on, and no
-// keyframe is given.
+// A property of another name, written NAME=WORDS, is another program's: it
+// is not read, a note says so, and each keyframe keeps it in its source
+// text, which also holds the keyframe's comments and layout for a save
+// (ZELCamAnimationHostKeyframeSource); a name that differs from a known one
+// only in letter case is a problem. Any other departure is a problem with
+// the line it was found on, and no keyframe is given.
 //
 //   auto keyframes = ZELCamAnimationHostAnimationFile::Read("orbit.keyframes");
 //   if (!keyframes.IsOk()) puts(keyframes.GetProblem().Describe("orbit.keyframes").c_str());

@@ -5,6 +5,7 @@
 #include "System/ZELAtomicOutputFile.h"
 #include "generator/ZELCamAnimationPropertyTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 namespace {
 
 using Description = ZELCamAnimationPropertyDescription;
+
+// The opening line of a file that no keyframe was read from.
+constexpr const char* DefaultHeader = "# camera animation: one keyframe per line\n";
 
 // The shortest "%.*g" text that reads back as `value`.
 void AppendNumber(std::string& text, double value) {
@@ -60,17 +64,48 @@ void AppendProperty(std::string& text, const ZELCamAnimationSnapShot& snapshot,
 
 } // namespace
 
+std::string
+ZELCamAnimationHostAnimationWriter::FormatLine(const ZELCamAnimationHostKeyframe& keyframe) {
+  std::string text = ZELCamAnimationHostAnimationFile::FrameLabel;
+  text += std::to_string(keyframe.Frame);
+  for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
+    if (keyframe.Snapshot && keyframe.Snapshot->hasDefined(static_cast<int>(i)) != 0) {
+      AppendProperty(text, *keyframe.Snapshot, ZELCamAnimationProperties[i]);
+    }
+  }
+  return text;
+}
+
 std::string ZELCamAnimationHostAnimationWriter::Format(const Keyframes& keyframes) {
-  std::string text = "# camera animation: one keyframe per line\n";
+  const auto read =
+      std::find_if(keyframes.begin(), keyframes.end(),
+                   [](const ZELCamAnimationHostKeyframe& k) { return k.Source != nullptr; });
+  std::string text = read != keyframes.end() ? read->Source->Header : std::string(DefaultHeader);
+  // The first keyframe follows the opening text as it did in the file (which
+  // may end in a byte order mark); every other one starts on a line of its
+  // own, or after a blank when it shared its line in the file.
+  bool first = true;
   for (const ZELCamAnimationHostKeyframe& keyframe : keyframes) {
-    text += ZELCamAnimationHostAnimationFile::FrameLabel;
-    text += std::to_string(keyframe.Frame);
-    for (std::size_t i = 0; i < ZELCamAnimationProperties.size(); ++i) {
-      if (keyframe.Snapshot && keyframe.Snapshot->hasDefined(static_cast<int>(i)) != 0) {
-        AppendProperty(text, *keyframe.Snapshot, ZELCamAnimationProperties[i]);
-      }
+    const std::string line = FormatLine(keyframe);
+    const bool unchanged = keyframe.Source && keyframe.Source->AsRead == line;
+    const char last = text.empty() ? '\n' : text.back();
+    if (!first && last != '\n' && (!unchanged || (last != ' ' && last != '\t'))) {
+      text += '\n';
+    }
+    first = false;
+    if (unchanged) {
+      text += keyframe.Source->Text; // as the person wrote it
+      continue;
+    }
+    text += line;
+    if (keyframe.Source && !keyframe.Source->Unknown.empty()) {
+      text += ' ';
+      text += keyframe.Source->Unknown;
     }
     text += '\n';
+    if (keyframe.Source) {
+      text += keyframe.Source->Comments;
+    }
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostDialog.h"
 
 #include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostInterpolation.h"
 
 #include "Cam/ZELCamAnimationSnapShot.h"
 #include "Cam/ZELCamViewpointPlacement.h"
@@ -195,18 +196,78 @@ bool ZELCamAnimationHostDialog::Insert(std::size_t position, ZELCamAnimationHost
     widget->Destroy();
     return false;
   }
-  const Entry& entry = Keyframes[position];
+  Entry& entry = Keyframes[position];
   widget->SetNumberFrame(entry.Keyframe.Frame);
-  (void)ShowThumbnail(entry);
+  if (LiveView) {
+    entry.Pending = true; // made when the window asks, the widget loading until then
+  } else {
+    (void)ShowThumbnail(entry);
+  }
   return true;
 }
 
-ZELCamAnimationHostReport::Source ZELCamAnimationHostDialog::ShowThumbnail(const Entry& entry) {
+int ZELCamAnimationHostDialog::GetPendingCount() const {
+  return static_cast<int>(
+      std::count_if(Keyframes.begin(), Keyframes.end(), [](const Entry& e) { return e.Pending; }));
+}
+
+bool ZELCamAnimationHostDialog::IsPending(int index) const {
+  return index >= 0 && index < GetKeyframeCount() &&
+         Keyframes[static_cast<std::size_t>(index)].Pending;
+}
+
+void ZELCamAnimationHostDialog::MakeThumbnail(int index) {
+  if (IsPending(index)) {
+    (void)ShowThumbnail(Keyframes[static_cast<std::size_t>(index)]);
+  }
+}
+
+int ZELCamAnimationHostDialog::GetWaitingIndex() const {
+  for (std::size_t i = 0; i < Keyframes.size(); ++i) {
+    if (Keyframes[i].Waiting) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool ZELCamAnimationHostDialog::CancelUpdate(int index) {
+  if (index < 0 || index >= GetKeyframeCount() ||
+      !Keyframes[static_cast<std::size_t>(index)].Waiting) {
+    return false;
+  }
+  Entry& entry = Keyframes[static_cast<std::size_t>(index)];
+  entry.Waiting = false;
+  entry.Widget->SetWaitingForRefreshState(0, 0);
+  entry.Widget->SetNumberFrame(entry.Keyframe.Frame); // leaving the waiting state emptied the label
+  (void)ShowThumbnail(entry);                         // the placeholder goes
+  return true;
+}
+
+bool ZELCamAnimationHostDialog::Reopen(const std::vector<ZELCamAnimationHostKeyframe>& keyframes) {
+  for (const Entry& entry : Keyframes) {
+    entry.Widget->Destroy();
+  }
+  Keyframes.clear();
+  return Open(keyframes);
+}
+
+void ZELCamAnimationHostDialog::CaptureView(ZELCamAnimationSnapShot& snapshot) const {
+  if (ZELSucceeded(ZELCamViewpointPlacement::Capture(*Viewer, snapshot))) {
+    (void)snapshot.SetFocal(ZELCamAnimationHostInterpolation::FocalOf(snapshot.GetViewAngle()));
+  }
+}
+
+ZELCamAnimationHostReport::Source ZELCamAnimationHostDialog::ShowThumbnail(Entry& entry) {
   // The dialog shows each keyframe from its own camera; the generator draws
-  // what the viewer shows.
+  // what the viewer shows. The live view comes back afterwards.
+  entry.Pending = false;
   if (ThumbnailStart) {
     ThumbnailStart(*entry.Widget);
   }
+  auto view = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
+  const bool restore =
+      LiveView && view && ZELSucceeded(ZELCamViewpointPlacement::Capture(*Viewer, *view));
   ZELCamAnimationHostCameraPlacement::Apply(*entry.Keyframe.Snapshot, *Viewer);
   const std::uint64_t picturesBefore = ZELVisPrintSupport::GetPictureCount();
   const auto start = std::chrono::steady_clock::now();
@@ -219,6 +280,9 @@ ZELCamAnimationHostReport::Source ZELCamAnimationHostDialog::ShowThumbnail(const
         ZELVisPrintSupport::GetPictureCount() != picturesBefore ? Source::Rendered : Source::Cache;
   }
   entry.Widget->SetThumbnailImage(image.Get());
+  if (restore) {
+    ZELCamAnimationHostCameraPlacement::Apply(*view, *Viewer);
+  }
   Report.Thumbnail(entry.Keyframe.Frame, source, milliseconds, image ? image->GetWidth() : 0,
                    image ? image->GetHeight() : 0);
   return source;
@@ -314,6 +378,7 @@ void ZELCamAnimationHostDialog::PressCB(ZELCommand* sender, ZELNotification* not
     break;
   case UpdatePressed:
     widget.SetWaitingForRefreshState(1, -1);
+    Keyframes[index].Waiting = true;
     press.Outcome = "waiting for the new view";
     break;
   case ViewSetPressed:
@@ -345,17 +410,14 @@ std::string ZELCamAnimationHostDialog::Select(std::size_t index) {
   for (const Entry& entry : Keyframes) {
     entry.Widget->SetSelected(entry.Widget == Keyframes[index].Widget ? 1 : 0, 1);
   }
-  if (LiveView) {
-    PreviewKeyframe(static_cast<int>(index));
-    return "the view moves to its camera";
-  }
   ZELCamAnimationHostCameraPlacement::Apply(*Keyframes[index].Keyframe.Snapshot, *Viewer);
-  return "the viewer shows its camera";
+  return LiveView ? "the view moves to its camera" : "the viewer shows its camera";
 }
 
 std::string ZELCamAnimationHostDialog::SetView(std::size_t index) {
-  const Entry& entry = Keyframes[index];
-  (void)ZELCamViewpointPlacement::Capture(*Viewer, *entry.Keyframe.Snapshot);
+  Entry& entry = Keyframes[index];
+  CaptureView(*entry.Keyframe.Snapshot);
+  entry.Waiting = false;
   entry.Widget->SetWaitingForRefreshState(0, 0);
   entry.Widget->SetNumberFrame(entry.Keyframe.Frame); // leaving the waiting state emptied the label
   return "the keyframe takes the viewer's camera; " + ThumbnailOutcome(ShowThumbnail(entry));
@@ -393,7 +455,7 @@ std::string ZELCamAnimationHostDialog::AddCopy(std::size_t index, bool right) {
   auto copy = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(
       new ZELCamAnimationSnapShot(Keyframes[index].Keyframe.Snapshot.Get()));
   if (copy && LiveView) {
-    (void)ZELCamViewpointPlacement::Capture(*Viewer, *copy);
+    CaptureView(*copy);
   }
   if (!copy || !Insert(right ? index + 1 : index, {between, std::move(copy)})) {
     return "out of memory";

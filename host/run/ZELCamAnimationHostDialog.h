@@ -21,9 +21,13 @@
 // end of the strip, no add between frames with none free between them, no
 // delete of the last keyframe. Every press goes to the report.
 //
-// In a window (SetLiveView) the dialog works on the live view instead: a
-// selected keyframe is shown through its widget's own preview, and an added
-// keyframe takes the viewer's camera rather than its neighbour's.
+// In a window (SetLiveView, before Open) the dialog works on the live view
+// instead: a selected keyframe moves the view to its camera, an added
+// keyframe takes the view's camera rather than its neighbour's, a keyframe
+// that takes the view keeps its focal length and view angle consistent, and
+// making a thumbnail leaves the view where it was. Thumbnails are then not
+// made as widgets come: each waits, showing its loading look, until the
+// window asks for it (MakeThumbnail), a few at a time between events.
 //
 // Lifetime: made without a father, it belongs to its maker (hold it in a
 // ZELRefPtr); it holds references on the viewer and the camera.
@@ -70,6 +74,19 @@ public:
   void SetColumns(int columns);
   [[nodiscard]] int GetColumns() const { return Columns; }
   void SetLiveView(bool live) { LiveView = live; }
+  // Widgets whose thumbnail waits to be made (live view only).
+  [[nodiscard]] int GetPendingCount() const;
+  [[nodiscard]] bool IsPending(int index) const;
+  // Makes the keyframe's thumbnail now, if it waits.
+  void MakeThumbnail(int index);
+  // Leaves the waiting state of a pressed update: the keyframe keeps its
+  // camera and its thumbnail. False when the keyframe was not waiting.
+  bool CancelUpdate(int index);
+  // The keyframe waiting for its new view, or -1.
+  [[nodiscard]] int GetWaitingIndex() const;
+  // Every widget made again for these keyframes (an undo, a keyframe put
+  // at another frame). False when memory ran out on the way.
+  [[nodiscard]] bool Reopen(const std::vector<ZELCamAnimationHostKeyframe>& keyframes);
   // Called with the widget before its thumbnail is asked for, which may render.
   void SetThumbnailStartCB(std::function<void(ZELCamAnimationThumbnailSnapshot&)> callback) {
     ThumbnailStart = std::move(callback);
@@ -100,10 +117,14 @@ private:
   struct Entry {
     ZELCamAnimationThumbnailSnapshot* Widget = nullptr; // a child: the dialog owns it
     ZELCamAnimationHostKeyframe Keyframe;
+    bool Pending = false; // its thumbnail waits to be made
+    bool Waiting = false; // for the view an update takes
   };
 
   [[nodiscard]] bool Insert(std::size_t position, ZELCamAnimationHostKeyframe keyframe);
-  ZELCamAnimationHostReport::Source ShowThumbnail(const Entry& entry);
+  ZELCamAnimationHostReport::Source ShowThumbnail(Entry& entry);
+  // The keyframe takes the view's camera, with a focal length to match its angle.
+  void CaptureView(ZELCamAnimationSnapShot& snapshot) const;
   void Arrange();
   void UpdateAllowedActions();
   [[nodiscard]] std::size_t IndexOf(const ZELCommand* widget) const;

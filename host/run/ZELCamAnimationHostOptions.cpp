@@ -90,6 +90,16 @@ std::string ReadColumns(const std::string& text, ZELCamAnimationHostOptions& opt
   return {};
 }
 
+std::string ReadFramesPerSecond(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto fps = ZELCamAnimationHostNumbers::ParseInteger(
+      text, 1, ZELCamAnimationHostOptions::MaxFramesPerSecond);
+  if (!fps.IsOk()) {
+    return fps.GetProblem().Reason;
+  }
+  options.FramesPerSecond = static_cast<int>(fps.GetValue());
+  return {};
+}
+
 // The first option of `app` that the command line gives twice, as --NAME or
 // --NAME=VALUE; empty when there is none. Everything after "--" is no option.
 std::string FindRepeated(const CLI::App& app, int argc, const char* const* argv) {
@@ -181,6 +191,11 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   app.add_option("--screenshot", options.ScreenshotPath,
                  "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
       ->type_name("FILE");
+  std::string framesPerSecond;
+  app.add_option("--fps", framesPerSecond,
+                 "With --window: the frames per second at which Space plays the animation (1 to "
+                 "240, default 24)")
+      ->type_name("N");
   app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
   app.add_flag("--verbose", verbose,
                "Also prints each thumbnail, the widgets' places in the picture, the library's "
@@ -216,7 +231,8 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   } numbers[] = {{"--size", size, &ReadSize},
                  {"--cache-limit", cacheLimit, &ReadCacheLimit},
                  {"--columns", columns, &ReadColumns},
-                 {"--memory-limit", memoryLimit, &ReadMemoryLimit}};
+                 {"--memory-limit", memoryLimit, &ReadMemoryLimit},
+                 {"--fps", framesPerSecond, &ReadFramesPerSecond}};
   for (const auto& number : numbers) {
     if (app.count(number.Name) == 0) {
       continue;

@@ -43,6 +43,11 @@ struct ZELCamAnimationHostOptions {
   bool OpenWindow = false;
   std::string ScreenshotPath; // the window's picture, on F12 and on quit; empty: none
 
+  // Playing the animation in the window.
+  static constexpr int DefaultFramesPerSecond = 24;
+  static constexpr int MaxFramesPerSecond = 240;
+  int FramesPerSecond = DefaultFramesPerSecond;
+
   // Fills `options` from the command line. Nothing, when the program goes
   // on; otherwise the status to exit with: 0 after printing the help on
   // `out`, StatusBadInput after telling what is wrong on `err`.

@@ -206,14 +206,17 @@ int ZELCamAnimationHostProgram::Run() {
   auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
       new ZELCamAnimationHostDialog(application->GetViewer(), application->GetCamera(), report,
                                     Options.Columns, ZELUnicodeString(title.c_str())));
+  if (dialog) {
+    dialog->SetLiveView(Options.OpenWindow); // the window makes the thumbnails
+  }
   if (!dialog || !dialog->Open(inputs.Keyframes)) {
     Tell("out of memory");
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
-  dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
   if (Options.OpenWindow) {
     return RunWindow(*dialog, inputs.Subject);
   }
+  dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
 
   // 5. The user at work; the pointer stays where it rested for the picture.
   ZELCamAnimationHostUserSession session(*dialog);
@@ -271,6 +274,7 @@ int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
   settings.ScreenshotPath = Options.ScreenshotPath;
   settings.Subject = subject;
   settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;
+  settings.FramesPerSecond = Options.FramesPerSecond;
   const int closed = ZELCamAnimationHostWindow(dialog, settings, Out, Err).Run(Options.Width,
                                                                               Options.Height);
   ZELRbaImageStore::GetProcessStore().Flush();

@@ -1,55 +1,65 @@
 #include "ZELCamAnimationHostEditor.h"
 
+#include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostAnimationWriter.h"
+#include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostInterpolation.h"
 #include "ZELCamAnimationHostOutput.h"
+#include "ZELCamAnimationHostTextLine.h"
 
+#include "Cam/ZELCamViewpointPlacement.h"
 #include "Image/ZELPixelImage.h"
 #include "Vid/ZELVidColor.h"
 #include "Vid/ZELVidLayGridConstraints.h"
-#include "Vid/ZELVidState.h"
+#include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELViewer.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace {
 
 using Input = ZELCamAnimationHostInput;
 using Frame = ZELCamAnimationHostWindowFrame;
+using Path = ZELCamAnimationHostInterpolation;
 
 constexpr ZELVidColor StatusColor(52, 56, 64, 255, 1.0F, 0, 0);
-constexpr ZELVidColor StatusText(236, 236, 232, 255, 1.0F, 0, 0);
+constexpr ZELVidColor StatusInk(236, 236, 232, 255, 1.0F, 0, 0);
 constexpr ZELVidColor TooltipColor(255, 250, 214, 255, 1.0F, 0, 0);
-constexpr ZELVidColor TooltipText(30, 30, 30, 255, 1.0F, 0, 0);
-constexpr ZELVidColor Transparent(0, 0, 0, 0, 1.0F, 0, 0);
+constexpr ZELVidColor TooltipInk(30, 30, 30, 255, 1.0F, 0, 0);
 constexpr float TooltipHeight = 20.0F;
 constexpr float TooltipCharWidth = 7.0F; // about the width of a letter of the small font
 constexpr float TooltipOffset = 16.0F;   // below and right of the pointer
+constexpr float LabelBand = 24.0F;       // the bottom of a cell, where its frame number shows
+constexpr int RulerRoomAfter = 24;       // frames the ruler shows after the last keyframe
+constexpr double FrameSlack = 1e-9;      // a frame reached by the clock's rounding counts
 
 // The widget's children as the widget names them.
 constexpr const char* ThumbnailButton = "ThumbnailSnapshot";
 constexpr const char* DeleteButton = "DeleteButton";
+constexpr const char* ActionButtons[] = {"DeleteButton",   "UpdateButton",   "SwapRightButton",
+                                         "SwapLeftButton", "AddRightButton", "AddLeftButton"};
+constexpr const char* SelectedSquare = "SelectedSquare";
+constexpr const char* UnselectedSquare = "UnselectedSquare";
 
-// A root grid showing one line of text over its colour.
-ZELRefPtr<ZELVidLayGrid> MakeLine(const char* name, const ZELVidColor& colour,
-                                  const ZELVidColor& text, ZELVidCtlButton*& label) {
-  auto root = ZELRefPtr<ZELVidLayGrid>::Adopt(new ZELVidLayGrid(nullptr, ZELString(name)));
-  if (!root) {
-    return root;
-  }
-  root->SetColor(colour);
-  label = new ZELVidCtlButton(root.Get(), ZELString("Text"));
-  if (label != nullptr) {
-    unsigned int left = 0;
-    unsigned int middle = 1;
-    label->SetTextAlignment(left, middle);
-    label->SetTextColor(text, ZELVidState_Normal);
-    label->SetBackgroundColor(Transparent);
-    root->SetConstraints(label, ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
-  }
-  return root;
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The keyframe widget a button of the strip belongs to, or null.
+ZELCamAnimationThumbnailSnapshot* WidgetOf(ZELVidCtlButton* button) {
+  return button != nullptr ? dynamic_cast<ZELCamAnimationThumbnailSnapshot*>(button->GetFather())
+                           : nullptr;
+}
+
+// A focal length as the status line tells it, in whole millimetres.
+std::string Millimetres(double focal) {
+  return std::to_string(static_cast<int>(std::lround(focal))) + " mm";
 }
 
 } // namespace
@@ -66,8 +76,9 @@ ZELCamAnimationHostEditor::~ZELCamAnimationHostEditor() {
 }
 
 bool ZELCamAnimationHostEditor::Start(unsigned int width, unsigned int height) {
-  StatusRoot = MakeLine("StatusLine", StatusColor, StatusText, StatusLabel);
-  TooltipRoot = MakeLine("Tooltip", TooltipColor, TooltipText, TooltipLabel);
+  StatusRoot = ZELCamAnimationHostTextLine::Make("StatusLine", StatusColor, StatusInk, StatusLabel);
+  TooltipRoot =
+      ZELCamAnimationHostTextLine::Make("Tooltip", TooltipColor, TooltipInk, TooltipLabel);
   if (!StatusRoot || !TooltipRoot || StatusLabel == nullptr || TooltipLabel == nullptr) {
     return false;
   }
@@ -79,30 +90,35 @@ bool ZELCamAnimationHostEditor::Start(unsigned int width, unsigned int height) {
     return false;
   }
   Pointer->SetRootRectangle(Dialog->GetRectangle());
-  Dialog->SetLiveView(true);
   Dialog->SetThumbnailStartCB(
       [this](ZELCamAnimationThumbnailSnapshot& widget) { ThumbnailStarts(widget); });
-  SavedText = ZELCamAnimationHostAnimationWriter::Format(Dialog->GetKeyframes());
-  Tell("Drag the view to orbit, shift-drag to pan, wheel to zoom; Ctrl+S saves, Ctrl+Q quits");
+  const std::vector<ZELCamAnimationHostKeyframe> keyframes = Dialog->GetKeyframes();
+  SavedText = ZELCamAnimationHostHistory::Fingerprint(keyframes);
+  History.Reset(keyframes);
+  ThumbnailsToMake = Dialog->GetPendingCount();
+  CurrentFrame = keyframes.empty() ? 0.0 : keyframes.front().Frame;
+  UpdateRuler();
+  ShowFrame(CurrentFrame);
+  Tell("Drag the view to orbit, shift-drag to pan, wheel to zoom; Space plays; Ctrl+S saves, "
+       "Ctrl+Q quits");
   PrintPlaces();
   return true;
 }
 
 unsigned int ZELCamAnimationHostEditor::PreferredHeight(unsigned int width,
                                                         unsigned int viewHeight) const {
-  ZELCamAnimationThumbnailSnapshot* first = Dialog->GetWidget(0);
-  const float cellWidth = first != nullptr ? first->ComputeMinimumSize().GetX() : 160.0F;
   const int columnsBefore = Dialog->GetColumns();
-  Dialog->SetColumns(Frame::ColumnsFor(static_cast<float>(width) -
-                                           2.0F * ZELCamAnimationHostDialog::Margin,
-                                       cellWidth));
-  const float strip = Dialog->ComputeMinimumSize().GetY() + 2.0F * ZELCamAnimationHostDialog::Margin;
+  const float strip = Frame::StripHeightFor(*Dialog, static_cast<float>(width));
   Dialog->SetColumns(columnsBefore);
-  return viewHeight + static_cast<unsigned int>(strip) + Frame::StatusHeight;
+  // The view keeps its share of the room above the ruler, and the strip the rest.
+  const float room = std::max(static_cast<float>(viewHeight) + strip,
+                              std::ceil(strip / (1.0F - Frame::ViewShare)));
+  return static_cast<unsigned int>(room) +
+         static_cast<unsigned int>(ZELCamAnimationHostRuler::Height) + Frame::StatusHeight;
 }
 
 bool ZELCamAnimationHostEditor::HasUnsavedChanges() const {
-  return ZELCamAnimationHostAnimationWriter::Format(Dialog->GetKeyframes()) != SavedText;
+  return ZELCamAnimationHostHistory::Fingerprint(Dialog->GetKeyframes()) != SavedText;
 }
 
 std::string ZELCamAnimationHostEditor::GetTitle() const {
@@ -116,7 +132,7 @@ void ZELCamAnimationHostEditor::Handle(const Input& input, double seconds) {
   Now = seconds;
   switch (input.Type) {
   case Input::Kind::Motion:
-    Motion(input.X, input.Y, input.Shift);
+    Motion(input);
     break;
   case Input::Kind::Enter:
     PointerInside = true;
@@ -132,7 +148,7 @@ void ZELCamAnimationHostEditor::Handle(const Input& input, double seconds) {
     Release(input);
     break;
   case Input::Kind::Wheel:
-    Wheel(input.WheelSteps);
+    Wheel(input);
     break;
   case Input::Kind::Command:
     Command(input.Command);
@@ -148,46 +164,117 @@ void ZELCamAnimationHostEditor::Handle(const Input& input, double seconds) {
   }
 }
 
+double ZELCamAnimationHostEditor::SecondsToWork(double seconds) const {
+  if (Dialog->GetPendingCount() > 0) {
+    return 0.0;
+  }
+  if (!Playing) {
+    return std::numeric_limits<double>::infinity();
+  }
+  const double frames = (seconds - PlayStartSeconds) * Options.FramesPerSecond;
+  const double next = std::floor(frames + FrameSlack) + 1.0;
+  return std::max(0.0, PlayStartSeconds + next / Options.FramesPerSecond - seconds);
+}
+
 void ZELCamAnimationHostEditor::Tick(double seconds) {
   Now = seconds;
-  ZELVidCtlButton* hovered = Pointer->GetHoveredButton();
-  if (Frame->IsTooltipShown() || hovered == nullptr || seconds - HoverSince < TooltipDelay) {
-    return;
+  if (const std::vector<int>& marks = Frame->GetRuler().GetMarks(); Playing && !marks.empty()) {
+    // Whole frames, as a player shows them, looping from the last keyframe to the first.
+    const double elapsed =
+        std::floor((seconds - PlayStartSeconds) * Options.FramesPerSecond + FrameSlack);
+    double frame = PlayStartFrame + elapsed;
+    if (marks.back() > marks.front()) {
+      frame = marks.front() + std::fmod(frame - marks.front(), marks.back() - marks.front());
+    }
+    if (frame != CurrentFrame) {
+      ShowFrame(frame);
+    }
   }
-  const ZELUnicodeString& help = hovered->GetTooltipShortHelp();
+  MakeThumbnails();
+  ZELVidCtlButton* hovered = Pointer->GetHoveredButton();
+  if (!Frame->IsTooltipShown() && hovered != nullptr && seconds - HoverSince >= TooltipDelay) {
+    ShowTooltip(*hovered);
+  }
+}
+
+void ZELCamAnimationHostEditor::ShowTooltip(ZELVidCtlButton& hovered) {
+  const ZELUnicodeString& help = hovered.GetTooltipShortHelp();
   if (help.IsEmpty()) {
     return;
   }
   TooltipLabel->SetLabel(help);
-  // Below and right of the pointer, kept inside the strip and the status line.
+  // Below and right of the pointer, kept inside the strip (never over the
+  // ruler or the status line) and off the frame number of the cell under
+  // the pointer: else above the pointer.
   const ZELVidRectangle& strip = Frame->GetStripRectangle();
-  const float width =
-      static_cast<float>(help.GetLengthInChar()) * TooltipCharWidth + 4.0F * ZELVidCompositor::TextMargin;
+  const float width = static_cast<float>(help.GetLengthInChar()) * TooltipCharWidth +
+                      4.0F * ZELVidCompositor::TextMargin;
   const float right = strip.X + strip.Width;
-  const float bottom = Frame->GetStatusRectangle().Y + Frame->GetStatusRectangle().Height;
+  float bottom = strip.Y + strip.Height;
+  if (const ZELCamAnimationThumbnailSnapshot* widget = WidgetOf(&hovered)) {
+    const ZELVidRectangle& cell = widget->GetRectangle();
+    bottom = std::min(bottom, cell.Y + cell.Height - LabelBand);
+  }
   const float x = std::max(strip.X, std::min(LastX + TooltipOffset, right - width));
-  const float y = std::max(strip.Y, std::min(LastY + TooltipOffset, bottom - TooltipHeight));
-  Frame->ShowTooltip({x, y, width, TooltipHeight});
+  float y = LastY + TooltipOffset;
+  if (y + TooltipHeight > bottom) {
+    y = LastY - TooltipOffset - TooltipHeight;
+  }
+  Frame->ShowTooltip({x, std::max(strip.Y, y), width, TooltipHeight});
 }
 
-void ZELCamAnimationHostEditor::Motion(float x, float y, bool shift) {
-  const float dx = x - LastX;
-  const float dy = y - LastY;
-  LastX = x;
-  LastY = y;
+ZELCamAnimationHostEditor::Region ZELCamAnimationHostEditor::RegionAt(float x, float y) const {
+  if (Frame->GetViewRectangle().Contains(x, y)) {
+    return Region::View;
+  }
+  if (Frame->GetStripRectangle().Contains(x, y)) {
+    return Region::Strip;
+  }
+  if (Frame->GetRulerRectangle().Contains(x, y)) {
+    return Region::Ruler;
+  }
+  return Region::Elsewhere;
+}
+
+void ZELCamAnimationHostEditor::Motion(const Input& input) {
+  const float dx = input.X - LastX;
+  const float dy = input.Y - LastY;
+  LastX = input.X;
+  LastY = input.Y;
   PointerInside = true;
-  if (Dragging) {
-    if (shift) {
+  ZELCamAnimationHostRuler& ruler = Frame->GetRuler();
+  switch (Dragging) {
+  case Drag::View:
+    if (input.Shift) {
       Orbit->Pan(static_cast<double>(dx), static_cast<double>(dy),
-                 static_cast<double>(Frame->GetViewRectangle().Height));
+                 static_cast<double>(Frame->GetViewPictureRectangle().Height));
     } else {
       Orbit->Turn(static_cast<double>(dx), static_cast<double>(dy));
     }
     Frame->InvalidateView();
     return;
+  case Drag::Scrub:
+    ShowFrame(ruler.FrameAt(input.X));
+    return;
+  case Drag::Mark:
+    ruler.SetCurrent(ruler.FrameAt(input.X));
+    Frame->InvalidateRuler();
+    Tell("Keyframe " + std::to_string(Dialog->GetFrame(HeldMark)) + " to frame " +
+         std::to_string(ruler.FrameAt(input.X)) + ": release to move it there");
+    return;
+  case Drag::ScrollBar:
+    Scroll(Frame->ScrollForBar(input.Y) - Frame->GetScroll());
+    return;
+  case Drag::None:
+    break;
   }
-  if (InStrip(x, y)) {
-    HoverAt(x, y);
+  if (const Region region = RegionAt(input.X, input.Y); region != PointerRegion) {
+    PointerRegion = region;
+    ShowStatus();
+  }
+  if (PointerRegion == Region::Strip &&
+      !Frame->GetScrollBarRectangle().Contains(input.X, input.Y)) {
+    HoverAt(input.X, input.Y);
   } else {
     LeaveStrip();
   }
@@ -203,9 +290,11 @@ void ZELCamAnimationHostEditor::HoverAt(float x, float y) {
     return;
   }
   HoverSince = Now;
+  DressCells(before, after);
   Frame->HideTooltip();
   Frame->InvalidateWidget(before);
   Frame->InvalidateWidget(after);
+  ShowStatus();
   PrintPlaces();
 }
 
@@ -216,9 +305,34 @@ void ZELCamAnimationHostEditor::LeaveStrip() {
   }
   const auto held = ZELRefPtr<ZELVidCtlButton>::Retain(before);
   Pointer->Leave();
+  DressCells(before, nullptr);
   Frame->HideTooltip();
   Frame->InvalidateWidget(before);
+  ShowStatus();
   PrintPlaces();
+}
+
+void ZELCamAnimationHostEditor::DressCells(ZELVidCtlButton* before, ZELVidCtlButton* after) {
+  ZELCamAnimationThumbnailSnapshot* left = WidgetOf(before);
+  ZELCamAnimationThumbnailSnapshot* entered = WidgetOf(after);
+  if (left != nullptr && left != entered) {
+    for (const char* name : ActionButtons) {
+      left->RemoveWidget(left->FindChildWidget(ZELString(name)));
+    }
+  }
+  if (entered == nullptr) {
+    return;
+  }
+  int index = 0;
+  while (index < Dialog->GetKeyframeCount() && Dialog->GetWidget(index) != entered) {
+    ++index;
+  }
+  ZELVidWidget* highlight = entered->FindChildWidget(ZELString(SelectedSquare));
+  if (Dialog->GetFrame(index) != SelectedFrame && entered->IsPlaced(highlight)) {
+    entered->RemoveWidget(highlight);
+    entered->SetConstraints(entered->FindChildWidget(ZELString(UnselectedSquare)),
+                            ZELVidLayGridConstraints(0, 0, 1, 1, 1, 1, 1, 1));
+  }
 }
 
 void ZELCamAnimationHostEditor::Press(const Input& input) {
@@ -227,14 +341,31 @@ void ZELCamAnimationHostEditor::Press(const Input& input) {
   }
   LastX = input.X;
   LastY = input.Y;
-  if (InView(input.X, input.Y)) {
-    Dragging = true;
-    LeaveStrip();
+  ZELCamAnimationHostRuler& ruler = Frame->GetRuler();
+  if (Frame->GetScrollBarRectangle().Contains(input.X, input.Y)) {
+    Dragging = Drag::ScrollBar;
+    Scroll(Frame->ScrollForBar(input.Y) - Frame->GetScroll());
     return;
   }
-  if (InStrip(input.X, input.Y)) {
+  switch (RegionAt(input.X, input.Y)) {
+  case Region::View:
+    Dragging = Drag::View;
+    LeaveStrip();
+    return;
+  case Region::Ruler:
+    Playing = false;
+    HeldMark = ruler.MarkAt(input.X, input.Y);
+    Dragging = HeldMark >= 0 ? Drag::Mark : Drag::Scrub;
+    ruler.SetHeld(HeldMark);
+    ShowFrame(HeldMark >= 0 ? ruler.GetMarks()[static_cast<std::size_t>(HeldMark)]
+                            : ruler.FrameAt(input.X));
+    return;
+  case Region::Strip:
     HoverAt(input.X, input.Y);
     PressedButton = Pointer->GetHoveredButton();
+    return;
+  case Region::Elsewhere:
+    return;
   }
 }
 
@@ -242,13 +373,21 @@ void ZELCamAnimationHostEditor::Release(const Input& input) {
   if (input.Which != Input::Button::Primary) {
     return;
   }
-  if (Dragging) {
-    Dragging = false;
+  const Drag dragged = Dragging;
+  Dragging = Drag::None;
+  if (dragged == Drag::Mark) {
+    const int mark = HeldMark;
+    HeldMark = -1;
+    Frame->GetRuler().SetHeld(-1);
+    MoveKeyframe(mark, Frame->GetRuler().FrameAt(input.X));
+    return;
+  }
+  if (dragged != Drag::None) {
     return;
   }
   ZELVidCtlButton* pressed = PressedButton;
   PressedButton = nullptr;
-  if (pressed == nullptr || !InStrip(input.X, input.Y)) {
+  if (pressed == nullptr || RegionAt(input.X, input.Y) != Region::Strip) {
     return;
   }
   HoverAt(input.X, input.Y);
@@ -262,35 +401,39 @@ void ZELCamAnimationHostEditor::Release(const Input& input) {
   AfterPress(presses, refreshes);
 }
 
-void ZELCamAnimationHostEditor::Wheel(double steps) {
-  if (!InView(LastX, LastY)) {
+void ZELCamAnimationHostEditor::Wheel(const Input& input) {
+  if (input.Alt) {
+    ChangeFocal(std::pow(FocalStep, input.WheelSteps));
     return;
   }
-  Orbit->Zoom(steps);
-  Frame->InvalidateView();
+  switch (RegionAt(LastX, LastY)) {
+  case Region::View:
+    Orbit->Zoom(input.WheelSteps);
+    Frame->InvalidateView();
+    return;
+  case Region::Strip:
+    Scroll(static_cast<float>(-input.WheelSteps) * WheelScroll);
+    return;
+  default:
+    return;
+  }
 }
 
 void ZELCamAnimationHostEditor::Command(ZELCamAnimationHostCommand command) {
   using C = ZELCamAnimationHostCommand;
-  const int selected = IndexOfFrame(SelectedFrame);
+  const float page = Frame->GetStripRectangle().Height * 0.9F;
   switch (command) {
   case C::DeleteSelected:
-    if (selected < 0) {
+    if (const int selected = IndexOfFrame(SelectedFrame); selected < 0) {
       Tell("Select a keyframe first: click its thumbnail");
     } else if (!PressButtonOf(selected, DeleteButton)) {
       Tell("The last keyframe stays: an animation keeps at least one");
     }
     break;
   case C::SelectLeft:
-  case C::SelectRight: {
-    const int next = selected < 0 ? 0 : selected + (command == C::SelectLeft ? -1 : 1);
-    if (next < 0 || next >= Dialog->GetKeyframeCount()) {
-      Tell("No keyframe there");
-    } else {
-      (void)PressButtonOf(next, ThumbnailButton);
-    }
+  case C::SelectRight:
+    SelectNeighbour(command);
     break;
-  }
   case C::Save:
     Save();
     break;
@@ -300,9 +443,51 @@ void ZELCamAnimationHostEditor::Command(ZELCamAnimationHostCommand command) {
   case C::Screenshot:
     ScreenshotWanted = true;
     break;
+  case C::Undo:
+  case C::Redo:
+    UndoOrRedo(command == C::Undo);
+    break;
+  case C::Play:
+    TogglePlay();
+    break;
+  case C::AddKeyframe:
+    AddKeyframeHere();
+    break;
+  case C::Cancel:
+    if (const int waiting = Dialog->GetWaitingIndex(); Dialog->CancelUpdate(waiting)) {
+      Frame->InvalidateWidget(Dialog->GetWidget(waiting));
+      Tell("Keyframe " + std::to_string(Dialog->GetFrame(waiting)) + ": update cancelled");
+    } else if (Playing) {
+      TogglePlay();
+    }
+    break;
+  case C::PageUp:
+  case C::PageDown:
+    Scroll(command == C::PageUp ? -page : page);
+    break;
+  case C::First:
+  case C::Last:
+    Scroll(command == C::First ? -Frame->GetScroll() : Frame->GetMaxScroll() - Frame->GetScroll());
+    break;
+  case C::FocalShorter:
+  case C::FocalLonger:
+    ChangeFocal(command == C::FocalLonger ? FocalStep : 1.0 / FocalStep);
+    break;
   case C::None:
     break;
   }
+}
+
+void ZELCamAnimationHostEditor::SelectNeighbour(ZELCamAnimationHostCommand command) {
+  const int selected = IndexOfFrame(SelectedFrame);
+  const int next =
+      selected < 0 ? 0 : selected + (command == ZELCamAnimationHostCommand::SelectLeft ? -1 : 1);
+  if (next < 0 || next >= Dialog->GetKeyframeCount()) {
+    Tell("No keyframe there");
+    return;
+  }
+  ScrollToKeyframe(next);
+  (void)PressButtonOf(next, ThumbnailButton);
 }
 
 bool ZELCamAnimationHostEditor::PressButtonOf(int index, const char* button) {
@@ -334,7 +519,7 @@ bool ZELCamAnimationHostEditor::PressButtonOf(int index, const char* button) {
   // The pointer goes back where the person's is.
   LastX = x;
   LastY = y;
-  if (PointerInside && InStrip(x, y)) {
+  if (PointerInside && RegionAt(x, y) == Region::Strip) {
     HoverAt(x, y);
   } else {
     LeaveStrip();
@@ -352,12 +537,223 @@ void ZELCamAnimationHostEditor::AfterPress(int pressesBefore, unsigned int refre
     const ZELCamAnimationHostReport::PressRecord& press = Dialog->GetLastPress();
     if (press.EventType == 1) {
       SelectedFrame = press.Frame;
+      Playing = false;
+      ScrollToKeyframe(IndexOfFrame(press.Frame));
     }
     Tell("Keyframe " + std::to_string(press.Frame) + ": " + press.Action +
          (press.Outcome.empty() ? std::string() : "; " + press.Outcome));
+  }
+  AfterEdit();
+  PrintPlaces();
+}
+
+void ZELCamAnimationHostEditor::AfterEdit() {
+  if (History.Record(Dialog->GetKeyframes())) {
     QuitAsked = false;
   }
+  ThumbnailsToMake = std::max(ThumbnailsToMake, ThumbnailsMade + Dialog->GetPendingCount());
+  UpdateRuler();
+}
+
+void ZELCamAnimationHostEditor::UpdateRuler() {
+  ZELCamAnimationHostRuler& ruler = Frame->GetRuler();
+  std::vector<int> marks;
+  for (int i = 0; i < Dialog->GetKeyframeCount(); ++i) {
+    marks.push_back(Dialog->GetFrame(i));
+  }
+  ruler.SetRange(marks.empty() ? 0 : std::min(0, marks.front()),
+                 marks.empty() ? RulerRoomAfter : marks.back() + RulerRoomAfter);
+  ruler.SetMarks(std::move(marks));
+  ruler.SetCurrent(CurrentFrame);
+  Frame->InvalidateRuler();
+}
+
+void ZELCamAnimationHostEditor::Reopen(const std::vector<ZELCamAnimationHostKeyframe>& keyframes,
+                                       const std::string& done) {
+  LeaveStrip(); // the widgets under the pointer go
+  PressedButton = nullptr;
+  if (!Dialog->Reopen(keyframes)) {
+    Tell("out of memory: not every keyframe could be shown");
+  }
+  if (ZELCamAnimationThumbnailSnapshot* selected = Dialog->GetWidget(IndexOfFrame(SelectedFrame))) {
+    selected->SetSelected(1, 1);
+  } else {
+    SelectedFrame = -1;
+  }
+  ThumbnailsMade = 0;
+  ThumbnailsToMake = Dialog->GetPendingCount();
+  Frame->Relayout();
+  Pointer->SetRootRectangle(Dialog->GetRectangle());
+  UpdateRuler();
+  Tell(done);
+  if (PointerInside && RegionAt(LastX, LastY) == Region::Strip) {
+    HoverAt(LastX, LastY);
+  }
   PrintPlaces();
+}
+
+void ZELCamAnimationHostEditor::UndoOrRedo(bool undo) {
+  const auto state = undo ? History.Undo() : History.Redo();
+  if (!state) {
+    Tell(undo ? "Nothing to undo" : "Nothing to redo");
+    return;
+  }
+  QuitAsked = false;
+  Reopen(*state, std::string(undo ? "Undone" : "Redone") + ": " + std::to_string(state->size()) +
+                     " keyframes" + (HasUnsavedChanges() ? "" : ", as saved"));
+}
+
+void ZELCamAnimationHostEditor::AddKeyframeHere() {
+  const auto frame = static_cast<int>(std::lround(CurrentFrame));
+  if (IndexOfFrame(frame) >= 0) {
+    Tell("Frame " + std::to_string(frame) + " has a keyframe: its update button gives it the view");
+    return;
+  }
+  std::vector<ZELCamAnimationHostKeyframe> keyframes = Dialog->GetKeyframes();
+  if (keyframes.size() >= ZELCamAnimationHostAnimationFile::MaxKeyframes) {
+    Tell("An animation holds at most " +
+         std::to_string(ZELCamAnimationHostAnimationFile::MaxKeyframes) + " keyframes");
+    return;
+  }
+  auto snapshot = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
+  if (!snapshot || ZELFailed(ZELCamViewpointPlacement::Capture(Dialog->GetViewer(), *snapshot))) {
+    Tell("The view gives no camera to keep");
+    return;
+  }
+  (void)snapshot->SetFocal(Path::FocalOf(snapshot->GetViewAngle()));
+  const auto at =
+      std::find_if(keyframes.begin(), keyframes.end(),
+                   [frame](const ZELCamAnimationHostKeyframe& k) { return k.Frame > frame; });
+  keyframes.insert(at, {frame, std::move(snapshot)});
+  Playing = false;
+  Reopen(keyframes, "Keyframe " + std::to_string(frame) + " added from the view");
+  AfterEdit();
+}
+
+void ZELCamAnimationHostEditor::MoveKeyframe(int index, int frame) {
+  const int from = Dialog->GetFrame(index);
+  if (from < 0 || frame == from || IndexOfFrame(frame) >= 0) {
+    Tell(from < 0 || frame == from ? "The keyframe stays at frame " + std::to_string(from)
+                                   : "Frame " + std::to_string(frame) + " has a keyframe already");
+    UpdateRuler();
+    return;
+  }
+  std::vector<ZELCamAnimationHostKeyframe> keyframes = Dialog->GetKeyframes();
+  keyframes[static_cast<std::size_t>(index)].Frame = frame;
+  std::stable_sort(keyframes.begin(), keyframes.end(),
+                   [](const auto& a, const auto& b) { return a.Frame < b.Frame; });
+  if (SelectedFrame == from) {
+    SelectedFrame = frame;
+  }
+  CurrentFrame = frame;
+  Reopen(keyframes,
+         "Keyframe " + std::to_string(from) + " moved to frame " + std::to_string(frame));
+  AfterEdit();
+}
+
+void ZELCamAnimationHostEditor::TogglePlay() {
+  const std::vector<int>& marks = Frame->GetRuler().GetMarks();
+  if (Playing) {
+    Playing = false;
+    Tell("Stopped at frame " + std::to_string(static_cast<int>(std::lround(CurrentFrame))));
+    return;
+  }
+  if (marks.size() < 2) {
+    Tell("One keyframe: nothing moves");
+    return;
+  }
+  Playing = true;
+  PlayStartSeconds = Now;
+  PlayStartFrame =
+      CurrentFrame >= marks.back() || CurrentFrame < marks.front() ? marks.front() : CurrentFrame;
+  Tell("Playing at " + std::to_string(Options.FramesPerSecond) +
+       " frames a second, looping: Space stops, K keeps the view as a keyframe");
+}
+
+void ZELCamAnimationHostEditor::ShowFrame(double frame) {
+  CurrentFrame = frame;
+  const Path path(Dialog->GetKeyframes());
+  auto snapshot = ZELRefPtr<ZELCamAnimationSnapShot>::Adopt(new ZELCamAnimationSnapShot());
+  if (!path.IsEmpty() && snapshot) {
+    Path::Store(path.At(frame), *snapshot);
+    ZELCamAnimationHostCameraPlacement::Apply(*snapshot, Dialog->GetViewer());
+    Frame->InvalidateView();
+  }
+  Frame->GetRuler().SetCurrent(frame);
+  Frame->InvalidateRuler();
+  ShowStatus();
+}
+
+void ZELCamAnimationHostEditor::ChangeFocal(double factor) {
+  ZEL3DViewpoint& viewpoint = Dialog->GetViewer().GetMain3DViewpoint();
+  const double focal = std::clamp(
+      Path::FocalOf(static_cast<double>(viewpoint.GetViewAngle())) * factor, MinFocal, MaxFocal);
+  const auto angle = static_cast<float>(Path::ViewAngleOf(focal));
+  viewpoint.SetViewAngle(angle);
+  viewpoint.Modified = 1;
+  Dialog->GetViewer().RefreshViewpoint(&viewpoint);
+  Frame->InvalidateView();
+  char text[96];
+  (void)std::snprintf(text, sizeof text, "Focal length %s (view angle %.1f degrees)",
+                      Millimetres(focal).c_str(), static_cast<double>(angle));
+  Tell(text);
+}
+
+void ZELCamAnimationHostEditor::Scroll(float pixels) {
+  const float before = Frame->GetScroll();
+  Frame->ScrollBy(pixels);
+  if (Frame->GetScroll() == before) {
+    return;
+  }
+  Pointer->SetRootRectangle(Dialog->GetRectangle());
+  Frame->HideTooltip();
+  if (PointerInside && RegionAt(LastX, LastY) == Region::Strip) {
+    HoverAt(LastX, LastY); // the cells move under the pointer
+  }
+  PrintPlaces();
+}
+
+void ZELCamAnimationHostEditor::ScrollToKeyframe(int index) {
+  if (const ZELCamAnimationThumbnailSnapshot* widget = Dialog->GetWidget(index)) {
+    const float before = Frame->GetScroll();
+    Frame->ScrollIntoView(widget->GetRectangle());
+    Scroll(0.0F);
+    if (Frame->GetScroll() != before) {
+      Pointer->SetRootRectangle(Dialog->GetRectangle());
+      PrintPlaces();
+    }
+  }
+}
+
+void ZELCamAnimationHostEditor::MakeThumbnails() {
+  if (Dialog->GetPendingCount() == 0) {
+    if (ThumbnailsToMake > 0) {
+      Tell("All " + std::to_string(ThumbnailsToMake) + " thumbnails made");
+      ThumbnailsToMake = ThumbnailsMade = 0;
+    }
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const ZELVidRectangle& strip = Frame->GetStripRectangle();
+  do {
+    // Those in view first, in strip order.
+    int index = -1;
+    for (int i = 0; i < Dialog->GetKeyframeCount() && index < 0; ++i) {
+      const ZELVidRectangle& r = Dialog->GetWidget(i)->GetRectangle();
+      if (Dialog->IsPending(i) && r.Y < strip.Y + strip.Height && r.Y + r.Height > strip.Y) {
+        index = i;
+      }
+    }
+    for (int i = 0; i < Dialog->GetKeyframeCount() && index < 0; ++i) {
+      index = Dialog->IsPending(i) ? i : -1;
+    }
+    Dialog->MakeThumbnail(index);
+    Frame->InvalidateWidget(Dialog->GetWidget(index));
+    ++ThumbnailsMade;
+  } while (Dialog->GetPendingCount() > 0 && SecondsSince(start) < Options.ThumbnailSeconds);
+  ThumbnailsToMake = std::max(ThumbnailsToMake, ThumbnailsMade + Dialog->GetPendingCount());
+  Tell("Rendering thumbnails " + std::to_string(ThumbnailsMade) + " of " +
+       std::to_string(ThumbnailsToMake));
 }
 
 void ZELCamAnimationHostEditor::Resize(unsigned int width, unsigned int height) {
@@ -366,14 +762,14 @@ void ZELCamAnimationHostEditor::Resize(unsigned int width, unsigned int height) 
     return;
   }
   Pointer->SetRootRectangle(Dialog->GetRectangle());
+  UpdateRuler();
   PrintPlaces();
 }
 
 void ZELCamAnimationHostEditor::RequestQuit() {
   if (HasUnsavedChanges() && !QuitAsked) {
     QuitAsked = true;
-    Tell("There are unsaved changes: Ctrl+Q (or closing) again quits without saving, Ctrl+S "
-         "saves");
+    Tell("Unsaved changes: close again to discard them, Ctrl+S to save");
     return;
   }
   Quitting = true;
@@ -390,7 +786,7 @@ void ZELCamAnimationHostEditor::Save() {
     Tell(saved.GetProblem().Describe(Options.AnimationPath));
     return;
   }
-  SavedText = ZELCamAnimationHostAnimationWriter::Format(keyframes);
+  SavedText = ZELCamAnimationHostHistory::Fingerprint(keyframes);
   QuitAsked = false;
   Tell("Saved " + std::to_string(keyframes.size()) + " keyframes to " + Options.AnimationPath);
 }
@@ -436,11 +832,46 @@ bool ZELCamAnimationHostEditor::WriteScreenshot() {
 
 void ZELCamAnimationHostEditor::Tell(const std::string& message) {
   Message = message;
-  StatusLabel->SetLabel(ZELUnicodeString(message.c_str()));
-  Frame->InvalidateStatus();
+  ShowStatus();
   if (Options.Verbose) {
     std::fprintf(Out, "status %s\n", message.c_str());
     std::fflush(Out);
+  }
+}
+
+std::string ZELCamAnimationHostEditor::KeysFor(Region region) const {
+  switch (region) {
+  case Region::View:
+    return "drag: orbit, shift-drag: pan, wheel: zoom, [ ] or Alt+wheel: focal length, Space: play";
+  case Region::Strip:
+    if (Dialog->GetWaitingIndex() >= 0) {
+      return "click the waiting thumbnail: it takes the view; Escape: cancel";
+    }
+    return "click: select, Delete: remove, Left/Right: neighbours, wheel, Page Up/Down, "
+           "Home/End: scroll, Ctrl+Z: undo";
+  case Region::Ruler:
+    return "drag: scrub, drag a mark: move its keyframe, K: keyframe here, Space: play";
+  case Region::Elsewhere:
+    break;
+  }
+  return "Ctrl+S: save, Ctrl+Z / Ctrl+Shift+Z: undo / redo, Space: play, Ctrl+Q: quit";
+}
+
+void ZELCamAnimationHostEditor::ShowStatus() {
+  if (!StatusLabel) {
+    return;
+  }
+  const double focal =
+      Path::FocalOf(static_cast<double>(Dialog->GetViewer().GetMain3DViewpoint().GetViewAngle()));
+  std::string text = Message + "   |   frame " +
+                     std::to_string(static_cast<int>(std::lround(CurrentFrame))) + ", " +
+                     Millimetres(focal) + "   |   " + KeysFor(PointerRegion);
+  if (text != StatusText) {
+    StatusText = std::move(text);
+    StatusLabel->SetLabel(ZELUnicodeString(StatusText.c_str()));
+    if (Frame) {
+      Frame->InvalidateStatus();
+    }
   }
 }
 
@@ -450,8 +881,15 @@ void ZELCamAnimationHostEditor::PrintPlaces() {
   }
   std::vector<std::string> places = Dialog->DescribeLayout();
   const ZELVidRectangle& view = Frame->GetViewRectangle();
-  places.insert(places.begin(), "View at 0,0 " + std::to_string(static_cast<int>(view.Width)) +
-                                    " x " + std::to_string(static_cast<int>(view.Height)));
+  const ZELVidRectangle& strip = Frame->GetStripRectangle();
+  places.insert(places.begin(),
+                {"View at 0,0 " + std::to_string(static_cast<int>(view.Width)) + " x " +
+                     std::to_string(static_cast<int>(view.Height)),
+                 "Strip at 0," + std::to_string(static_cast<int>(strip.Y)) + " " +
+                     std::to_string(static_cast<int>(strip.Width)) + " x " +
+                     std::to_string(static_cast<int>(strip.Height)) + ", scrolled " +
+                     std::to_string(static_cast<int>(Frame->GetScroll())) + " of " +
+                     std::to_string(static_cast<int>(Frame->GetMaxScroll()))});
   if (places == Places) {
     return;
   }
@@ -461,16 +899,6 @@ void ZELCamAnimationHostEditor::PrintPlaces() {
     std::fprintf(Out, "  %s\n", line.c_str());
   }
   std::fflush(Out);
-}
-
-bool ZELCamAnimationHostEditor::InView(float x, float y) const {
-  const ZELVidRectangle& view = Frame->GetViewRectangle();
-  return x >= view.X && x < view.X + view.Width && y >= view.Y && y < view.Y + view.Height;
-}
-
-bool ZELCamAnimationHostEditor::InStrip(float x, float y) const {
-  const ZELVidRectangle& strip = Frame->GetStripRectangle();
-  return x >= strip.X && x < strip.X + strip.Width && y >= strip.Y && y < strip.Y + strip.Height;
 }
 
 int ZELCamAnimationHostEditor::IndexOfFrame(int frame) const {

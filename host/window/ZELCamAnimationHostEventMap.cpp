@@ -17,6 +17,41 @@ Input::Button ButtonOf(Uint8 button) {
   }
 }
 
+ZELCamAnimationHostCommand PlainCommandOf(SDL_Keycode key) {
+  using Command = ZELCamAnimationHostCommand;
+  switch (key) {
+  case SDLK_DELETE:
+    return Command::DeleteSelected;
+  case SDLK_LEFT:
+    return Command::SelectLeft;
+  case SDLK_RIGHT:
+    return Command::SelectRight;
+  case SDLK_F12:
+    return Command::Screenshot;
+  case SDLK_SPACE:
+    return Command::Play;
+  case SDLK_k:
+  case SDLK_INSERT:
+    return Command::AddKeyframe;
+  case SDLK_ESCAPE:
+    return Command::Cancel;
+  case SDLK_PAGEUP:
+    return Command::PageUp;
+  case SDLK_PAGEDOWN:
+    return Command::PageDown;
+  case SDLK_HOME:
+    return Command::First;
+  case SDLK_END:
+    return Command::Last;
+  case SDLK_LEFTBRACKET:
+    return Command::FocalShorter;
+  case SDLK_RIGHTBRACKET:
+    return Command::FocalLonger;
+  default:
+    return Command::None;
+  }
+}
+
 bool ShiftHeld() { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
 
 std::optional<Input> MapButton(const SDL_MouseButtonEvent& button, bool pressed) {
@@ -63,31 +98,24 @@ std::optional<Input> MapWindow(const SDL_WindowEvent& window) {
 } // namespace
 
 ZELCamAnimationHostCommand ZELCamAnimationHostEventMap::CommandOf(SDL_Keycode key,
-                                                                   Uint16 modifiers) {
+                                                                  Uint16 modifiers) {
   using Command = ZELCamAnimationHostCommand;
-  const bool control = (modifiers & KMOD_CTRL) != 0;
-  if (control) {
+  if ((modifiers & KMOD_CTRL) != 0) {
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
     switch (key) {
     case SDLK_s:
       return Command::Save;
     case SDLK_q:
       return Command::Quit;
+    case SDLK_z:
+      return shift ? Command::Redo : Command::Undo;
+    case SDLK_y:
+      return Command::Redo;
     default:
       return Command::None;
     }
   }
-  switch (key) {
-  case SDLK_DELETE:
-    return Command::DeleteSelected;
-  case SDLK_LEFT:
-    return Command::SelectLeft;
-  case SDLK_RIGHT:
-    return Command::SelectRight;
-  case SDLK_F12:
-    return Command::Screenshot;
-  default:
-    return Command::None;
-  }
+  return PlainCommandOf(key);
 }
 
 std::optional<ZELCamAnimationHostInput> ZELCamAnimationHostEventMap::Map(const SDL_Event& event) {
@@ -107,12 +135,13 @@ std::optional<ZELCamAnimationHostInput> ZELCamAnimationHostEventMap::Map(const S
     input.Type = Input::Kind::Wheel;
     input.WheelSteps = static_cast<double>(event.wheel.y) *
                        (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0);
+    input.Alt = (SDL_GetModState() & KMOD_ALT) != 0;
     return input.WheelSteps != 0.0 ? std::optional<Input>(input) : std::nullopt;
   case SDL_KEYDOWN:
     input.Type = Input::Kind::Command;
     input.Command = CommandOf(event.key.keysym.sym, event.key.keysym.mod);
     return input.Command != ZELCamAnimationHostCommand::None ? std::optional<Input>(input)
-                                                              : std::nullopt;
+                                                             : std::nullopt;
   case SDL_WINDOWEVENT:
     return MapWindow(event.window);
   case SDL_QUIT:

@@ -2,7 +2,11 @@
 // The editor in a real window on the desktop (SDL2): the window shows the
 // editor's picture, its events go to the editor through the event map, and
 // only the rectangles the editor drew again are sent to the screen. The
-// program's screenshot is written on F12 and when the window closes.
+// first window, frame included, fits the display's usable area. Every event
+// that waits is handled before the picture is drawn again, once; between
+// events the editor's Tick makes thumbnails and plays the animation, and an
+// exposure presents the last picture again. The program's screenshot is
+// written on F12 and when the window closes.
 //
 //   return ZELCamAnimationHostWindow(*dialog, settings, out, err).Run(1280, 720);
 
@@ -11,6 +15,8 @@
 
 #include "System/ZELRefPtr.h"
 
+#include <SDL2/SDL_events.h>
+
 #include <cstdio>
 
 class ZELCamAnimationHostWindow {
@@ -18,7 +24,8 @@ public:
   // Exit statuses of Run.
   static constexpr int StatusClosed = 0;
   static constexpr int StatusFailed = 1; // no display, or no memory for the picture
-  // How long the loop sleeps without events: the tooltip's clock.
+  // How long the loop sleeps without events at most: the tooltip's clock.
+  // It sleeps less while the editor has work (ZELCamAnimationHostEditor::SecondsToWork).
   static constexpr int WaitMilliseconds = 50;
 
   ZELCamAnimationHostWindow(ZELCamAnimationHostDialog& dialog,
@@ -36,8 +43,10 @@ private:
   class Screen;
 
   void Show();
+  void Dispatch(const SDL_Event& event);
 
   ZELCamAnimationHostEditor Editor;
   std::FILE* Err;
-  Screen* Display = nullptr; // while Run runs
+  Screen* Display = nullptr;  // while Run runs
+  bool PresentWanted = false; // an exposure asks for the picture again
 };

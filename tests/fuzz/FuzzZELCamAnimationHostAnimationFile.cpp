@@ -1,9 +1,11 @@
 // The host program's animation files (NAME.keyframes) holding any text: the
 // parser gives 1 to MaxKeyframes keyframes in rising frame order, each with a
-// snapshot that defines its matrix, or a problem on a line of the text;
+// snapshot that defines its matrix, which the writer, nothing having
+// changed, gives back as the very text; or a problem on a line of the text;
 // nothing leaks.
 
 #include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostAnimationWriter.h"
 #include "ZELFuzzCheck.h"
 #include "ZELFuzzHostProblem.h"
 #include "ZELFuzzLeakCheck.h"
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZEL_FUZZ_CHECK(keyframe.Snapshot);
         ZEL_FUZZ_CHECK(keyframe.Snapshot->hasDefined(ZELCamAnimation_Matrix) != 0);
       }
+      ZEL_FUZZ_CHECK(ZELCamAnimationHostAnimationWriter::Format(keyframes) == text);
     } else {
       ZELFuzzCheckHostProblem(parsed.GetProblem(), text);
     }

@@ -18,8 +18,11 @@
 #include <string>
 
 struct ZELHostTestEditor {
+  // `scene`, when given, is shown instead of the built-in one, named `alias`
+  // in the thumbnails' keys.
   ZELHostTestEditor(unsigned int width, unsigned int viewHeight, std::string animationPath = {},
-                    int keyframeCount = 8);
+                    int keyframeCount = 8, ZELVisScene* scene = nullptr,
+                    const char* alias = "Turntable Rig");
   ~ZELHostTestEditor();
 
   bool Ready = false; // everything was made: check it first

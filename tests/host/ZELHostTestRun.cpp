@@ -31,23 +31,42 @@ ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
   return Finish(child);
 }
 
-bool ZELHostTestRun::WaitForErr(const Child& child, const std::string& text, int seconds) {
+namespace {
+
+// What the program wrote to `stream` so far.
+std::string SoFar(std::FILE* stream) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  off_t at = 0;
+  while ((got = ::pread(::fileno(stream), buffer, sizeof buffer, at)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+  return text;
+}
+
+bool WaitFor(std::FILE* stream, const std::string& text, int seconds) {
   for (int tick = 0; tick < seconds * 100; ++tick) {
-    std::string err;
-    char buffer[4096];
-    ssize_t got = 0;
-    off_t at = 0;
-    while ((got = ::pread(::fileno(child.Err), buffer, sizeof buffer, at)) > 0) {
-      err.append(buffer, static_cast<std::size_t>(got));
-      at += got;
-    }
-    if (err.find(text) != std::string::npos) {
+    if (SoFar(stream).find(text) != std::string::npos) {
       return true;
     }
     (void)::usleep(10000);
   }
   return false;
 }
+
+} // namespace
+
+bool ZELHostTestRun::WaitForErr(const Child& child, const std::string& text, int seconds) {
+  return WaitFor(child.Err, text, seconds);
+}
+
+bool ZELHostTestRun::WaitForOut(const Child& child, const std::string& text, int seconds) {
+  return WaitFor(child.Out, text, seconds);
+}
+
+std::string ZELHostTestRun::OutSoFar(const Child& child) { return SoFar(child.Out); }
 
 ZELHostTestRun ZELHostTestRun::Finish(Child& child) {
   ZELHostTestRun run;

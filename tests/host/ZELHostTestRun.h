@@ -14,8 +14,8 @@
 struct ZELHostTestRun {
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
-  int Status = -1; // the exit status, or -1 when the program did not exit normally
-  int Signal = 0;  // the signal that ended the program, or 0
+  int Status = -1;               // the exit status, or -1 when the program did not exit normally
+  int Signal = 0;                // the signal that ended the program, or 0
   long MaxResidentKilobytes = 0; // the program's peak memory use (its resident set)
   std::string Out;
   std::string Err;
@@ -38,6 +38,9 @@ struct ZELHostTestRun {
                                     const std::string& folder, const Environment& environment);
   // True once the program's errors so far hold `text`; false after `seconds`.
   [[nodiscard]] static bool WaitForErr(const Child& child, const std::string& text, int seconds);
+  // The same for its output, and its output so far.
+  [[nodiscard]] static bool WaitForOut(const Child& child, const std::string& text, int seconds);
+  [[nodiscard]] static std::string OutSoFar(const Child& child);
   // Waits for the program to end and gives what it did.
   [[nodiscard]] static ZELHostTestRun Finish(Child& child);
 };

@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadRow{"EmptyFile", "", 1, "no keyframe"},
         BadRow{"CommentsOnly", "# nothing\n# here\n", 1, "no keyframe"},
-        BadRow{"UnknownProperty", "Frame=0\n" ZEL_CAMERA "\nZoom=3\n", 3,
-               "unknown property 'Zoom='"},
+        BadRow{"UnknownPropertyBeforeTheFirstFrame", "Zoom=3\nFrame=0\n" ZEL_CAMERA "\n", 1,
+               "Zoom= comes before the first Frame="},
         BadRow{"LabelInTheWrongCase", "Frame=0 " ZEL_CAMERA "\nfocal=35\n", 2,
                "did you mean Focal=?"},
         BadRow{"MalformedNumber", "Frame=0 " ZEL_CAMERA "\nFocal=3abc\n", 2,
@@ -322,6 +322,29 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundedTurnRow{"AboutTheDiagonal", ZELMathVector(1, 1, 1), 40},
                     RoundedTurnRow{"AboutASlantedAxis", ZELMathVector(0.3, -0.5, 0.8), 67}),
     ZELHostRowName());
+
+TEST(ZELCamAnimationHostAnimationFile, AnotherProgramsPropertyIsNotedAndKeptForTheSave) {
+  ZELLiveObjectGuard guard;
+  std::vector<std::string> notes;
+  const std::string text = "Frame=0 " + std::string(Camera) +
+                           " Rig=crane 2\n  Focal=35 Take=3   # first\nFrame=9 " + Camera + "\n";
+  auto keyframes = File::Parse(text, &notes);
+  ASSERT_TRUE(keyframes.IsOk()) << keyframes.GetProblem().Describe("other");
+  ASSERT_EQ(keyframes.GetValue().size(), 2U);
+  EXPECT_EQ(keyframes.GetValue()[0].Snapshot->GetFocal(), 35.0); // read on after it
+  ASSERT_EQ(notes.size(), 2U);
+  EXPECT_TRUE(Holds(notes[0], "1: unknown property 'Rig=' kept as written")) << notes[0];
+  EXPECT_TRUE(Holds(notes[1], "2: unknown property 'Take=' kept as written")) << notes[1];
+  // Saved unchanged: the very text; changed: the properties stay with their
+  // keyframe, the comment after it.
+  EXPECT_EQ(ZELCamAnimationHostAnimationWriter::Format(keyframes.GetValue()), text);
+  (void)keyframes.GetValue()[0].Snapshot->SetFocal(50.0);
+  const std::string saved = ZELCamAnimationHostAnimationWriter::Format(keyframes.GetValue());
+  EXPECT_TRUE(Holds(saved, "Focal=50 Rig=crane 2 Take=3\n# first\nFrame=9")) << saved;
+  auto again = File::Parse(saved);
+  ASSERT_TRUE(again.IsOk()) << again.GetProblem().Describe("saved") << saved;
+  EXPECT_EQ(again.GetValue()[0].Snapshot->GetFocal(), 50.0);
+}
 
 TEST(ZELCamAnimationHostAnimationFile, MoreKeyframesThanTheStripShowsAreRefused) {
   ZELLiveObjectGuard guard;

@@ -1,5 +1,6 @@
 // Saved animations read back to the same keyframes: every defined property,
-// exactly, over random animations; the file is replaced whole.
+// exactly, over random animations; the file is replaced whole; a file read
+// and saved keeps its comments and, where nothing changed, its text.
 
 #include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostAnimationWriter.h"
@@ -135,6 +136,72 @@ TEST(ZELCamAnimationHostAnimationWriter, AFolderThatCannotBeWrittenIsAProblemAnd
   ASSERT_FALSE(written.IsOk());
   EXPECT_NE(written.GetProblem().Reason.find("cannot be saved"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A file as a person writes it: an opening comment, keyframes over several
+// lines with comments between them, two keyframes on one line.
+constexpr const char* Commented =
+    "# my orbit\n"
+    "\n"
+    "# from the front\n"
+    "Frame=0   Matrix= 1 0 0  0 1 0  0 0 1  0 -1 -12\n"
+    "          Focal=35 ViewAngle=37.849289  # a 35 mm lens\n"
+    "# from the side\n"
+    "Frame=24 LookFrom= 10 -10 4  LookAt= 0 0 1\n"
+    "Frame=48 LookFrom= 0 -12 3 LookAt= 0 0 1 Frame=72 LookFrom= -9 -9 "
+    "5 LookAt= 0 0 1\n"
+    "# the end\n";
+
+struct CommentRow {
+  const char* Name;
+  std::size_t Changed; // the keyframe whose focal length changes; npos: none
+  std::size_t Deleted; // the keyframe taken out; npos: none
+};
+
+class SavedFilesKeepTheirText : public testing::TestWithParam<CommentRow> {};
+
+TEST_P(SavedFilesKeepTheirText, CommentsStayWhereTheyWere) {
+  ZELLiveObjectGuard guard;
+  auto read = ZELCamAnimationHostAnimationFile::Parse(Commented);
+  ASSERT_TRUE(read.IsOk()) << read.GetProblem().Describe("commented");
+  Keyframes keyframes = read.GetValue();
+  const CommentRow& row = GetParam();
+  if (row.Changed != std::string::npos) {
+    (void)keyframes[row.Changed].Snapshot->SetFocal(50.0);
+  }
+  if (row.Deleted != std::string::npos) {
+    keyframes.erase(keyframes.begin() + static_cast<std::ptrdiff_t>(row.Deleted));
+  }
+  const std::string text = ZELCamAnimationHostAnimationWriter::Format(keyframes);
+  if (row.Changed == std::string::npos && row.Deleted == std::string::npos) {
+    EXPECT_EQ(text, Commented);
+  }
+  // Every comment of the file, in its order, whatever changed.
+  std::size_t from = 0;
+  for (const char* comment :
+       {"# my orbit", "# from the front", "# a 35 mm lens", "# from the side", "# the end"}) {
+    const std::size_t at = text.find(comment, from);
+    EXPECT_NE(at, std::string::npos) << comment << " in\n" << text;
+    from = at == std::string::npos ? from : at;
+  }
+  auto again = ZELCamAnimationHostAnimationFile::Parse(text);
+  ASSERT_TRUE(again.IsOk()) << again.GetProblem().Describe("saved") << "\n" << text;
+  ExpectSame(keyframes, again.GetValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SavedFilesKeepTheirText,
+    testing::Values(CommentRow{"NothingChangedIsTheSameText", std::string::npos, std::string::npos},
+                    CommentRow{"AChangedKeyframeKeepsItsComments", 0, std::string::npos},
+                    CommentRow{"AChangedKeyframeOnASharedLine", 2, std::string::npos},
+                    CommentRow{"ADeletedKeyframeLeavesTheOthersAsWritten", std::string::npos, 1}),
+    [](const testing::TestParamInfo<CommentRow>& row) { return std::string(row.param.Name); });
+
+TEST(ZELCamAnimationHostAnimationWriter, ANewAnimationStartsWithTheWritersOwnHeader) {
+  ZELLiveObjectGuard guard;
+  std::mt19937 random(3);
+  const std::string text = ZELCamAnimationHostAnimationWriter::Format(RandomAnimation(random));
+  EXPECT_TRUE(text.starts_with("# camera animation")) << text;
 }
 
 } // namespace

@@ -466,11 +466,11 @@ TEST_P(BadInput, IsToldWithStatus2AndLeavesNoPicture) {
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostProgram, BadInput,
     testing::Values(
-        BadRow{"UnknownProperty",
+        BadRow{"PropertyInTheWrongCase",
                {"--animation", "a.keyframes"},
                "a.keyframes",
-               "Frame=0\n" ZEL_CAMERA "\nZoom=2\n",
-               "a.keyframes:3: unknown property 'Zoom='"},
+               "Frame=0\n" ZEL_CAMERA "\nfocal=2\n",
+               "a.keyframes:3: unknown property 'focal=' (did you mean Focal=?)"},
         BadRow{"MalformedNumber",
                {"--animation", "a.keyframes"},
                "a.keyframes",

@@ -7,6 +7,7 @@
 
 #include "ZELHostTestEditor.h"
 #include "ZELHostTestFolder.h"
+#include "ZELHostTestInputs.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Vis/ZEL3DViewpoint.h"
@@ -22,29 +23,11 @@ namespace {
 using Input = ZELCamAnimationHostInput;
 using Command = ZELCamAnimationHostCommand;
 
-Input At(Input::Kind kind, float x, float y, bool shift = false) {
-  Input input;
-  input.Type = kind;
-  input.X = x;
-  input.Y = y;
-  input.Which = Input::Button::Primary;
-  input.Shift = shift;
-  return input;
-}
-
-Input CommandInput(Command command) {
-  Input input;
-  input.Type = Input::Kind::Command;
-  input.Command = command;
-  return input;
-}
-
-struct Point {
-  float X;
-  float Y;
-};
-
-Point CentreOf(const ZELVidRectangle& r) { return {r.X + r.Width / 2, r.Y + r.Height / 2}; }
+using ZELHostTestInputs::At;
+using ZELHostTestInputs::CentreOf;
+using ZELHostTestInputs::CommandInput;
+using ZELHostTestInputs::Point;
+using ZELHostTestInputs::ResizeInput;
 
 class ZELCamAnimationHostEditorTest : public testing::Test {
 protected:
@@ -89,10 +72,12 @@ TEST_F(ZELCamAnimationHostEditorTest, HoverRedrawsTheCellsItTouchedAndMatchesAWh
   EXPECT_EQ(frame.GetCounts().Cells - before.Cells, 1U);
   EXPECT_EQ(frame.GetCounts().Views, before.Views);
   EXPECT_EQ(frame.GetCounts().Strips, before.Strips);
-  ASSERT_EQ(changed.size(), 1U);
+  // The cell, and the status line whose keys follow the pointer into the strip.
+  ASSERT_EQ(changed.size(), 2U);
   const ZELVidRectangle& cell = Bench.Dialog->GetWidget(1)->GetRectangle();
   EXPECT_EQ(changed[0].X, static_cast<int>(cell.X));
   EXPECT_EQ(changed[0].Width, static_cast<int>(cell.Width));
+  EXPECT_EQ(changed[1].Y, static_cast<int>(frame.GetStatusRectangle().Y));
   // From one thumbnail to the next: both cells.
   const Point second = ThumbnailOf(2);
   Bench.Editor->Handle(At(Input::Kind::Motion, second.X, second.Y), 0.0);
@@ -224,7 +209,7 @@ TEST_F(ZELCamAnimationHostEditorTest, UnsavedChangesAskBeforeQuittingAndSaveRead
   ASSERT_TRUE(Bench.Editor->HasUnsavedChanges());
   Bench.Editor->Handle(CommandInput(Command::Quit), 0.0);
   EXPECT_FALSE(Bench.Editor->WantsQuit());
-  EXPECT_NE(Bench.Editor->GetMessage().find("unsaved"), std::string::npos);
+  EXPECT_NE(Bench.Editor->GetMessage().find("Unsaved changes"), std::string::npos);
   Bench.Editor->Handle(CommandInput(Command::Save), 0.0);
   EXPECT_FALSE(Bench.Editor->HasUnsavedChanges());
   auto read = ZELCamAnimationHostAnimationFile::Read(Folder / "edited.keyframes");
@@ -239,18 +224,19 @@ TEST_F(ZELCamAnimationHostEditorTest, UnsavedChangesAskBeforeQuittingAndSaveRead
   EXPECT_TRUE(Bench.Editor->WantsQuit());
 }
 
-TEST_F(ZELCamAnimationHostEditorTest, ResizingReflowsTheColumnsAndResizesTheView) {
-  Input resize;
-  resize.Type = Input::Kind::Resize;
-  resize.Width = 360;
-  resize.Height = 700;
-  Bench.Editor->Handle(resize, 0.0);
+TEST_F(ZELCamAnimationHostEditorTest, ResizingReflowsTheColumnsAndKeepsTheThumbnailsSize) {
+  Bench.Editor->Handle(ResizeInput(360, 700), 0.0);
   EXPECT_EQ(Bench.Dialog->GetColumns(), 2);
+  // The viewer keeps the size thumbnails are made at; the view shows it
+  // letterboxed, at its proportions.
   float width = 0;
   float height = 0;
   Bench.Application->GetViewer().GetGraphicSize(&width, &height);
-  EXPECT_EQ(width, 360.0F);
-  EXPECT_EQ(height, Bench.Editor->GetFrame().GetViewRectangle().Height);
+  EXPECT_EQ(width, 480.0F);
+  EXPECT_EQ(height, 160.0F);
+  const ZELVidRectangle& shown = Bench.Editor->GetFrame().GetViewPictureRectangle();
+  EXPECT_NEAR(shown.Width / shown.Height, 3.0F, 0.02F);
+  EXPECT_LE(shown.Width, 360.0F - 2.0F * ZELCamAnimationHostWindowFrame::ViewInset);
   EXPECT_EQ(Bench.Editor->GetFrame().GetPicture().GetWidth(), 360U);
 }
 

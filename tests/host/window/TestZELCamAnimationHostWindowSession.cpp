@@ -1,6 +1,8 @@
-// The program's window on a real display (Xvfb in CI): a person's pointer
-// and keys sent with xdotool, the window's screenshots read back. Skipped
-// when there is no display or no xdotool.
+// The program's window on a real display (Xvfb in CI, with a window
+// manager): a person's pointer and keys sent with xdotool, the window
+// manager's close with wmctrl, the window's screenshots and its verbose
+// report read back. Skipped when there is no display, no xdotool or no
+// wmctrl.
 
 #include "ZELCamAnimationHostAnimationFile.h"
 
@@ -13,10 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -70,9 +78,49 @@ protected:
     if (display == nullptr || *display == '\0') {
       GTEST_SKIP() << "no display: start Xvfb and set DISPLAY to run the window tests";
     }
-    if (!Shell("command -v xdotool >/dev/null 2>&1")) {
-      GTEST_SKIP() << "xdotool is not installed";
+    if (!Shell("command -v xdotool >/dev/null 2>&1") ||
+        !Shell("command -v wmctrl >/dev/null 2>&1")) {
+      GTEST_SKIP() << "xdotool or wmctrl is not installed";
     }
+  }
+
+  // The program started in the test's folder, once its window is mapped.
+  ZELHostTestRun::Child Launch(const std::vector<std::string>& arguments) {
+    ZELHostTestRun::Child child =
+        ZELHostTestRun::Launch(ZEL_HOST_PROGRAM, arguments, Folder.GetPath().string(), {});
+    const std::string found = Folder / "window";
+    EXPECT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --pid " +
+                      std::to_string(child.Pid) + " | head -1 > " + found));
+    std::ifstream(found) >> Window;
+    EXPECT_FALSE(Window.empty());
+    Pause();
+    return child;
+  }
+  static bool Alive(const ZELHostTestRun::Child& child) {
+    int status = 0;
+    return ::waitpid(child.Pid, &status, WNOHANG) == 0;
+  }
+  // The window manager's close, as its title bar's button sends it.
+  void Close() {
+    char id[32];
+    (void)std::snprintf(id, sizeof id, "0x%lx", std::stoul(Window));
+    ASSERT_TRUE(Shell(std::string("wmctrl -i -c ") + id));
+    Pause();
+  }
+  // The text of a command's output.
+  std::string Capture(const std::string& command) {
+    const std::string file = Folder / "captured";
+    EXPECT_TRUE(Shell(command + " > " + file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   void Xdotool(const std::string& arguments) {
@@ -135,6 +183,40 @@ protected:
   std::string Window;
 };
 
+// A rectangle of the window as --verbose prints it.
+struct Place {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// The last place printed for `name` ("Keyframe590", "Strip") in `out`.
+std::optional<Place> LastPlace(const std::string& out, const std::string& name) {
+  const std::regex line(name + R"([^\n]* at (-?\d+),(-?\d+) (\d+) x (\d+))");
+  std::optional<Place> place;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it) {
+    place =
+        Place{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+  }
+  return place;
+}
+
+// Sixty keyframes round the built-in scene, with comments.
+std::string SixtyKeyframes() {
+  std::string text = "# sixty keyframes round the scene\n";
+  for (int i = 0; i < 60; ++i) {
+    const double a = i * 6.0 * 3.14159265358979 / 180.0;
+    char line[160];
+    (void)std::snprintf(
+        line, sizeof line, "Frame=%d LookFrom= %.3f %.3f %.3f LookAt= 0.1 1.1 1.0  # shot %d\n",
+        i * 10, 0.1 + 8 * std::cos(a), 1.1 + 8 * std::sin(a), 3 + std::sin(3 * a), i);
+    text += line;
+  }
+  return text;
+}
+
 TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerAndKeys) {
   const std::string animation = Folder / "edit.keyframes";
   std::filesystem::copy_file(ZEL_EXAMPLES_DIR "/orbit.keyframes", animation);
@@ -144,15 +226,15 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   ZELHostTestRun run;
   std::thread program([&] {
     run = ZELHostTestRun::Start(ZEL_HOST_PROGRAM,
-                                {"--window", "--verbose", "--size", "640x360", "--cache-folder",
-                                 "", "--animation", animation, "--screenshot",
-                                 Folder / "shot.png"},
+                                {"--window", "--verbose", "--size", "640x360", "--cache-folder", "",
+                                 "--animation", animation, "--screenshot", Folder / "shot.png"},
                                 Folder.GetPath().string(), {});
   });
   // The window, once it is mapped.
   const std::string found = Folder / "window";
   ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'camera animation' | "
-                  "head -1 > " + found));
+                    "head -1 > " +
+                    found));
   std::ifstream(found) >> Window;
   ASSERT_FALSE(Window.empty());
   Pause();
@@ -225,6 +307,163 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   EXPECT_NE(run.Out.find("Saved " + std::to_string(count) + " keyframes"), std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("Widgets in the window:"), std::string::npos);
+}
+
+struct CloseRow {
+  const char* Name;
+  bool Edited;
+};
+
+class ClosingTheWindow : public ZELCamAnimationHostWindowSession,
+                         public testing::WithParamInterface<CloseRow> {};
+
+TEST_P(ClosingTheWindow, AsksOnceWhenThereAreUnsavedEditsAndLeavesTheFileAlone) {
+  const std::string animation = Folder / "close.keyframes";
+  std::filesystem::copy_file(ZEL_EXAMPLES_DIR "/orbit.keyframes", animation);
+  const std::string before = Text(animation);
+  ZELHostTestRun::Child child =
+      Launch({"--window", "--size", "640x360", "--cache-folder", "", "--animation", animation});
+  if (GetParam().Edited) {
+    const Pixel one = CellOrigin(1);
+    ClickAt({one.X + CellWidth / 2, one.Y + CellHeight / 2});
+    Key("Delete");
+  }
+  Close();
+  if (GetParam().Edited) {
+    EXPECT_TRUE(Alive(child)) << "one close quit with unsaved edits";
+    Close();
+  }
+  const ZELHostTestRun run = ZELHostTestRun::Finish(child);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Text(animation), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ClosingTheWindow,
+                         testing::Values(CloseRow{"WithoutEditsQuitsAtOnce", false},
+                                         CloseRow{"WithUnsavedEditsAsksOnce", true}),
+                         [](const testing::TestParamInfo<CloseRow>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+TEST_F(ZELCamAnimationHostWindowSession, SixtyKeyframesFitTheScreenScrollUndoAndSaveAsWritten) {
+  const std::string animation = Folder.Write("sixty.keyframes", SixtyKeyframes());
+  const std::string original = Text(animation);
+  ZELHostTestRun::Child child = Launch({"--window", "--verbose", "--size", "1280x720",
+                                        "--cache-folder", "", "--animation", animation});
+  // The window and the window manager's frame round it, on the 1920 x 1200 screen.
+  const std::string info = Capture("xwininfo -id " + Window);
+  const std::string extents = Capture("xprop -id " + Window + " _NET_FRAME_EXTENTS");
+  std::smatch at;
+  ASSERT_TRUE(std::regex_search(
+      info, at,
+      std::regex(
+          R"(Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)[\s\S]*Width:\s+(\d+)[\s\S]*Height:\s+(\d+))")))
+      << info;
+  const int x = std::stoi(at[1]);
+  const int y = std::stoi(at[2]);
+  const int width = std::stoi(at[3]);
+  const int height = std::stoi(at[4]);
+  std::smatch frame;
+  ASSERT_TRUE(std::regex_search(extents, frame, std::regex(R"((\d+), (\d+), (\d+), (\d+))")))
+      << extents;
+  EXPECT_GE(x - std::stoi(frame[1]), 0);
+  EXPECT_LE(x + width + std::stoi(frame[2]), 1920);
+  EXPECT_GE(y - std::stoi(frame[3]), 0) << "the title bar is above the screen";
+  EXPECT_LE(y + height + std::stoi(frame[4]), 1200) << "the window's bottom is below the screen";
+
+  // End brings the last keyframe into the strip's view; a click selects it.
+  ASSERT_TRUE(ZELHostTestRun::WaitForOut(child, "All 60 thumbnails made", 60));
+  MoveTo({400, 200});
+  Key("End");
+  const std::string out = ZELHostTestRun::OutSoFar(child);
+  const auto last = LastPlace(out, "Keyframe590");
+  const auto strip = LastPlace(out, "Strip");
+  ASSERT_TRUE(last && strip) << out;
+  EXPECT_GE(last->Y, strip->Y);
+  EXPECT_LE(last->Y + last->Height, strip->Y + strip->Height);
+  ClickAt({last->X + last->Width / 2, last->Y + last->Height / 2});
+  EXPECT_TRUE(ZELHostTestRun::WaitForOut(child, "status Keyframe 590: selected", 5));
+
+  // Delete, undo, save: the file as it was; redo, save: one keyframe fewer.
+  Key("Delete");
+  Key("ctrl+z");
+  Key("ctrl+s");
+  ASSERT_TRUE(ZELHostTestRun::WaitForOut(child, "Saved 60 keyframes", 5));
+  EXPECT_EQ(Text(animation), original);
+  Key("ctrl+shift+z");
+  Key("ctrl+s");
+  ASSERT_TRUE(ZELHostTestRun::WaitForOut(child, "Saved 59 keyframes", 5));
+  auto saved = ZELCamAnimationHostAnimationFile::Read(animation);
+  ASSERT_TRUE(saved.IsOk()) << saved.GetProblem().Describe(animation);
+  EXPECT_EQ(saved.GetValue().size(), 59U);
+  const std::string text = Text(animation);
+  EXPECT_NE(text.find("# sixty keyframes round the scene"), std::string::npos);
+  EXPECT_NE(text.find("# shot 58"), std::string::npos);
+  Key("ctrl+q"); // saved: at once
+  const ZELHostTestRun run = ZELHostTestRun::Finish(child);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+}
+
+TEST_F(ZELCamAnimationHostWindowSession, SpacePlaysTheCameraInTheViewAndSpaceStopsIt) {
+  const std::string animation = Folder / "play.keyframes";
+  std::filesystem::copy_file(ZEL_EXAMPLES_DIR "/orbit.keyframes", animation);
+  ZELHostTestRun::Child child =
+      Launch({"--window", "--size", "640x360", "--cache-folder", "", "--animation", animation,
+              "--screenshot", Folder / "shot.png"});
+  MoveTo({ViewWidth / 2, ViewHeight / 2});
+  Key("space");
+  const auto early = Screenshot();
+  Pause();
+  const auto later = Screenshot();
+  ASSERT_TRUE(early && later);
+  EXPECT_GT(Differences(*early, *later, {0, 0}, ViewWidth, ViewHeight), 1000);
+  Key("space");
+  const auto stopped = Screenshot();
+  Pause();
+  const auto still = Screenshot();
+  ASSERT_TRUE(stopped && still);
+  EXPECT_EQ(Differences(*stopped, *still, {0, 0}, ViewWidth, ViewHeight), 0);
+  Key("ctrl+q");
+  const ZELHostTestRun run = ZELHostTestRun::Finish(child);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+}
+
+TEST_F(ZELCamAnimationHostWindowSession, AThumbnailUpdatedInASmallWindowHasTheSizesAspect) {
+  const std::string animation = Folder / "small.keyframes";
+  std::filesystem::copy_file(ZEL_EXAMPLES_DIR "/orbit.keyframes", animation);
+  const std::string cache = Folder / "cache";
+  ZELHostTestRun::Child child = Launch({"--window", "--verbose", "--size", "640x360",
+                                        "--cache-folder", cache, "--animation", animation});
+  ASSERT_TRUE(Shell("xdotool windowsize " + Window + " 640 400"));
+  Pause();
+  // Orbit, so that the update renders a thumbnail of its own.
+  MoveTo({300, 100});
+  Xdotool("mousedown 1");
+  MoveTo({360, 110});
+  Xdotool("mouseup 1");
+  const auto place = LastPlace(ZELHostTestRun::OutSoFar(child), "Keyframe0 ");
+  ASSERT_TRUE(place);
+  const Pixel update = ButtonOffset("UpdateButton");
+  MoveTo({place->X + place->Width / 2, place->Y + place->Height / 2});
+  ClickAt({place->X + update.X, place->Y + update.Y});
+  ClickAt({place->X + place->Width / 2, place->Y + place->Height / 2});
+  EXPECT_TRUE(ZELHostTestRun::WaitForOut(child, "status Keyframe 0: view set", 5));
+  Key("ctrl+s");
+  Key("ctrl+q");
+  const ZELHostTestRun run = ZELHostTestRun::Finish(child);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  // Every thumbnail in the cache, the updated one among them, is --size.
+  int thumbnails = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+    ZELPixelImage* image = nullptr;
+    ASSERT_FALSE(ZELFailed(ZELPixelImage::ReadPNGFile(entry.path().c_str(), &image)))
+        << entry.path();
+    const auto held = ZELRefPtr<ZELPixelImage>::Adopt(image);
+    EXPECT_EQ(held->GetWidth(), 640U) << entry.path();
+    EXPECT_EQ(held->GetHeight(), 360U) << entry.path();
+    ++thumbnails;
+  }
+  EXPECT_EQ(thumbnails, 7); // six keyframes and the update
 }
 
 } // namespace
