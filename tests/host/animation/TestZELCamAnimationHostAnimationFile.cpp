@@ -307,6 +307,9 @@ TEST_P(RoundedTurns, AreMadeExactlyRigidAndSavedBitForBit) {
   const auto rigidity = ZELCamAnimationHostCameraPlacement::MeasureRigidity(mended);
   EXPECT_LT(rigidity.Error, 1e-12);
   EXPECT_FALSE(rigidity.Mirror);
+  // An unchanged keyframe is saved as it stood; a changed one is written
+  // from its values, the mended matrix among them.
+  (void)keyframes.GetValue()[0].Snapshot->SetFocal(35.0);
   notes.clear();
   const auto read =
       File::Parse(ZELCamAnimationHostAnimationWriter::Format(keyframes.GetValue()), &notes);
