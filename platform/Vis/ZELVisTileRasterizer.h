@@ -1,0 +1,71 @@
+#pragma once
+// Draws set-up triangles into one tile of a picture. Each row's span of
+// pixels inside the three edges is found exactly from the triangle's
+// integer edge functions, then filled with a depth test: a larger inverse
+// depth is nearer, an equal one keeps what was drawn first. Without samples
+// every pixel is tested at its centre. With them (an anti-aliased drawing)
+// a pixel whose samples all lie inside is filled as one, and a pixel that
+// an edge crosses keeps the samples the triangle covers and passes the
+// depth test at (ZELVisTileSamples), its colour shaded once at its centre.
+// The tile's pixels belong to the caller alone while it draws.
+//
+//   ZELVisTileRasterizer tile(color, depth, {0, 0, 64, 64}, nullptr);
+//   tile.Draw(triangle);
+
+#include "System/ZELPlatformExport.h"
+#include "Vis/ZELVisBuffer.h"
+
+#include <cstdint>
+
+class ZELVisScreenTriangle;
+class ZELVisTileSamples;
+
+class ZEL_PLATFORM_EXPORT ZELVisTileRasterizer {
+public:
+  // The pixels from (Left, Top) to before (Right, Bottom).
+  struct Tile {
+    unsigned int Left;
+    unsigned int Top;
+    unsigned int Right;
+    unsigned int Bottom;
+  };
+
+  ZELVisTileRasterizer(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth,
+                       const Tile& tile, ZELVisTileSamples* samples)
+      : Color(color), Depth(depth), Area(tile), Samples(samples) {}
+
+  // Draws the part of `triangle` inside the tile in its flat colour.
+  void Draw(const ZELVisScreenTriangle& triangle);
+
+private:
+  // The triangle's edge functions along the row being drawn.
+  struct RowEdges {
+    std::int64_t At[3];   // at the first pixel
+    std::int64_t Step[3]; // from one pixel to the next
+    unsigned int FirstX;
+    unsigned int LastX;
+  };
+  // The sample offsets of a triangle's edges and depth (ZELVisTileSamples).
+  struct SampleOffsets;
+
+  template <typename Shader>
+  void DrawRows(const ZELVisScreenTriangle& triangle, const Shader& shader);
+  template <typename Shader>
+  void FillCentres(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int y,
+                   unsigned int first, unsigned int last);
+  template <typename Shader>
+  void FillSampledRow(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int y,
+                      const RowEdges& edges, const SampleOffsets& offsets);
+  template <typename Shader>
+  void FillEdgePixels(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int y,
+                      const RowEdges& edges, const SampleOffsets& offsets, std::int64_t first,
+                      std::int64_t last);
+  template <typename Shader>
+  void FillSamples(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int x,
+                   unsigned int y, unsigned int mask, const SampleOffsets& offsets);
+
+  ZELVisBuffer<std::uint32_t>& Color;
+  ZELVisBuffer<float>& Depth;
+  Tile Area;
+  ZELVisTileSamples* Samples;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The coverage samples of one tile of an anti-aliased drawing. A pixel that
+// an edge crosses keeps SampleCount colours and depths, one per sample
+// position; every other pixel keeps its one colour and depth in the
+// picture's buffers, as in a drawing without anti-aliasing. Resolve writes
+// each such pixel's mean colour and nearest depth back to the picture and
+// forgets its samples, ready for the next tile. One per drawing thread.
+//
+//   samples.Begin(left, top);
+//   ... draw the tile's triangles ...
+//   samples.Resolve(color, depth);
+
+#include "System/ZELPlatformExport.h"
+#include "Vis/ZELVisBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZEL_PLATFORM_EXPORT ZELVisTileSamples {
+public:
+  static constexpr unsigned int TileSize = 64;
+  static constexpr int SampleCount = 4;
+  // A sample position in grid units (1/256 pixel) from the pixel centre: a
+  // rotated grid, so that edges near the horizontal and the vertical get
+  // four steps.
+  struct Position {
+    int X;
+    int Y;
+  };
+  static constexpr Position Positions[SampleCount] = {{-32, -96}, {96, -32}, {-96, 32}, {32, 96}};
+  // How far, in grid units, a sample lies from its pixel centre at most.
+  static constexpr int Reach = 96;
+
+  // Room for a whole tile; may throw std::bad_alloc.
+  void Allocate();
+  // The tile whose top left pixel is (left, top), with no pixel sampled.
+  void Begin(unsigned int left, unsigned int top);
+
+  [[nodiscard]] bool RowHasSamples(unsigned int y) const { return RowCounts[y - Top] != 0; }
+  [[nodiscard]] bool HasSamples(unsigned int x, unsigned int y) const {
+    return Sampled[Index(x, y)] != 0;
+  }
+  // The samples of pixel (x, y); made from `color` and `depth`, its values
+  // so far, when it had none.
+  void Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
+  [[nodiscard]] std::uint32_t* Colors(unsigned int x, unsigned int y) {
+    return &SampleColors[std::size_t{Index(x, y)} * SampleCount];
+  }
+  [[nodiscard]] float* Depths(unsigned int x, unsigned int y) {
+    return &SampleDepths[std::size_t{Index(x, y)} * SampleCount];
+  }
+
+  // Each split pixel gets the rounded mean of its samples' colours and the
+  // nearest of their depths.
+  void Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth);
+
+private:
+  [[nodiscard]] unsigned int Index(unsigned int x, unsigned int y) const {
+    return (y - Top) * TileSize + (x - Left);
+  }
+
+  unsigned int Left = 0;
+  unsigned int Top = 0;
+  std::vector<std::uint8_t> Sampled;        // per pixel of the tile
+  std::vector<std::uint16_t> RowCounts;     // split pixels per row
+  std::vector<std::uint16_t> SplitPixels;   // their indices, in the order split
+  std::vector<std::uint32_t> SampleColors;  // SampleCount per pixel
+  std::vector<float> SampleDepths;          // likewise
+  std::size_t SplitCount = 0;
+};
