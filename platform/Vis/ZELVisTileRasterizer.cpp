@@ -1,63 +1,79 @@
 #include "Vis/ZELVisTileRasterizer.h"
 
+#include "System/ZELSanitizers.h"
 #include "Vis/ZELVisScreenTriangle.h"
 #include "Vis/ZELVisTileSamples.h"
 
 #include <algorithm>
-#include <optional>
+
+// The flat fill of a span vectorises: on x86-64 it is built for the
+// baseline and for AVX2, and the loader picks the one the processor runs.
+// Both give the same bytes. Not under the sanitizers: the loader runs the
+// choice before their runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_ANY_SANITIZER)
+#define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ZEL_ROW_LOOP
+#endif
 
 namespace {
 
 constexpr int SampleCount = ZELVisTileSamples::SampleCount;
 constexpr unsigned int AllSamples = (1U << SampleCount) - 1U;
 
-// The least i in 0..limit with e + step * i >= 0 (step > 0), or limit + 1.
-// A quotient in doubles comes within one of it; integers make it exact.
-std::int64_t FirstInside(std::int64_t e, std::int64_t step, std::int64_t limit) {
-  if (e >= 0) {
-    return 0;
-  }
-  const double q = static_cast<double>(-e) / static_cast<double>(step);
-  std::int64_t i = q < static_cast<double>(limit) ? static_cast<std::int64_t>(q) : limit + 1;
-  while (i <= limit && e + step * i < 0) {
-    ++i;
-  }
-  while (i > 0 && e + step * (i - 1) >= 0) {
-    --i;
-  }
-  return i;
-}
-
-// The greatest i in 0..limit with e + step * i >= 0 (step < 0), or -1.
-std::int64_t LastInside(std::int64_t e, std::int64_t step, std::int64_t limit) {
-  if (e < 0) {
-    return -1;
-  }
-  const double q = static_cast<double>(e) / static_cast<double>(-step);
-  std::int64_t i = q < static_cast<double>(limit) ? static_cast<std::int64_t>(q) : limit;
-  while (i < limit && e + step * (i + 1) >= 0) {
-    ++i;
-  }
-  while (i >= 0 && e + step * i < 0) {
-    --i;
-  }
-  return i;
-}
-
 // Narrows first..last, pixels from a row's first, to those where one edge
-// function, e there and rising by step a pixel, is >= 0.
-void NarrowToEdge(std::int64_t e, std::int64_t step, std::int64_t& first, std::int64_t& last) {
+// function, e there and rising by step a pixel, is >= 0. A product with
+// the step's inverse comes within one of the crossing; integers make it
+// exact.
+inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std::int64_t& first,
+                         std::int64_t& last) {
   if (step > 0) {
-    first = std::max(first, FirstInside(e, step, last));
+    if (e >= 0) {
+      return;
+    }
+    const double q = static_cast<double>(-e) * inverse;
+    std::int64_t i = q < static_cast<double>(last) ? static_cast<std::int64_t>(q) : last + 1;
+    while (i <= last && e + step * i < 0) {
+      ++i;
+    }
+    while (i > first && e + step * (i - 1) >= 0) {
+      --i;
+    }
+    first = std::max(first, i);
   } else if (step < 0) {
-    last = std::min(last, LastInside(e, step, last));
+    if (e < 0) {
+      last = first - 1;
+      return;
+    }
+    const double q = static_cast<double>(e) * -inverse;
+    std::int64_t i = q < static_cast<double>(last) ? static_cast<std::int64_t>(q) : last;
+    while (i < last && e + step * (i + 1) >= 0) {
+      ++i;
+    }
+    while (i >= first && e + step * i < 0) {
+      --i;
+    }
+    last = std::min(last, i);
   } else if (e < 0) {
     last = first - 1; // parallel to the row, outside
   }
 }
 
+// The depth test along a span in one colour, written so that it vectorises:
+// every pixel is written, with what it held when the test fails.
+ZEL_ROW_LOOP void FillFlat(std::uint32_t* colorRow, float* depthRow, int first, int last,
+                           double rowDepth, double depthX, std::uint32_t color) {
+  for (int x = first; x <= last; ++x) {
+    const auto z = static_cast<float>(rowDepth + depthX * static_cast<double>(x));
+    const bool nearer = z > depthRow[x];
+    depthRow[x] = nearer ? z : depthRow[x];
+    colorRow[x] = nearer ? color : colorRow[x];
+  }
+}
+
 // The flat colour of a face.
 struct FlatShader {
+  static constexpr bool Flat = true;
   std::uint32_t Packed;
   bool Shade(unsigned int /*x*/, unsigned int /*y*/, std::uint32_t& color) const {
     color = Packed;
@@ -67,37 +83,38 @@ struct FlatShader {
 
 } // namespace
 
-struct ZELVisTileRasterizer::SampleOffsets {
-  std::int64_t Edge[3][SampleCount];
-  std::int64_t Least[3];
-  std::int64_t Most[3];
-  double Depth[SampleCount];
+// The edges of a triangle that cross the part of a tile it covers (an edge
+// with the whole part inside is left out), along the row being drawn, and
+// the offsets of the samples.
+struct ZELVisTileRasterizer::TileEdges {
+  int Count = 0;
+  std::int64_t At[3] = {};   // at the first pixel of the row
+  std::int64_t Step[3] = {}; // from one pixel to the next
+  std::int64_t Down[3] = {}; // from one row to the next
+  double InverseStep[3] = {};
+  std::int64_t Sample[3][SampleCount] = {}; // at each sample, less at the centre
+  std::int64_t Least[3] = {};
+  std::int64_t Most[3] = {};
+  double SampleDepth[SampleCount] = {};
+  unsigned int FirstX = 0;
+  unsigned int LastX = 0;
 
-  explicit SampleOffsets(const ZELVisScreenTriangle& triangle) {
-    constexpr auto sub = static_cast<double>(ZELVisScreenTriangle::SubPixels);
-    for (int s = 0; s < SampleCount; ++s) {
-      const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
-      for (int k = 0; k < 3; ++k) {
-        Edge[k][s] = triangle.SampleOffset(k, p.X, p.Y);
-      }
-      Depth[s] = (triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub;
-    }
-    for (int k = 0; k < 3; ++k) {
-      Least[k] = *std::min_element(Edge[k], Edge[k] + SampleCount);
-      Most[k] = *std::max_element(Edge[k], Edge[k] + SampleCount);
-    }
-  }
   // The samples of pixel i of the row that lie inside every edge, one bit each.
-  [[nodiscard]] unsigned int Coverage(const RowEdges& edges, std::int64_t i) const {
+  [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
     unsigned int mask = 0;
     for (int s = 0; s < SampleCount; ++s) {
       bool inside = true;
-      for (int k = 0; k < 3; ++k) {
-        inside = inside && edges.At[k] + edges.Step[k] * i + Edge[k][s] >= 0;
+      for (int k = 0; k < Count; ++k) {
+        inside = inside && At[k] + Step[k] * i + Sample[k][s] >= 0;
       }
       mask |= inside ? 1U << s : 0U;
     }
     return mask;
+  }
+  void NextRow() {
+    for (int k = 0; k < Count; ++k) {
+      At[k] += Down[k];
+    }
   }
 };
 
@@ -105,42 +122,75 @@ void ZELVisTileRasterizer::Draw(const ZELVisScreenTriangle& triangle) {
   DrawRows(triangle, FlatShader{triangle.Packed});
 }
 
+bool ZELVisTileRasterizer::FindEdges(const ZELVisScreenTriangle& triangle, unsigned int firstY,
+                                     unsigned int lastY, TileEdges& edges) const {
+  // Each edge at the corners of the part: one with every sample there
+  // inside is left out, one with every sample outside leaves nothing.
+  constexpr auto sub = static_cast<double>(ZELVisScreenTriangle::SubPixels);
+  for (int k = 0; k < 3; ++k) {
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    std::int64_t sample[SampleCount] = {};
+    if (Samples != nullptr) {
+      for (int s = 0; s < SampleCount; ++s) {
+        const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
+        sample[s] = triangle.SampleOffset(k, p.X, p.Y);
+      }
+      least = *std::min_element(sample, sample + SampleCount);
+      most = *std::max_element(sample, sample + SampleCount);
+    }
+    const std::int64_t corners[4] = {triangle.EdgeAtCentre(k, edges.FirstX, firstY),
+                                     triangle.EdgeAtCentre(k, edges.LastX, firstY),
+                                     triangle.EdgeAtCentre(k, edges.FirstX, lastY),
+                                     triangle.EdgeAtCentre(k, edges.LastX, lastY)};
+    const auto [low, high] = std::minmax_element(corners, corners + 4);
+    if (*high + most < 0) {
+      return false;
+    }
+    if (*low + least >= 0) {
+      continue;
+    }
+    const int j = edges.Count++;
+    edges.At[j] = corners[0];
+    edges.Step[j] = triangle.RowStep(k);
+    edges.Down[j] = std::int64_t{triangle.B[k]} * ZELVisScreenTriangle::SubPixels;
+    edges.InverseStep[j] = edges.Step[j] != 0 ? 1.0 / static_cast<double>(edges.Step[j]) : 0.0;
+    std::copy(sample, sample + SampleCount, edges.Sample[j]);
+    edges.Least[j] = least;
+    edges.Most[j] = most;
+  }
+  for (int s = 0; s < SampleCount && Samples != nullptr; ++s) {
+    const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
+    edges.SampleDepth[s] = (triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub;
+  }
+  return true;
+}
+
 template <typename Shader>
 void ZELVisTileRasterizer::DrawRows(const ZELVisScreenTriangle& triangle, const Shader& shader) {
   const unsigned int firstY = std::max(triangle.FirstY, Area.Top);
   const unsigned int lastY = std::min(triangle.LastY, Area.Bottom - 1);
-  RowEdges edges{{}, {}, std::max(triangle.FirstX, Area.Left),
-                 std::min(triangle.LastX, Area.Right - 1)};
-  if (firstY > lastY || edges.FirstX > edges.LastX) {
+  TileEdges edges;
+  edges.FirstX = std::max(triangle.FirstX, Area.Left);
+  edges.LastX = std::min(triangle.LastX, Area.Right - 1);
+  if (firstY > lastY || edges.FirstX > edges.LastX ||
+      !FindEdges(triangle, firstY, lastY, edges)) {
     return;
   }
-  std::int64_t down[3];
-  for (int k = 0; k < 3; ++k) {
-    edges.At[k] = triangle.EdgeAtCentre(k, edges.FirstX, firstY);
-    edges.Step[k] = triangle.RowStep(k);
-    down[k] = std::int64_t{triangle.B[k]} * ZELVisScreenTriangle::SubPixels;
-  }
   const std::int64_t width = edges.LastX - edges.FirstX;
-  std::optional<SampleOffsets> offsets;
-  if (Samples != nullptr) {
-    offsets.emplace(triangle);
-  }
-  for (unsigned int y = firstY; y <= lastY; ++y) {
-    if (offsets) {
-      FillSampledRow(triangle, shader, y, edges, *offsets);
-    } else {
-      std::int64_t first = 0;
-      std::int64_t last = width;
-      for (int k = 0; k < 3; ++k) {
-        NarrowToEdge(edges.At[k], edges.Step[k], first, last);
-      }
-      if (first <= last) {
-        FillCentres(triangle, shader, y, static_cast<unsigned int>(edges.FirstX + first),
-                    static_cast<unsigned int>(edges.FirstX + last));
-      }
+  for (unsigned int y = firstY; y <= lastY; ++y, edges.NextRow()) {
+    if (Samples != nullptr) {
+      FillSampledRow(triangle, shader, y, edges);
+      continue;
     }
-    for (int k = 0; k < 3; ++k) {
-      edges.At[k] += down[k];
+    std::int64_t first = 0;
+    std::int64_t last = width;
+    for (int k = 0; k < edges.Count; ++k) {
+      NarrowToEdge(edges.At[k], edges.Step[k], edges.InverseStep[k], first, last);
+    }
+    if (first <= last) {
+      FillCentres(triangle, shader, y, static_cast<unsigned int>(edges.FirstX + first),
+                  static_cast<unsigned int>(edges.FirstX + last));
     }
   }
 }
@@ -152,12 +202,17 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
   float* depthRow = Depth.Row(y);
   const double rowDepth = triangle.Depth.Origin + triangle.Depth.Y * y;
   const double depthX = triangle.Depth.X;
-  for (unsigned int x = first; x <= last; ++x) {
-    const auto z = static_cast<float>(rowDepth + depthX * x);
-    std::uint32_t color = 0;
-    if (z > depthRow[x] && shader.Shade(x, y, color)) {
-      depthRow[x] = z;
-      colorRow[x] = color;
+  if constexpr (Shader::Flat) {
+    FillFlat(colorRow, depthRow, static_cast<int>(first), static_cast<int>(last), rowDepth, depthX,
+             shader.Packed);
+  } else {
+    for (unsigned int x = first; x <= last; ++x) {
+      const auto z = static_cast<float>(rowDepth + depthX * x);
+      std::uint32_t color = 0;
+      if (z > depthRow[x] && shader.Shade(x, y, color)) {
+        depthRow[x] = z;
+        colorRow[x] = color;
+      }
     }
   }
 }
@@ -165,7 +220,7 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
 template <typename Shader>
 void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
                                           const Shader& shader, unsigned int y,
-                                          const RowEdges& edges, const SampleOffsets& offsets) {
+                                          const TileEdges& edges) {
   // The pixels some sample of which may lie inside, and among them those
   // whose samples all do; the pixels between are an edge's.
   const std::int64_t width = edges.LastX - edges.FirstX;
@@ -173,19 +228,21 @@ void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
   std::int64_t outerLast = width;
   std::int64_t innerFirst = 0;
   std::int64_t innerLast = width;
-  for (int k = 0; k < 3; ++k) {
-    NarrowToEdge(edges.At[k] + offsets.Most[k], edges.Step[k], outerFirst, outerLast);
-    NarrowToEdge(edges.At[k] + offsets.Least[k], edges.Step[k], innerFirst, innerLast);
+  for (int k = 0; k < edges.Count; ++k) {
+    NarrowToEdge(edges.At[k] + edges.Most[k], edges.Step[k], edges.InverseStep[k], outerFirst,
+                 outerLast);
+    NarrowToEdge(edges.At[k] + edges.Least[k], edges.Step[k], edges.InverseStep[k], innerFirst,
+                 innerLast);
   }
   if (outerFirst > outerLast) {
     return;
   }
   if (innerFirst > innerLast) {
-    FillEdgePixels(triangle, shader, y, edges, offsets, outerFirst, outerLast);
+    FillEdgePixels(triangle, shader, y, edges, outerFirst, outerLast);
     return;
   }
-  FillEdgePixels(triangle, shader, y, edges, offsets, outerFirst, innerFirst - 1);
-  FillEdgePixels(triangle, shader, y, edges, offsets, innerLast + 1, outerLast);
+  FillEdgePixels(triangle, shader, y, edges, outerFirst, innerFirst - 1);
+  FillEdgePixels(triangle, shader, y, edges, innerLast + 1, outerLast);
   const auto first = static_cast<unsigned int>(edges.FirstX + innerFirst);
   const auto last = static_cast<unsigned int>(edges.FirstX + innerLast);
   if (!Samples->RowHasSamples(y)) {
@@ -194,7 +251,7 @@ void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
   }
   for (unsigned int x = first; x <= last; ++x) {
     if (Samples->HasSamples(x, y)) {
-      FillSamples(triangle, shader, x, y, AllSamples, offsets);
+      FillSamples(triangle, shader, x, y, AllSamples, edges);
     } else {
       FillCentres(triangle, shader, y, x, x);
     }
@@ -204,12 +261,12 @@ void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
 template <typename Shader>
 void ZELVisTileRasterizer::FillEdgePixels(const ZELVisScreenTriangle& triangle,
                                           const Shader& shader, unsigned int y,
-                                          const RowEdges& edges, const SampleOffsets& offsets,
-                                          std::int64_t first, std::int64_t last) {
+                                          const TileEdges& edges, std::int64_t first,
+                                          std::int64_t last) {
   for (std::int64_t i = first; i <= last; ++i) {
-    const unsigned int mask = offsets.Coverage(edges, i);
+    const unsigned int mask = edges.Coverage(i);
     if (mask != 0) {
-      FillSamples(triangle, shader, static_cast<unsigned int>(edges.FirstX + i), y, mask, offsets);
+      FillSamples(triangle, shader, static_cast<unsigned int>(edges.FirstX + i), y, mask, edges);
     }
   }
 }
@@ -217,13 +274,13 @@ void ZELVisTileRasterizer::FillEdgePixels(const ZELVisScreenTriangle& triangle,
 template <typename Shader>
 void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, const Shader& shader,
                                        unsigned int x, unsigned int y, unsigned int mask,
-                                       const SampleOffsets& offsets) {
+                                       const TileEdges& edges) {
   // The covered samples nearer than what they hold; a pixel is split into
   // samples only when one of them is.
   const double centre = triangle.Depth.At(x, y);
   float z[SampleCount];
   for (int s = 0; s < SampleCount; ++s) {
-    z[s] = static_cast<float>(centre + offsets.Depth[s]);
+    z[s] = static_cast<float>(centre + edges.SampleDepth[s]);
   }
   if (!Samples->HasSamples(x, y)) {
     const float held = Depth.Row(y)[x];

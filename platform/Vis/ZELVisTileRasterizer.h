@@ -38,16 +38,13 @@ public:
   void Draw(const ZELVisScreenTriangle& triangle);
 
 private:
-  // The triangle's edge functions along the row being drawn.
-  struct RowEdges {
-    std::int64_t At[3];   // at the first pixel
-    std::int64_t Step[3]; // from one pixel to the next
-    unsigned int FirstX;
-    unsigned int LastX;
-  };
-  // The sample offsets of a triangle's edges and depth (ZELVisTileSamples).
-  struct SampleOffsets;
+  // The triangle's edges that cross the part of the tile it covers.
+  struct TileEdges;
 
+  // False when the triangle covers no sample of the rows firstY to lastY
+  // of its part of the tile.
+  bool FindEdges(const ZELVisScreenTriangle& triangle, unsigned int firstY, unsigned int lastY,
+                 TileEdges& edges) const;
   template <typename Shader>
   void DrawRows(const ZELVisScreenTriangle& triangle, const Shader& shader);
   template <typename Shader>
@@ -55,14 +52,13 @@ private:
                    unsigned int first, unsigned int last);
   template <typename Shader>
   void FillSampledRow(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int y,
-                      const RowEdges& edges, const SampleOffsets& offsets);
+                      const TileEdges& edges);
   template <typename Shader>
   void FillEdgePixels(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int y,
-                      const RowEdges& edges, const SampleOffsets& offsets, std::int64_t first,
-                      std::int64_t last);
+                      const TileEdges& edges, std::int64_t first, std::int64_t last);
   template <typename Shader>
   void FillSamples(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int x,
-                   unsigned int y, unsigned int mask, const SampleOffsets& offsets);
+                   unsigned int y, unsigned int mask, const TileEdges& edges);
 
   ZELVisBuffer<std::uint32_t>& Color;
   ZELVisBuffer<float>& Depth;

@@ -1,4 +1,4 @@
-// Pictures drawn in bands on several threads equal those of one thread, byte
+// Pictures drawn in tiles on several threads equal those of one thread, byte
 // for byte: random scenes (solids, loose triangles crossing the near plane
 // and the view's edges, highlighted meshes), random viewpoints, sizes and
 // drawing options, each drawn with the render pool held to one thread and
@@ -152,7 +152,7 @@ protected:
 TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
   ZELLiveObjectGuard guard;
   ZELVisRenderPool& pool = ZELVisRenderPool::GetPool();
-  const unsigned int threadCounts[] = {0, 2, 3, 8}; // 0: the machine's
+  const unsigned int threadCounts[] = {2, 5, 8, 0}; // 0: the machine's
   Random random(20261225);
   for (int round = 0; round < 24; ++round) {
     const Drawing drawing = RandomDrawing(random);
