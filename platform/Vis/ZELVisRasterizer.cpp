@@ -49,7 +49,8 @@ constexpr std::size_t MaxTrianglesPerRun = 8192;
 constexpr std::size_t RunsPerThread = 2;
 constexpr std::size_t MinPixelsForPool = std::size_t{256} * 256;
 constexpr std::size_t MinTrianglesForPool = 4096;
-constexpr unsigned int TileSize = ZELVisTileBins::TileSize;
+constexpr unsigned int TileWidth = ZELVisTileBins::TileWidth;
+constexpr unsigned int TileHeight = ZELVisTileBins::TileHeight;
 // Rows of the picture copied out as one part.
 constexpr unsigned int CopyRows = 32;
 
@@ -76,8 +77,8 @@ HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
   Width = PictureWidth = width;
   Height = PictureHeight = height;
   PictureLeft = PictureTop = 0;
-  TileColumns = (width + TileSize - 1) / TileSize;
-  TileRows = (height + TileSize - 1) / TileSize;
+  TileColumns = (width + TileWidth - 1) / TileWidth;
+  TileRows = (height + TileHeight - 1) / TileHeight;
   DrawnTriangles = 0;
   ClippedTriangles = 0;
   return S_OK;
@@ -454,9 +455,9 @@ void ZELVisRasterizer::DrawTile(std::size_t tile, ZELVisTileSamples* samples) {
   // the tile.
   const auto column = static_cast<unsigned int>(tile % TileColumns);
   const auto row = static_cast<unsigned int>(tile / TileColumns);
-  const ZELVisTileRasterizer::Tile area{column * TileSize, row * TileSize,
-                                        std::min(Width, (column + 1) * TileSize),
-                                        std::min(Height, (row + 1) * TileSize)};
+  const ZELVisTileRasterizer::Tile area{column * TileWidth, row * TileHeight,
+                                        std::min(Width, (column + 1) * TileWidth),
+                                        std::min(Height, (row + 1) * TileHeight)};
   if (ClearPending) {
     ClearArea(area.Left, area.Top, area.Right, area.Bottom);
   }

@@ -10,8 +10,8 @@
 // mesh to camera space and the screen, once each; the triangles clipped
 // (ZELVisClipper), flat-shaded (one directional light plus ambient,
 // two-sided) and set up once each, snapped to a sub-pixel grid with integer
-// edge functions (ZELVisScreenTriangle), then put in the bins of the 64 x 64
-// tiles they touch (ZELVisTileBins); and the tiles drawn, each by one
+// edge functions (ZELVisScreenTriangle), then put in the bins of the tiles
+// they touch (ZELVisTileBins); and the tiles drawn, each by one
 // thread, its triangles in drawing order (ZELVisTileRasterizer), with its
 // anti-aliasing samples resolved at its end (ZELVisTileSamples). A tile's
 // pixels stay in cache while it is drawn, whatever the size of the picture.

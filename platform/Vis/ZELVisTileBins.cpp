@@ -16,8 +16,8 @@ void ZELVisTileBins::Clear() {
 void ZELVisTileBins::Add(const ZELVisScreenTriangle& triangle) {
   const auto index = static_cast<std::uint32_t>(Triangles.size());
   Triangles.push_back(triangle);
-  for (unsigned int row = triangle.FirstY / TileSize; row <= triangle.LastY / TileSize; ++row) {
-    for (unsigned int column = triangle.FirstX / TileSize; column <= triangle.LastX / TileSize;
+  for (unsigned int row = triangle.FirstY / TileHeight; row <= triangle.LastY / TileHeight; ++row) {
+    for (unsigned int column = triangle.FirstX / TileWidth; column <= triangle.LastX / TileWidth;
          ++column) {
       Bins[std::size_t{row} * Columns + column].push_back(index);
     }

@@ -19,7 +19,8 @@
 
 class ZEL_PLATFORM_EXPORT ZELVisTileBins {
 public:
-  static constexpr unsigned int TileSize = ZELVisTileSamples::TileSize;
+  static constexpr unsigned int TileWidth = ZELVisTileSamples::TileWidth;
+  static constexpr unsigned int TileHeight = ZELVisTileSamples::TileHeight;
 
   // Empty bins for tiles of `columns` x `rows`; may throw std::bad_alloc.
   void Reset(unsigned int columns, unsigned int rows);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 void ZELVisTileSamples::Allocate() {
-  constexpr std::size_t pixels = std::size_t{TileSize} * TileSize;
+  constexpr std::size_t pixels = std::size_t{TileWidth} * TileHeight;
   Sampled.assign(pixels, 0);
-  RowCounts.assign(TileSize, 0);
+  RowCounts.assign(TileHeight, 0);
   SplitPixels.resize(pixels);
   SampleColors.resize(pixels * SampleCount);
   SampleDepths.resize(pixels * SampleCount);
@@ -34,8 +34,8 @@ void ZELVisTileSamples::Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer
   constexpr std::uint32_t half = 0x00020002U; // rounds the division to nearest
   for (std::size_t i = 0; i < SplitCount; ++i) {
     const unsigned int index = SplitPixels[i];
-    const unsigned int x = Left + index % TileSize;
-    const unsigned int y = Top + index / TileSize;
+    const unsigned int x = Left + index % TileWidth;
+    const unsigned int y = Top + index / TileWidth;
     const std::uint32_t* colors = &SampleColors[std::size_t{index} * SampleCount];
     const float* depths = &SampleDepths[std::size_t{index} * SampleCount];
     std::uint32_t even = half;

@@ -106,11 +106,11 @@ class ZELVisTileRasterizerCover : public testing::TestWithParam<CoverCase> {};
 // without samples.
 void DrawAlone(const ZELVisScreenTriangle& triangle, ZELVisBuffer<std::uint32_t>& color,
                ZELVisBuffer<float>& depth, ZELVisTileSamples* samples) {
-  for (unsigned int top = 0; top < Side; top += ZELVisTileSamples::TileSize) {
-    for (unsigned int left = 0; left < Side; left += ZELVisTileSamples::TileSize) {
+  for (unsigned int top = 0; top < Side; top += ZELVisTileSamples::TileHeight) {
+    for (unsigned int left = 0; left < Side; left += ZELVisTileSamples::TileWidth) {
       const ZELVisTileRasterizer::Tile tile{left, top,
-                                            std::min(Side, left + ZELVisTileSamples::TileSize),
-                                            std::min(Side, top + ZELVisTileSamples::TileSize)};
+                                            std::min(Side, left + ZELVisTileSamples::TileWidth),
+                                            std::min(Side, top + ZELVisTileSamples::TileHeight)};
       if (samples != nullptr) {
         samples->Begin(left, top);
       }
@@ -166,12 +166,12 @@ TEST_P(ZELVisTileRasterizerCover, EverySampleCovered) {
   ZELVisTileSamples samples;
   samples.Allocate();
   const std::vector<Corners> triangles = GetParam().Make(random, GetParam().Where);
-  for (unsigned int top = 0; top < Side; top += ZELVisTileSamples::TileSize) {
-    for (unsigned int left = 0; left < Side; left += ZELVisTileSamples::TileSize) {
+  for (unsigned int top = 0; top < Side; top += ZELVisTileSamples::TileHeight) {
+    for (unsigned int left = 0; left < Side; left += ZELVisTileSamples::TileWidth) {
       samples.Begin(left, top);
       ZELVisTileRasterizer tile(color, depth,
-                                {left, top, std::min(Side, left + ZELVisTileSamples::TileSize),
-                                 std::min(Side, top + ZELVisTileSamples::TileSize)},
+                                {left, top, std::min(Side, left + ZELVisTileSamples::TileWidth),
+                                 std::min(Side, top + ZELVisTileSamples::TileHeight)},
                                 &samples);
       for (const Corners& corners : triangles) {
         ZELVisScreenTriangle triangle;
