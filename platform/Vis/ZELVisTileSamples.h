@@ -24,17 +24,21 @@ public:
   // 256 x 64 and 512 x 32: 20 to 30 % faster on one core and on all).
   static constexpr unsigned int TileWidth = 1024;
   static constexpr unsigned int TileHeight = 16;
-  static constexpr int SampleCount = 4;
-  // A sample position in grid units (1/256 pixel) from the pixel centre: a
-  // rotated grid, so that edges near the horizontal and the vertical get
-  // four steps.
+  // Eight samples: four come short of the reference of 64 samples per pixel
+  // that the test holds the default scene to (1280 x 720: 0.82 against 0.8).
+  static constexpr int SampleCount = 8;
+  // A sample position in grid units (1/256 pixel) from the pixel centre:
+  // eight columns and eight rows, each holding one sample, spread so that
+  // edges at every angle get eight steps.
   struct Position {
     int X;
     int Y;
   };
-  static constexpr Position Positions[SampleCount] = {{-32, -96}, {96, -32}, {-96, 32}, {32, 96}};
-  // How far, in grid units, a sample lies from its pixel centre at most.
-  static constexpr int Reach = 96;
+  static constexpr Position Positions[SampleCount] = {{16, -48}, {-16, 48},  {80, 16},  {-48, -80},
+                                                      {-80, 80}, {-112, -16}, {48, 112}, {112, -112}};
+  // How far, in grid units, a sample lies from its pixel centre at most
+  // along either axis.
+  static constexpr int Reach = 112;
 
   // Room for a whole tile; may throw std::bad_alloc.
   void Allocate();
@@ -43,16 +47,16 @@ public:
 
   [[nodiscard]] bool RowHasSamples(unsigned int y) const { return RowCounts[y - Top] != 0; }
   [[nodiscard]] bool HasSamples(unsigned int x, unsigned int y) const {
-    return Sampled[Index(x, y)] != 0;
+    return Slots[Index(x, y)] != 0;
   }
   // The samples of pixel (x, y); made from `color` and `depth`, its values
   // so far, when it had none.
   void Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
   [[nodiscard]] std::uint32_t* Colors(unsigned int x, unsigned int y) {
-    return &SampleColors[std::size_t{Index(x, y)} * SampleCount];
+    return &SampleColors[std::size_t{Slots[Index(x, y)] - 1U} * SampleCount];
   }
   [[nodiscard]] float* Depths(unsigned int x, unsigned int y) {
-    return &SampleDepths[std::size_t{Index(x, y)} * SampleCount];
+    return &SampleDepths[std::size_t{Slots[Index(x, y)] - 1U} * SampleCount];
   }
 
   // Each split pixel gets the rounded mean of its samples' colours and the
@@ -66,10 +70,12 @@ private:
 
   unsigned int Left = 0;
   unsigned int Top = 0;
-  std::vector<std::uint8_t> Sampled;        // per pixel of the tile
-  std::vector<std::uint16_t> RowCounts;     // split pixels per row
-  std::vector<std::uint16_t> SplitPixels;   // their indices, in the order split
-  std::vector<std::uint32_t> SampleColors;  // SampleCount per pixel
-  std::vector<float> SampleDepths;          // likewise
+  // Per pixel of the tile, 0 or 1 + its place among the split pixels,
+  // whose samples lie side by side in the order split.
+  std::vector<std::uint16_t> Slots;
+  std::vector<std::uint16_t> RowCounts;    // split pixels per row
+  std::vector<std::uint16_t> SplitPixels;  // their indices, in the order split
+  std::vector<std::uint32_t> SampleColors; // SampleCount per split pixel
+  std::vector<float> SampleDepths;         // likewise
   std::size_t SplitCount = 0;
 };
