@@ -101,13 +101,14 @@ struct ZELVisTileRasterizer::TileEdges {
 
   // The samples of pixel i of the row that lie inside every edge, one bit each.
   [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
-    unsigned int mask = 0;
-    for (int s = 0; s < SampleCount; ++s) {
-      bool inside = true;
-      for (int k = 0; k < Count; ++k) {
-        inside = inside && At[k] + Step[k] * i + Sample[k][s] >= 0;
+    unsigned int mask = AllSamples;
+    for (int k = 0; k < Count; ++k) {
+      const std::int64_t centre = At[k] + Step[k] * i;
+      unsigned int inside = 0;
+      for (int s = 0; s < SampleCount; ++s) {
+        inside |= static_cast<unsigned int>(centre + Sample[k][s] >= 0) << s;
       }
-      mask |= inside ? 1U << s : 0U;
+      mask &= inside;
     }
     return mask;
   }
@@ -243,17 +244,17 @@ void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
   }
   FillEdgePixels(triangle, shader, y, edges, outerFirst, innerFirst - 1);
   FillEdgePixels(triangle, shader, y, edges, innerLast + 1, outerLast);
+  // The inner pixels filled whole, the split ones among them too: their
+  // samples replace them when the tile is resolved, and get the fill here.
   const auto first = static_cast<unsigned int>(edges.FirstX + innerFirst);
   const auto last = static_cast<unsigned int>(edges.FirstX + innerLast);
+  FillCentres(triangle, shader, y, first, last);
   if (!Samples->RowHasSamples(y)) {
-    FillCentres(triangle, shader, y, first, last);
     return;
   }
   for (unsigned int x = first; x <= last; ++x) {
     if (Samples->HasSamples(x, y)) {
       FillSamples(triangle, shader, x, y, AllSamples, edges);
-    } else {
-      FillCentres(triangle, shader, y, x, x);
     }
   }
 }
@@ -286,7 +287,7 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     const float held = Depth.Row(y)[x];
     unsigned int nearer = 0;
     for (int s = 0; s < SampleCount; ++s) {
-      nearer |= z[s] > held ? 1U << s : 0U;
+      nearer |= static_cast<unsigned int>(z[s] > held) << s;
     }
     if ((mask & nearer) == 0) {
       return;
@@ -294,18 +295,19 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     Samples->Split(x, y, Color.Row(y)[x], held);
   }
   float* depths = Samples->Depths(x, y);
-  std::uint32_t* colors = Samples->Colors(x, y);
-  std::uint32_t color = 0;
-  bool shaded = false;
+  unsigned int nearer = 0;
   for (int s = 0; s < SampleCount; ++s) {
-    if ((mask & (1U << s)) == 0 || !(z[s] > depths[s])) {
-      continue;
-    }
-    if (!shaded && !shader.Shade(x, y, color)) {
-      return;
-    }
-    shaded = true;
-    depths[s] = z[s];
-    colors[s] = color;
+    nearer |= static_cast<unsigned int>(z[s] > depths[s]) << s;
+  }
+  mask &= nearer;
+  std::uint32_t color = 0;
+  if (mask == 0 || !shader.Shade(x, y, color)) {
+    return;
+  }
+  std::uint32_t* colors = Samples->Colors(x, y);
+  for (int s = 0; s < SampleCount; ++s) {
+    const bool covered = (mask >> s & 1U) != 0;
+    depths[s] = covered ? z[s] : depths[s];
+    colors[s] = covered ? color : colors[s];
   }
 }
