@@ -5,6 +5,7 @@
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisMesh.h"
 #include "Vis/ZELVisRenderPool.h"
+#include "Vis/ZELVisSRGB.h"
 #include "Vis/ZELVisScene.h"
 #include "Vis/ZELVisTileRasterizer.h"
 
@@ -180,6 +181,9 @@ void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, ZELVisBackground back
     const ZELVisMesh& mesh = *scene->GetMesh(i);
     const bool highlighted = mesh.IsHighlighted() && highlight == ZELVisHighlight::Shown;
     QueueMesh(mesh, highlighted ? HighlightColor : mesh.GetColor());
+    if (highlighted && !Queued.empty() && Queued.back().Mesh == &mesh) {
+      Queued.back().Shaded = false; // all in the highlight colour
+    }
   }
   DrawQueued();
 }
@@ -195,8 +199,10 @@ void ZELVisRasterizer::QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& colo
   }
   const std::size_t firstVertex =
       Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
+  const ZELVisMaterial& material = mesh.GetMaterial();
+  const bool shaded = mesh.HasNormals() || mesh.HasVertexColors() || !material.IsPlain();
   try {
-    Queued.push_back({&mesh, color, firstVertex});
+    Queued.push_back({&mesh, color, firstVertex, shaded});
   } catch (const std::bad_alloc&) {
     // Without room in the queue the mesh is left out.
   }
@@ -212,7 +218,7 @@ void ZELVisRasterizer::DrawQueued() {
               const std::size_t first = part * VertexPartSize;
               TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
             });
-    FindSolidsSeenFromOutside();
+    ChooseCulling();
     InParts(RunCount, Shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
@@ -326,13 +332,17 @@ void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {
   }
 }
 
-void ZELVisRasterizer::FindSolidsSeenFromOutside() {
+void ZELVisRasterizer::ChooseCulling() {
   // A convex solid wholly beyond the near plane has the eye outside it; the
-  // mean of its corners lies inside it.
+  // mean of its corners lies inside it. Another mesh says itself, from the
+  // eye and the reach of the near plane within the view around it.
+  const double clipRadius = Near * std::sqrt(1.0 + TanHalfX * TanHalfX + TanHalfY * TanHalfY);
   for (QueuedMesh& queued : Queued) {
     queued.SeenFromOutside = false;
+    queued.Culling = ZELVisMesh::FaceCulling::None;
     const std::size_t count = queued.Mesh->GetVertexCount();
     if (!queued.Mesh->IsConvexSolid() || count == 0) {
+      queued.Culling = queued.Mesh->ChooseFaceCulling(Eye, clipRadius);
       continue;
     }
     CameraPoint sum{0.0, 0.0, 0.0};
@@ -377,7 +387,7 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
                                            Vertices[queued.FirstVertex + triangle[2]]};
   // Culled when wholly outside one plane, or when it is a face of a solid
   // seen from outside that turns away from the eye: the solid's other faces
-  // hide it. Otherwise shaded just before it is set up: a face without area
+  // hide it. Otherwise lit just before it is set up: a face without area
   // draws nothing.
   if ((vertices[0].Outside & vertices[1].Outside & vertices[2].Outside) != 0) {
     return;
@@ -388,19 +398,74 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
       FacesAway(vertices[0].Camera, vertices[1].Camera, vertices[2].Camera, queued.Inside)) {
     return;
   }
-  std::uint32_t packed = 0;
-  if (!ShadeFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], queued.Color,
-                 packed)) {
+  double intensity = 0.0;
+  double facing = 1.0;
+  if (!LightFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], intensity,
+                 facing) ||
+      (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && facing < 0.0)) {
     return;
   }
-  if (inside) {
-    AddToBins(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, packed, run);
+  Face face;
+  ZELVisTriangleShading shading;
+  if (queued.Shaded) {
+    ZELVisTriangleShading::Corners corners;
+    ShadeCorners(queued, triangle, intensity, facing, corners);
+    shading.SetCorners(corners);
+    face.Shading = &shading;
   } else {
-    SetUpClipped(vertices, packed, run);
+    const ZELVisColor& color = queued.Color;
+    face.Packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
+                       ToByte(color.Blue * intensity));
+  }
+  if (inside) {
+    constexpr double corners[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    AddToBins({vertices[0].Screen, vertices[1].Screen, vertices[2].Screen}, corners, face, run);
+  } else {
+    SetUpClipped(vertices, face, run);
   }
 }
 
-void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed,
+void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle,
+                                    double intensity, double facing,
+                                    ZELVisTriangleShading::Corners& corners) const {
+  // The colour rule of ZELVisMaterial in linear light, the normals turned
+  // to the side the eye sees.
+  const ZELVisMesh& mesh = *queued.Mesh;
+  const ZELVisMaterial& material = mesh.GetMaterial();
+  const ZELVisLinearColor base = mesh.GetBaseColor();
+  const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+  const bool textured = material.GetTexture() != nullptr && mesh.HasTextureCoordinates();
+  corners.HasNormals = mesh.HasNormals();
+  corners.Texture = textured ? material.GetTexture() : nullptr;
+  corners.Sampler = material.GetSampler();
+  corners.Alpha = material.GetAlphaMode();
+  corners.AlphaCutoff = material.GetAlphaCutoff();
+  corners.ToLight[0] = static_cast<float>(ToLight.GetX());
+  corners.ToLight[1] = static_cast<float>(ToLight.GetY());
+  corners.ToLight[2] = static_cast<float>(ToLight.GetZ());
+  corners.Ambient = static_cast<float>(Ambient);
+  corners.Diffuse = static_cast<float>(Diffuse);
+  corners.FaceIntensity = static_cast<float>(intensity);
+  for (int k = 0; k < 3; ++k) {
+    const unsigned int vertex = triangle[static_cast<std::size_t>(k)];
+    corners.Colors[k] = mesh.HasVertexColors()
+                            ? base * srgb.ToLinear(mesh.GetVertexColors()[vertex])
+                            : base;
+    if (corners.HasNormals) {
+      const ZELMathDirectionf& normal = mesh.GetNormals()[vertex];
+      const auto turn = static_cast<float>(facing);
+      corners.Normals[k][0] = normal.GetX() * turn;
+      corners.Normals[k][1] = normal.GetY() * turn;
+      corners.Normals[k][2] = normal.GetZ() * turn;
+    }
+    if (textured) {
+      corners.U[k] = mesh.GetTextureCoordinates()[vertex].GetX();
+      corners.V[k] = mesh.GetTextureCoordinates()[vertex].GetY();
+    }
+  }
+}
+
+void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], const Face& face,
                                     TriangleRun& run) {
   // Cut to the planes, then projected; the convex polygon that is left is
   // drawn as a fan.
@@ -417,20 +482,33 @@ void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], std::
   for (int i = 0; i < count; ++i) {
     screen[i] = Project(polygon[i].Point);
   }
+  const auto weights = [&](int i) -> const double(&)[3] { return polygon[i].Weights; };
   for (int i = 1; i + 1 < count; ++i) {
-    AddToBins(screen[0], screen[i], screen[i + 1], packed, run);
+    const double fan[3][3] = {{weights(0)[0], weights(0)[1], weights(0)[2]},
+                              {weights(i)[0], weights(i)[1], weights(i)[2]},
+                              {weights(i + 1)[0], weights(i + 1)[1], weights(i + 1)[2]}};
+    AddToBins({screen[0], screen[i], screen[i + 1]}, fan, face, run);
   }
 }
 
-void ZELVisRasterizer::AddToBins(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
-                                 std::uint32_t packed, TriangleRun& run) const {
+void ZELVisRasterizer::AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3],
+                                 const Face& face, TriangleRun& run) const {
   // Multisampled pixels reach out to their farthest samples.
-  const std::int64_t reach = Antialias == ZELVisAntialias::Multisample ? ZELVisTileSamples::Reach : 0;
+  const std::int64_t reach =
+      Antialias == ZELVisAntialias::Multisample ? ZELVisTileSamples::Reach : 0;
   ZELVisScreenTriangle triangle;
-  if (triangle.SetUp({a, b, c}, Width, Height, reach)) {
-    triangle.Packed = packed;
-    run.Bins.Add(triangle);
+  if (!triangle.SetUp(corners, Width, Height, reach)) {
+    return;
   }
+  triangle.Packed = face.Packed;
+  if (face.Shading == nullptr) {
+    run.Bins.Add(triangle, nullptr);
+    return;
+  }
+  ZELVisTriangleShading shading = *face.Shading;
+  shading.SetPlanes(triangle, weights,
+                    {corners[0].InverseDepth, corners[1].InverseDepth, corners[2].InverseDepth});
+  run.Bins.Add(triangle, &shading);
 }
 
 void ZELVisRasterizer::DrawTiles(std::size_t workers) {
@@ -452,7 +530,7 @@ void ZELVisRasterizer::DrawTiles(std::size_t workers) {
 
 void ZELVisRasterizer::DrawTile(std::size_t tile, ZELVisTileSamples* samples) {
   // The background, then the runs in drawing order, each triangle cut to
-  // the tile.
+  // the tile: the opaque ones, then the blended ones over them.
   const auto column = static_cast<unsigned int>(tile % TileColumns);
   const auto row = static_cast<unsigned int>(tile / TileColumns);
   const ZELVisTileRasterizer::Tile area{column * TileWidth, row * TileHeight,
@@ -465,10 +543,12 @@ void ZELVisRasterizer::DrawTile(std::size_t tile, ZELVisTileSamples* samples) {
     samples->Begin(area.Left, area.Top);
   }
   ZELVisTileRasterizer rasterizer(Color, InverseDepth, area, samples);
-  for (std::size_t run = 0; run < RunCount; ++run) {
-    const ZELVisTileBins& bins = Runs[run].Bins;
-    for (const std::uint32_t index : bins.GetBin(tile)) {
-      rasterizer.Draw(bins.GetTriangle(index));
+  for (const ZELVisTileBins::Pass pass : {ZELVisTileBins::Pass::Opaque, ZELVisTileBins::Pass::Blend}) {
+    for (std::size_t run = 0; run < RunCount; ++run) {
+      const ZELVisTileBins& bins = Runs[run].Bins;
+      for (const std::uint32_t index : bins.GetBin(pass, tile)) {
+        rasterizer.Draw(bins.GetTriangle(index), bins.GetShading(index));
+      }
     }
   }
   if (samples != nullptr) {
@@ -514,21 +594,18 @@ ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point
           (1.0 - ndcY) * 0.5 * PictureHeight - PictureTop, invDepth};
 }
 
-bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
-                                 const ZELMathPoint& c, const ZELVisColor& color,
-                                 std::uint32_t& packed) const {
+bool ZELVisRasterizer::LightFace(const ZELMathPoint& a, const ZELMathPoint& b,
+                                 const ZELMathPoint& c, double& intensity, double& facing) const {
   const ZELMathVector normal = Cross(ZELMathVector::Between(a, b), ZELMathVector::Between(a, c));
   const double length = normal.GetLength();
   if (!(length > 1e-12) || !std::isfinite(length)) {
     return false;
   }
   // Two-sided: the normal of the side that faces the camera.
-  const double facing = Dot(normal, ZELMathVector::Between(a, Eye)) < 0.0 ? -1.0 : 1.0;
+  facing = Dot(normal, ZELMathVector::Between(a, Eye)) < 0.0 ? -1.0 : 1.0;
   // Cosine of the light's incidence.
   const double lambert = std::max(0.0, facing * Dot(normal, ToLight) / length);
-  const double intensity = std::min(1.0, Ambient + Diffuse * lambert);
-  packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
-                ToByte(color.Blue * intensity));
+  intensity = std::min(1.0, Ambient + Diffuse * lambert);
   return true;
 }
 

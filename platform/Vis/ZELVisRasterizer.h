@@ -46,6 +46,7 @@
 #include "Vis/ZELVisScreenTriangle.h"
 #include "Vis/ZELVisTileBins.h"
 #include "Vis/ZELVisTileSamples.h"
+#include "Vis/ZELVisTriangleShading.h"
 
 // Whether a drawing shows the selection highlight of highlighted meshes.
 enum class ZELVisHighlight { Shown, Hidden };
@@ -134,10 +135,20 @@ private:
     const ZELVisMesh* Mesh;
     ZELVisColor Color;
     std::size_t FirstVertex;
+    // Shaded from its attributes and material (ZELVisTriangleShading), not
+    // in its flat colour.
+    bool Shaded = false;
     // A convex solid seen from outside: its faces turned away from the eye
-    // are left out, told by a point inside it (FindSolidsSeenFromOutside).
+    // are left out, told by a point inside it (ChooseCulling).
     bool SeenFromOutside = false;
     CameraPoint Inside{0.0, 0.0, 0.0};
+    // Any other mesh: its back faces left out when the mesh says so.
+    ZELVisMesh::FaceCulling Culling = ZELVisMesh::FaceCulling::None;
+  };
+  // A triangle about to be set up: its flat colour, or its shading.
+  struct Face {
+    std::uint32_t Packed = 0;
+    const ZELVisTriangleShading* Shading = nullptr;
   };
   // Triangles first to first + count - 1 of one queued mesh, set up into
   // bins of their own.
@@ -156,9 +167,14 @@ private:
   [[nodiscard]] static bool FacesAway(const CameraPoint& a, const CameraPoint& b,
                                       const CameraPoint& c, const CameraPoint& inside);
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
-  // The packed RGBA of a flat-shaded face; false for a degenerate face.
-  bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
-                 const ZELVisColor& color, std::uint32_t& packed) const;
+  // The light on a face (ambient plus diffuse, at most 1) and which of its
+  // sides faces the eye (1: the side (b - a) x (c - a) points to, else
+  // -1); false for a degenerate face.
+  bool LightFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
+                 double& intensity, double& facing) const;
+  // What the corners of `triangle` carry, for a shaded mesh.
+  void ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle, double intensity,
+                    double facing, ZELVisTriangleShading::Corners& corners) const;
 
   // The drawing's passes: meshes queued, then drawn together.
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
@@ -177,12 +193,15 @@ private:
   // (left, top) to before (right, bottom), and their depth reset.
   void ClearArea(unsigned int left, unsigned int top, unsigned int right, unsigned int bottom);
   void TransformVertices(std::size_t first, std::size_t count);
-  void FindSolidsSeenFromOutside();
+  // Which faces of each queued mesh may be left out.
+  void ChooseCulling();
   void SetUpRun(TriangleRun& run);
   void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
-  void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed, TriangleRun& run);
-  void AddToBins(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
-                 std::uint32_t packed, TriangleRun& run) const;
+  void SetUpClipped(const TransformedVertex (&corners)[3], const Face& face, TriangleRun& run);
+  // Sets up the screen triangle whose corners have `weights` of the mesh
+  // triangle's corners, and bins it.
+  void AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3], const Face& face,
+                 TriangleRun& run) const;
   // Draws the tiles, `workers` at once, each with its own samples.
   void DrawTiles(std::size_t workers);
   void DrawTile(std::size_t tile, ZELVisTileSamples* samples);

@@ -1,10 +1,13 @@
 #include "Vis/ZELVisTileRasterizer.h"
 
 #include "System/ZELSanitizers.h"
+#include "Vis/ZELVisSRGB.h"
 #include "Vis/ZELVisScreenTriangle.h"
 #include "Vis/ZELVisTileSamples.h"
+#include "Vis/ZELVisTriangleShading.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The flat fill of a span vectorises: on x86-64 it is built for the
 // baseline and for AVX2, and the loader picks the one the processor runs.
@@ -71,12 +74,48 @@ ZEL_ROW_LOOP void FillFlat(std::uint32_t* colorRow, float* depthRow, int first, 
   }
 }
 
-// The flat colour of a face.
+// A shader gives a pixel's colour, RGBA bytes in memory order, from the
+// colour behind it; false leaves the pixel as it was. The flat colour of a
+// face:
 struct FlatShader {
   static constexpr bool Flat = true;
+  static constexpr bool WritesDepth = true;
   std::uint32_t Packed;
-  bool Shade(unsigned int /*x*/, unsigned int /*y*/, std::uint32_t& color) const {
+  bool Shade(unsigned int /*x*/, unsigned int /*y*/, std::uint32_t /*behind*/,
+             std::uint32_t& color) const {
     color = Packed;
+    return true;
+  }
+};
+
+// The colour of a triangle with attributes, opaque (or masked), or blended
+// over what lies behind it by its alpha, in linear light; a blended
+// triangle leaves the depth as it was.
+template <bool Blended> struct AttributeShader {
+  static constexpr bool Flat = false;
+  static constexpr bool WritesDepth = !Blended;
+  const ZELVisScreenTriangle& Triangle;
+  const ZELVisTriangleShading& Shading;
+  const ZELVisSRGB& Srgb;
+  bool Shade(unsigned int x, unsigned int y, std::uint32_t behind, std::uint32_t& color) const {
+    ZELVisLinearColor linear;
+    if (!Shading.Shade(Triangle, x, y, linear)) {
+      return false;
+    }
+    std::uint8_t bytes[4] = {255, 255, 255, 255};
+    if constexpr (Blended) {
+      std::uint8_t under[4];
+      std::memcpy(under, &behind, 4);
+      const float a = linear.Alpha < 0.0F ? 0.0F : linear.Alpha > 1.0F ? 1.0F : linear.Alpha;
+      linear.Red = linear.Red * a + Srgb.ToLinear(under[0]) * (1.0F - a);
+      linear.Green = linear.Green * a + Srgb.ToLinear(under[1]) * (1.0F - a);
+      linear.Blue = linear.Blue * a + Srgb.ToLinear(under[2]) * (1.0F - a);
+      bytes[3] = under[3];
+    }
+    bytes[0] = Srgb.ToByte(linear.Red);
+    bytes[1] = Srgb.ToByte(linear.Green);
+    bytes[2] = Srgb.ToByte(linear.Blue);
+    std::memcpy(&color, bytes, 4);
     return true;
   }
 };
@@ -119,8 +158,15 @@ struct ZELVisTileRasterizer::TileEdges {
   }
 };
 
-void ZELVisTileRasterizer::Draw(const ZELVisScreenTriangle& triangle) {
-  DrawRows(triangle, FlatShader{triangle.Packed});
+void ZELVisTileRasterizer::Draw(const ZELVisScreenTriangle& triangle,
+                                const ZELVisTriangleShading* shading) {
+  if (shading == nullptr) {
+    DrawRows(triangle, FlatShader{triangle.Packed});
+  } else if (shading->Blends()) {
+    DrawRows(triangle, AttributeShader<true>{triangle, *shading, ZELVisSRGB::Get()});
+  } else {
+    DrawRows(triangle, AttributeShader<false>{triangle, *shading, ZELVisSRGB::Get()});
+  }
 }
 
 bool ZELVisTileRasterizer::FindEdges(const ZELVisScreenTriangle& triangle, unsigned int firstY,
@@ -210,8 +256,8 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
     for (unsigned int x = first; x <= last; ++x) {
       const auto z = static_cast<float>(rowDepth + depthX * x);
       std::uint32_t color = 0;
-      if (z > depthRow[x] && shader.Shade(x, y, color)) {
-        depthRow[x] = z;
+      if (z > depthRow[x] && shader.Shade(x, y, colorRow[x], color)) {
+        depthRow[x] = Shader::WritesDepth ? z : depthRow[x];
         colorRow[x] = color;
       }
     }
@@ -300,14 +346,19 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     nearer |= static_cast<unsigned int>(z[s] > depths[s]) << s;
   }
   mask &= nearer;
+  std::uint32_t* colors = Samples->Colors(x, y);
   std::uint32_t color = 0;
-  if (mask == 0 || !shader.Shade(x, y, color)) {
+  if (mask == 0 || !shader.Shade(x, y, colors[0], color)) {
     return;
   }
-  std::uint32_t* colors = Samples->Colors(x, y);
   for (int s = 0; s < SampleCount; ++s) {
-    const bool covered = (mask >> s & 1U) != 0;
-    depths[s] = covered ? z[s] : depths[s];
-    colors[s] = covered ? color : colors[s];
+    if ((mask >> s & 1U) == 0) {
+      continue;
+    }
+    if constexpr (!Shader::WritesDepth) {
+      (void)shader.Shade(x, y, colors[s], color); // a blend goes over each sample's own colour
+    }
+    depths[s] = Shader::WritesDepth ? z[s] : depths[s];
+    colors[s] = color;
   }
 }

@@ -6,7 +6,8 @@
 // every pixel is tested at its centre. With them (an anti-aliased drawing)
 // a pixel whose samples all lie inside is filled as one, and a pixel that
 // an edge crosses keeps the samples the triangle covers and passes the
-// depth test at (ZELVisTileSamples), its colour shaded once at its centre.
+// depth test at (ZELVisTileSamples), its colour shaded once at its centre
+// (ZELVisTriangleShading for a mesh with attributes).
 // The tile's pixels belong to the caller alone while it draws.
 //
 //   ZELVisTileRasterizer tile(color, depth, {0, 0, 64, 64}, nullptr);
@@ -19,6 +20,7 @@
 
 class ZELVisScreenTriangle;
 class ZELVisTileSamples;
+class ZELVisTriangleShading;
 
 class ZEL_PLATFORM_EXPORT ZELVisTileRasterizer {
 public:
@@ -34,8 +36,10 @@ public:
                        const Tile& tile, ZELVisTileSamples* samples)
       : Color(color), Depth(depth), Area(tile), Samples(samples) {}
 
-  // Draws the part of `triangle` inside the tile in its flat colour.
-  void Draw(const ZELVisScreenTriangle& triangle);
+  // Draws the part of `triangle` inside the tile: in its flat colour
+  // without `shading`, else as that says (blended ones leave the depth as
+  // it was).
+  void Draw(const ZELVisScreenTriangle& triangle, const ZELVisTriangleShading* shading = nullptr);
 
 private:
   // The triangle's edges that cross the part of the tile it covers.
