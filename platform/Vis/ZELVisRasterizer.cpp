@@ -82,6 +82,7 @@ HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
   TileRows = (height + TileHeight - 1) / TileHeight;
   DrawnTriangles = 0;
   ClippedTriangles = 0;
+  CulledTriangles = 0;
   return S_OK;
 }
 
@@ -223,6 +224,7 @@ void ZELVisRasterizer::DrawQueued() {
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
       ClippedTriangles += Runs[run].Clipped;
+      CulledTriangles += Runs[run].Culled;
     }
   }
   if (RunCount > 0 || ClearPending) {
@@ -364,6 +366,7 @@ void ZELVisRasterizer::SetUpRun(TriangleRun& run) {
   run.Bins.Clear();
   run.Drawn = 0;
   run.Clipped = 0;
+  run.Culled = 0;
   const QueuedMesh& queued = Queued[run.MeshIndex];
   const std::vector<ZELVisTriangle>& triangles = queued.Mesh->GetTriangles();
   try {
@@ -396,13 +399,17 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   run.Drawn += inside ? 1 : 0;
   if (queued.SeenFromOutside &&
       FacesAway(vertices[0].Camera, vertices[1].Camera, vertices[2].Camera, queued.Inside)) {
+    ++run.Culled;
     return;
   }
   double intensity = 0.0;
   double facing = 1.0;
   if (!LightFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], intensity,
-                 facing) ||
-      (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && facing < 0.0)) {
+                 facing)) {
+    return;
+  }
+  if (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && facing < 0.0) {
+    ++run.Culled;
     return;
   }
   Face face;

@@ -120,6 +120,10 @@ public:
   // clipping step had to cut, since the last Resize.
   [[nodiscard]] std::uint64_t GetDrawnTriangleCount() const { return DrawnTriangles; }
   [[nodiscard]] std::uint64_t GetClippedTriangleCount() const { return ClippedTriangles; }
+  // Triangles left out as faces turned away from the eye (of convex solids
+  // and closed meshes seen from outside, and of one-sided meshes), since
+  // the last Resize.
+  [[nodiscard]] std::uint64_t GetCulledTriangleCount() const { return CulledTriangles; }
 
 private:
   using CameraPoint = ZELVisClipper::CameraPoint;
@@ -159,6 +163,7 @@ private:
     ZELVisTileBins Bins;
     std::uint64_t Drawn = 0;
     std::uint64_t Clipped = 0;
+    std::uint64_t Culled = 0;
   };
 
   [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
@@ -265,4 +270,5 @@ private:
   double Diffuse = 0.7;
   std::uint64_t DrawnTriangles = 0;
   std::uint64_t ClippedTriangles = 0;
+  std::uint64_t CulledTriangles = 0;
 };
