@@ -176,6 +176,37 @@ TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
   EXPECT_EQ(pool.GetRunningThreadCount(), 3U);
 }
 
+// The textured and smooth-shaded scene, anti-aliased and not, from around
+// it: the same bytes on 1, 2, 5 and all threads.
+TEST_F(ZELVisRasterizerBands, TexturedScenesMatchOneThreadsByteForByte) {
+  ZELLiveObjectGuard guard;
+  ZELVisRenderPool& pool = ZELVisRenderPool::GetPool();
+  Drawing drawing;
+  drawing.Scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateTexturedScene());
+  ASSERT_TRUE(drawing.Scene);
+  drawing.Width = 640;
+  drawing.Height = 360;
+  const ZELMathPoint eyes[] = {{7.0, -7.0, 4.0}, {-3.0, 6.0, 1.5}, {0.5, -1.0, 0.4}};
+  for (const ZELMathPoint& eye : eyes) {
+    drawing.Viewpoints = {MakeViewpoint(
+        eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), 0.5 - eye.GetZ()),
+        ZELMathDirection(0.0, 0.0, 1.0), 50.0F)};
+    for (const unsigned int options : {0U, unsigned{ZELSupportOption_Antialias}}) {
+      drawing.Options = options;
+      pool.SetThreadLimit(1);
+      const auto alone = Draw(drawing);
+      ASSERT_TRUE(alone);
+      for (const unsigned int threads : {2U, 5U, 0U}) {
+        pool.SetThreadLimit(threads);
+        const auto shared = Draw(drawing);
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(SameBytes(*alone, *shared))
+            << "options " << options << ", threads " << pool.GetThreadCount();
+      }
+    }
+  }
+}
+
 // Each case is a drawing that a band edge can cut badly: triangles thinner
 // than a row, edges along a band's first or last row.
 struct BandEdgeCase {
