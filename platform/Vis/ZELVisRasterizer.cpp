@@ -10,10 +10,15 @@
 #include "Vis/ZELVisTileRasterizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -54,6 +59,59 @@ constexpr unsigned int TileWidth = ZELVisTileBins::TileWidth;
 constexpr unsigned int TileHeight = ZELVisTileBins::TileHeight;
 // Rows of the picture copied out as one part.
 constexpr unsigned int CopyRows = 32;
+
+// The colours and depths of width x height pixels from one place to another.
+void CopyPixels(const ZELVisTileRasterizer::Target& from, const ZELVisTileRasterizer::Target& to,
+                unsigned int width, unsigned int height) {
+  for (unsigned int row = 0; row < height; ++row) {
+    std::copy_n(from.Color + row * from.Stride, width, to.Color + row * to.Stride);
+    std::copy_n(from.Depth + row * from.Stride, width, to.Depth + row * to.Stride);
+  }
+}
+
+// From this size on, a picture's buffers (8 bytes a pixel) outgrow the
+// caches: finished tiles go past them, so that their lines need not be read
+// in first. Below it, the picture stays in cache for its copy out (measured:
+// 1280 x 720 on one core 0.56 ms through the cache, 0.78 ms past it; 3840 x
+// 2160 6.3 ms through it, 5.5 ms past it).
+constexpr std::size_t MinPixelsToStream = std::size_t{2560} * 1440;
+
+// `count` values of four bytes from `from` to `to`, with stores that go
+// past the cache where the processor has them (SSE2) and `stream` asks.
+void StreamValues(const void* from, void* to, std::size_t count, bool stream) {
+  if (!stream) {
+    std::memcpy(to, from, count * 4);
+    return;
+  }
+#if defined(__SSE2__)
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  std::size_t done = 0;
+  for (; done < count && (reinterpret_cast<std::uintptr_t>(out + done * 4) & 15U) != 0; ++done) {
+    std::memcpy(out + done * 4, in + done * 4, 4);
+  }
+  for (; done + 4 <= count; done += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + done * 4),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done * 4)));
+  }
+  std::memcpy(out + done * 4, in + done * 4, (count - done) * 4);
+#else
+  std::memcpy(to, from, count * 4);
+#endif
+}
+
+void StreamPixels(const ZELVisTileRasterizer::Target& from, const ZELVisTileRasterizer::Target& to,
+                  unsigned int width, unsigned int height, bool stream) {
+  for (unsigned int row = 0; row < height; ++row) {
+    StreamValues(from.Color + row * from.Stride, to.Color + row * to.Stride, width, stream);
+    StreamValues(from.Depth + row * from.Stride, to.Depth + row * to.Stride, width, stream);
+  }
+#if defined(__SSE2__)
+  if (stream) {
+    _mm_sfence(); // the streamed stores seen by whoever reads the picture next
+  }
+#endif
+}
 
 } // namespace
 
@@ -147,23 +205,28 @@ void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, f
 void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom) {
   ClearTop = top;
   ClearBottom = bottom;
-  ClearArea(0, 0, Width, Height);
+  if (Width > 0 && Height > 0) {
+    const ZELVisTileRasterizer::Tile all{0, 0, Width, Height};
+    ClearArea(ZELVisTileRasterizer::InBuffers(Color, InverseDepth, all), all);
+  }
 }
 
-void ZELVisRasterizer::ClearArea(unsigned int left, unsigned int top, unsigned int right,
-                                 unsigned int bottom) {
+void ZELVisRasterizer::ClearArea(const ZELVisTileRasterizer::Target& target,
+                                 const ZELVisTileRasterizer::Tile& area) const {
   // One colour per row of the picture, from ClearTop at its first row to
   // ClearBottom at its last.
-  for (unsigned int row = top; row < bottom; ++row) {
+  const unsigned int width = area.Right - area.Left;
+  for (unsigned int row = area.Top; row < area.Bottom; ++row) {
     const unsigned int pictureRow = PictureTop + row;
     const double t = PictureHeight > 1 ? static_cast<double>(pictureRow) / (PictureHeight - 1) : 0.0;
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return ToByte(from + (static_cast<double>(to) - from) * t);
     };
-    std::fill(Color.Row(row) + left, Color.Row(row) + right,
-              Pack(mix(ClearTop.Red, ClearBottom.Red), mix(ClearTop.Green, ClearBottom.Green),
-                   mix(ClearTop.Blue, ClearBottom.Blue)));
-    std::fill(InverseDepth.Row(row) + left, InverseDepth.Row(row) + right, 0.0F);
+    const std::size_t offset = (row - area.Top) * target.Stride;
+    std::fill_n(target.Color + offset, width,
+                Pack(mix(ClearTop.Red, ClearBottom.Red), mix(ClearTop.Green, ClearBottom.Green),
+                     mix(ClearTop.Blue, ClearBottom.Blue)));
+    std::fill_n(target.Depth + offset, width, 0.0F);
   }
 }
 
@@ -282,15 +345,21 @@ bool ZELVisRasterizer::PrepareRuns() {
   return true;
 }
 
-bool ZELVisRasterizer::PrepareSamples() {
-  const std::size_t workers = Shared ? ZELVisRenderPool::GetPool().GetThreadCount() : 1;
+bool ZELVisRasterizer::PrepareWorkers(std::size_t count, bool sampled) {
+  constexpr std::size_t pixels = std::size_t{TileWidth} * TileHeight;
   try {
-    while (Samples.size() < workers) {
-      Samples.emplace_back();
-      Samples.back().Allocate();
+    Workers.resize(std::max(Workers.size(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+      TileWorker& worker = Workers[i];
+      worker.Color.resize(pixels);
+      worker.Depth.resize(pixels);
+      if (sampled && !worker.Sampled) {
+        worker.Samples.Allocate();
+        worker.Sampled = true;
+      }
     }
   } catch (const std::bad_alloc&) {
-    Samples.clear();
+    Workers.clear();
     return false;
   }
   return true;
@@ -519,9 +588,10 @@ void ZELVisRasterizer::AddToBins(const ScreenPoint (&corners)[3], const double (
 }
 
 void ZELVisRasterizer::DrawTiles(std::size_t workers) {
-  // Each worker takes the next tile left until none is; with samples of
-  // its own when anti-aliased.
-  const bool sampled = Antialias == ZELVisAntialias::Multisample && PrepareSamples();
+  // Each worker takes the next tile left until none is. Without memory for
+  // their copies, they draw in the buffers, without anti-aliasing.
+  const bool prepared = PrepareWorkers(workers, Antialias == ZELVisAntialias::Multisample);
+  const bool sampled = prepared && Antialias == ZELVisAntialias::Multisample;
   const std::size_t tiles = std::size_t{TileColumns} * TileRows;
   NextTile.store(0, std::memory_order_relaxed);
   InParts(workers, workers > 1, [&](std::size_t worker) {
@@ -530,27 +600,38 @@ void ZELVisRasterizer::DrawTiles(std::size_t workers) {
       if (tile >= tiles) {
         return;
       }
-      DrawTile(tile, sampled ? &Samples[worker] : nullptr);
+      DrawTile(tile, prepared ? &Workers[worker] : nullptr, sampled);
     }
   });
 }
 
-void ZELVisRasterizer::DrawTile(std::size_t tile, ZELVisTileSamples* samples) {
-  // The background, then the runs in drawing order, each triangle cut to
-  // the tile: the opaque ones, then the blended ones over them.
+void ZELVisRasterizer::DrawTile(std::size_t tile, TileWorker* worker, bool sampled) {
+  // The background (or what the buffers hold), then the runs in drawing
+  // order, each triangle cut to the tile: the opaque ones, then the blended
+  // ones over them.
   const auto column = static_cast<unsigned int>(tile % TileColumns);
   const auto row = static_cast<unsigned int>(tile / TileColumns);
   const ZELVisTileRasterizer::Tile area{column * TileWidth, row * TileHeight,
                                         std::min(Width, (column + 1) * TileWidth),
                                         std::min(Height, (row + 1) * TileHeight)};
+  const ZELVisTileRasterizer::Target buffers =
+      ZELVisTileRasterizer::InBuffers(Color, InverseDepth, area);
+  const ZELVisTileRasterizer::Target target =
+      worker != nullptr
+          ? ZELVisTileRasterizer::Target{worker->Color.data(), worker->Depth.data(), TileWidth}
+          : buffers;
   if (ClearPending) {
-    ClearArea(area.Left, area.Top, area.Right, area.Bottom);
+    ClearArea(target, area);
+  } else if (worker != nullptr) {
+    CopyPixels(buffers, target, area.Right - area.Left, area.Bottom - area.Top);
   }
+  ZELVisTileSamples* samples = sampled ? &worker->Samples : nullptr;
   if (samples != nullptr) {
     samples->Begin(area.Left, area.Top);
   }
-  ZELVisTileRasterizer rasterizer(Color, InverseDepth, area, samples);
-  for (const ZELVisTileBins::Pass pass : {ZELVisTileBins::Pass::Opaque, ZELVisTileBins::Pass::Blend}) {
+  ZELVisTileRasterizer rasterizer(target, area, samples);
+  for (const ZELVisTileBins::Pass pass :
+       {ZELVisTileBins::Pass::Opaque, ZELVisTileBins::Pass::Blend}) {
     for (std::size_t run = 0; run < RunCount; ++run) {
       const ZELVisTileBins& bins = Runs[run].Bins;
       for (const std::uint32_t index : bins.GetBin(pass, tile)) {
@@ -559,7 +640,11 @@ void ZELVisRasterizer::DrawTile(std::size_t tile, ZELVisTileSamples* samples) {
     }
   }
   if (samples != nullptr) {
-    samples->Resolve(Color, InverseDepth);
+    samples->Resolve(target.Color, target.Depth, target.Stride);
+  }
+  if (worker != nullptr) {
+    StreamPixels(target, buffers, area.Right - area.Left, area.Bottom - area.Top,
+                 std::size_t{Width} * Height >= MinPixelsToStream);
   }
 }
 

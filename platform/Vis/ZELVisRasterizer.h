@@ -45,6 +45,7 @@
 #include "Vis/ZELVisClipper.h"
 #include "Vis/ZELVisScreenTriangle.h"
 #include "Vis/ZELVisTileBins.h"
+#include "Vis/ZELVisTileRasterizer.h"
 #include "Vis/ZELVisTileSamples.h"
 #include "Vis/ZELVisTriangleShading.h"
 
@@ -185,18 +186,26 @@ private:
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
   void DrawQueued();
   bool PrepareRuns();
-  // Room for the anti-aliasing samples of every tile drawn at once; false
-  // without it.
-  bool PrepareSamples();
+  // A drawing thread's copy of the tile it draws, which stays in its cache,
+  // and its anti-aliasing samples.
+  struct TileWorker {
+    std::vector<std::uint32_t> Color;
+    std::vector<float> Depth;
+    ZELVisTileSamples Samples;
+    bool Sampled = false; // Samples allocated
+  };
+  // Room for `count` workers, with samples when `sampled`; false without it.
+  bool PrepareWorkers(std::size_t count, bool sampled);
   // Whether the drawing's passes go to the render pool, and the sizes of
   // their parts, for the queued meshes.
   void ChooseParts();
   // part(0) to part(count - 1): on the render pool when `shared`, else in
   // turn on this thread.
   template <typename Part> static void InParts(std::size_t count, bool shared, const Part& part);
-  // The background gradient from ClearTop to ClearBottom on the pixels from
-  // (left, top) to before (right, bottom), and their depth reset.
-  void ClearArea(unsigned int left, unsigned int top, unsigned int right, unsigned int bottom);
+  // The background gradient from ClearTop to ClearBottom on the pixels of
+  // `area` at `target`, and their depth reset.
+  void ClearArea(const ZELVisTileRasterizer::Target& target,
+                 const ZELVisTileRasterizer::Tile& area) const;
   void TransformVertices(std::size_t first, std::size_t count);
   // Which faces of each queued mesh may be left out.
   void ChooseCulling();
@@ -209,7 +218,9 @@ private:
                  TriangleRun& run) const;
   // Draws the tiles, `workers` at once, each with its own samples.
   void DrawTiles(std::size_t workers);
-  void DrawTile(std::size_t tile, ZELVisTileSamples* samples);
+  // Draws a tile in `worker`'s copy, then into the buffers; without one,
+  // in the buffers.
+  void DrawTile(std::size_t tile, TileWorker* worker, bool sampled);
   // Where CopyTo writes: the image pixels from (X, Y) on, Columns x Rows
   // of them, each the mean of a Scale x Scale block of the colour buffer.
   struct CopyArea {
@@ -247,7 +258,7 @@ private:
   unsigned int TileColumns = 0;
   unsigned int TileRows = 0;
   std::atomic<std::size_t> NextTile = 0;  // the next tile a worker takes
-  std::vector<ZELVisTileSamples> Samples; // one per worker of an anti-aliased drawing
+  std::vector<TileWorker> Workers;
   // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};
   ZELVisColor ClearBottom{};

@@ -64,13 +64,14 @@ inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std:
 
 // The depth test along a span in one colour, written so that it vectorises:
 // every pixel is written, with what it held when the test fails.
-ZEL_ROW_LOOP void FillFlat(std::uint32_t* colorRow, float* depthRow, int first, int last,
-                           double rowDepth, double depthX, std::uint32_t color) {
-  for (int x = first; x <= last; ++x) {
-    const auto z = static_cast<float>(rowDepth + depthX * static_cast<double>(x));
-    const bool nearer = z > depthRow[x];
-    depthRow[x] = nearer ? z : depthRow[x];
-    colorRow[x] = nearer ? color : colorRow[x];
+// `depth` is the inverse depth at the first pixel, `depthX` its step.
+ZEL_ROW_LOOP void FillFlat(std::uint32_t* colors, float* depths, int count, double depth,
+                           double depthX, std::uint32_t color) {
+  for (int i = 0; i < count; ++i) {
+    const auto z = static_cast<float>(depth + depthX * static_cast<double>(i));
+    const bool nearer = z > depths[i];
+    depths[i] = nearer ? z : depths[i];
+    colors[i] = nearer ? color : colors[i];
   }
 }
 
@@ -245,20 +246,22 @@ void ZELVisTileRasterizer::DrawRows(const ZELVisScreenTriangle& triangle, const 
 template <typename Shader>
 void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, const Shader& shader,
                                        unsigned int y, unsigned int first, unsigned int last) {
-  std::uint32_t* colorRow = Color.Row(y);
-  float* depthRow = Depth.Row(y);
+  std::uint32_t* colorRow = ColorRow(y);
+  float* depthRow = DepthRow(y);
   const double rowDepth = triangle.Depth.Origin + triangle.Depth.Y * y;
   const double depthX = triangle.Depth.X;
   if constexpr (Shader::Flat) {
-    FillFlat(colorRow, depthRow, static_cast<int>(first), static_cast<int>(last), rowDepth, depthX,
+    FillFlat(colorRow + (first - Area.Left), depthRow + (first - Area.Left),
+             static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX,
              shader.Packed);
   } else {
     for (unsigned int x = first; x <= last; ++x) {
+      const unsigned int i = x - Area.Left;
       const auto z = static_cast<float>(rowDepth + depthX * x);
       std::uint32_t color = 0;
-      if (z > depthRow[x] && shader.Shade(x, y, colorRow[x], color)) {
-        depthRow[x] = Shader::WritesDepth ? z : depthRow[x];
-        colorRow[x] = color;
+      if (z > depthRow[i] && shader.Shade(x, y, colorRow[i], color)) {
+        depthRow[i] = Shader::WritesDepth ? z : depthRow[i];
+        colorRow[i] = color;
       }
     }
   }
@@ -330,7 +333,7 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     z[s] = static_cast<float>(centre + edges.SampleDepth[s]);
   }
   if (!Samples->HasSamples(x, y)) {
-    const float held = Depth.Row(y)[x];
+    const float held = DepthRow(y)[x - Area.Left];
     unsigned int nearer = 0;
     for (int s = 0; s < SampleCount; ++s) {
       nearer |= static_cast<unsigned int>(z[s] > held) << s;
@@ -338,7 +341,7 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     if ((mask & nearer) == 0) {
       return;
     }
-    Samples->Split(x, y, Color.Row(y)[x], held);
+    Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
   }
   float* depths = Samples->Depths(x, y);
   unsigned int nearer = 0;

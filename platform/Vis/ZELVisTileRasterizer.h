@@ -10,12 +10,14 @@
 // (ZELVisTriangleShading for a mesh with attributes).
 // The tile's pixels belong to the caller alone while it draws.
 //
-//   ZELVisTileRasterizer tile(color, depth, {0, 0, 64, 64}, nullptr);
-//   tile.Draw(triangle);
+//   const ZELVisTileRasterizer::Tile tile{0, 0, 64, 16};
+//   ZELVisTileRasterizer(ZELVisTileRasterizer::InBuffers(color, depth, tile), tile, nullptr)
+//       .Draw(triangle);
 
 #include "System/ZELPlatformExport.h"
 #include "Vis/ZELVisBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ZELVisScreenTriangle;
@@ -32,9 +34,22 @@ public:
     unsigned int Bottom;
   };
 
-  ZELVisTileRasterizer(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth,
-                       const Tile& tile, ZELVisTileSamples* samples)
-      : Color(color), Depth(depth), Area(tile), Samples(samples) {}
+  // Where the tile's pixels are: the colour and depth of its top left
+  // pixel, and the values from one row to the next. A picture's own
+  // buffers, or a copy of the tile that stays in cache.
+  struct Target {
+    std::uint32_t* Color;
+    float* Depth;
+    std::size_t Stride;
+  };
+  // The tile's pixels in a picture's buffers.
+  static Target InBuffers(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth,
+                          const Tile& tile) {
+    return {color.Row(tile.Top) + tile.Left, depth.Row(tile.Top) + tile.Left, color.GetWidth()};
+  }
+
+  ZELVisTileRasterizer(const Target& target, const Tile& tile, ZELVisTileSamples* samples)
+      : Pixels(target), Area(tile), Samples(samples) {}
 
   // Draws the part of `triangle` inside the tile: in its flat colour
   // without `shading`, else as that says (blended ones leave the depth as
@@ -64,8 +79,14 @@ private:
   void FillSamples(const ZELVisScreenTriangle& triangle, const Shader& shader, unsigned int x,
                    unsigned int y, unsigned int mask, const TileEdges& edges);
 
-  ZELVisBuffer<std::uint32_t>& Color;
-  ZELVisBuffer<float>& Depth;
+  [[nodiscard]] std::uint32_t* ColorRow(unsigned int y) const {
+    return Pixels.Color + (y - Area.Top) * Pixels.Stride;
+  }
+  [[nodiscard]] float* DepthRow(unsigned int y) const {
+    return Pixels.Depth + (y - Area.Top) * Pixels.Stride;
+  }
+
+  Target Pixels;
   Tile Area;
   ZELVisTileSamples* Samples;
 };

@@ -27,7 +27,7 @@ void ZELVisTileSamples::Split(unsigned int x, unsigned int y, std::uint32_t colo
   ++RowCounts[y - Top];
 }
 
-void ZELVisTileSamples::Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth) {
+void ZELVisTileSamples::Resolve(std::uint32_t* color, float* depth, std::size_t stride) {
   // Bytes 0 and 2 of each colour summed in the even 16-bit halves of one
   // word, 1 and 3 in the odd ones: at most 8 x 255 + 4, no lane carries over.
   static_assert(SampleCount == 8, "the mean divides by eight");
@@ -35,8 +35,7 @@ void ZELVisTileSamples::Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer
   constexpr std::uint32_t half = 0x00040004U; // rounds the division to nearest
   for (std::size_t i = 0; i < SplitCount; ++i) {
     const unsigned int index = SplitPixels[i];
-    const unsigned int x = Left + index % TileWidth;
-    const unsigned int y = Top + index / TileWidth;
+    const std::size_t at = index / TileWidth * stride + index % TileWidth;
     const std::uint32_t* colors = &SampleColors[i * SampleCount];
     const float* depths = &SampleDepths[i * SampleCount];
     std::uint32_t even = half;
@@ -45,8 +44,8 @@ void ZELVisTileSamples::Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer
       even += colors[s] & lanes;
       odd += (colors[s] >> 8) & lanes;
     }
-    color.Row(y)[x] = ((even >> 3) & lanes) | (((odd >> 3) & lanes) << 8);
-    depth.Row(y)[x] = *std::max_element(depths, depths + SampleCount);
+    color[at] = ((even >> 3) & lanes) | (((odd >> 3) & lanes) << 8);
+    depth[at] = *std::max_element(depths, depths + SampleCount);
     Slots[index] = 0;
   }
   SplitCount = 0;

@@ -8,11 +8,11 @@
 //
 //   samples.Begin(left, top);
 //   ... draw the tile's triangles ...
-//   samples.Resolve(color, depth);
+//   samples.Resolve(tileColor, tileDepth, stride);
 
 #include "System/ZELPlatformExport.h"
-#include "Vis/ZELVisBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,8 +60,9 @@ public:
   }
 
   // Each split pixel gets the rounded mean of its samples' colours and the
-  // nearest of their depths.
-  void Resolve(ZELVisBuffer<std::uint32_t>& color, ZELVisBuffer<float>& depth);
+  // nearest of their depths, in the tile's pixels from `color` and `depth`
+  // (those of its top left pixel) on, `stride` values a row.
+  void Resolve(std::uint32_t* color, float* depth, std::size_t stride);
 
 private:
   [[nodiscard]] unsigned int Index(unsigned int x, unsigned int y) const {

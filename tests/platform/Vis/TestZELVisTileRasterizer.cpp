@@ -114,9 +114,11 @@ void DrawAlone(const ZELVisScreenTriangle& triangle, ZELVisBuffer<std::uint32_t>
       if (samples != nullptr) {
         samples->Begin(left, top);
       }
-      ZELVisTileRasterizer(color, depth, tile, samples).Draw(triangle);
+      const ZELVisTileRasterizer::Target target =
+          ZELVisTileRasterizer::InBuffers(color, depth, tile);
+      ZELVisTileRasterizer(target, tile, samples).Draw(triangle);
       if (samples != nullptr) {
-        samples->Resolve(color, depth);
+        samples->Resolve(target.Color, target.Depth, target.Stride);
       }
     }
   }
@@ -169,10 +171,12 @@ TEST_P(ZELVisTileRasterizerCover, EverySampleCovered) {
   for (unsigned int top = 0; top < Side; top += ZELVisTileSamples::TileHeight) {
     for (unsigned int left = 0; left < Side; left += ZELVisTileSamples::TileWidth) {
       samples.Begin(left, top);
-      ZELVisTileRasterizer tile(color, depth,
-                                {left, top, std::min(Side, left + ZELVisTileSamples::TileWidth),
-                                 std::min(Side, top + ZELVisTileSamples::TileHeight)},
-                                &samples);
+      const ZELVisTileRasterizer::Tile area{left, top,
+                                            std::min(Side, left + ZELVisTileSamples::TileWidth),
+                                            std::min(Side, top + ZELVisTileSamples::TileHeight)};
+      const ZELVisTileRasterizer::Target target =
+          ZELVisTileRasterizer::InBuffers(color, depth, area);
+      ZELVisTileRasterizer tile(target, area, &samples);
       for (const Corners& corners : triangles) {
         ZELVisScreenTriangle triangle;
         if (triangle.SetUp({corners[0], corners[1], corners[2]}, Side, Side,
@@ -181,7 +185,7 @@ TEST_P(ZELVisTileRasterizerCover, EverySampleCovered) {
           tile.Draw(triangle);
         }
       }
-      samples.Resolve(color, depth);
+      samples.Resolve(target.Color, target.Depth, target.Stride);
     }
   }
   for (unsigned int y = 0; y < Side; ++y) {
