@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -297,6 +298,61 @@ TEST(ZELVisRasterizerShading, SmoothSphereShadesWithoutFacetSteps) {
   EXPECT_LE(largestStep(smooth), 6);
   EXPECT_GT(largestStep(flat), 12);
 }
+
+// Each wrap mode, drawn: a quad facing the eye whose u runs from -1 to 2
+// across it over a texture of two texels, black and sRGB grey 128 (which
+// comes out as it went in, through linear light), read nearest.
+struct WrapCase {
+  const char* Name;
+  ZELVisSampler::Wrap Wrap;
+  bool Grey[6]; // at u = -0.75, -0.25, 0.25, 0.75, 1.25 and 1.75
+};
+
+class ZELVisRasterizerWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(ZELVisRasterizerWrap, TexelsRepeatAsTheModeSays) {
+  ZELLiveObjectGuard guard;
+  const auto texture = ZELVisTestTexture(2, 1, [](unsigned int x, unsigned int) {
+    const auto value = static_cast<std::uint8_t>(x == 0 ? 0 : 128);
+    return ZELVisVertexColor{value, value, value, 255};
+  });
+  ASSERT_TRUE(texture);
+  ZELVisSampler sampler;
+  sampler.WrapS = sampler.WrapT = GetParam().Wrap;
+  sampler.MagFilter = sampler.MinFilter = ZELVisSampler::Filter::Nearest;
+  sampler.MipMode = ZELVisSampler::MipFilter::None;
+  auto scene = UnlitScene({0, 0, 255});
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->AddMesh(TexturedQuad({ZELMathPoint{-3.0, 0.0, -1.0}, {3.0, 0.0, -1.0},
+                                         {3.0, 0.0, 1.0}, {-3.0, 0.0, 1.0}},
+                                        {ZELMathPoint2Df{-1.0F, 0.5F}, {2.0F, 0.5F}, {2.0F, 0.5F},
+                                         {-1.0F, 0.5F}},
+                                        texture.Get(), sampler)),
+            S_OK);
+  const Drawn drawn = Draw(*scene, *FacingPlusY());
+  // The quad faces the eye at distance 10: u is affine across the screen.
+  const double halfView = 10.0 * std::tan(static_cast<double>(ViewAngle) * 3.141592653589793 /
+                                          360.0) * Width / Height;
+  const double us[6] = {-0.75, -0.25, 0.25, 0.75, 1.25, 1.75};
+  for (int i = 0; i < 6; ++i) {
+    const double x = -3.0 + (us[i] + 1.0) * 2.0;
+    const auto px = static_cast<unsigned int>((x / halfView + 1.0) * 0.5 * Width);
+    const Rgba& pixel = drawn.At(px, Height / 2);
+    EXPECT_EQ(pixel[0], GetParam().Grey[i] ? 128 : 0) << "u " << us[i];
+    EXPECT_EQ(pixel[2], pixel[0]) << "u " << us[i];
+  }
+}
+
+const WrapCase WrapCases[] = {
+    {"Repeat", ZELVisSampler::Wrap::Repeat, {false, true, false, true, false, true}},
+    {"ClampToEdge", ZELVisSampler::Wrap::ClampToEdge, {false, false, false, true, true, true}},
+    {"MirroredRepeat", ZELVisSampler::Wrap::MirroredRepeat, {true, false, false, true, true, false}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZELVisRasterizerWrap, testing::ValuesIn(WrapCases),
+                         [](const testing::TestParamInfo<WrapCase>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 // A sphere as a plain list of points and triangles, as a file reader gives
 // it: no maker says it is convex, the scene finds it closed.
