@@ -7,15 +7,18 @@
 //
 // A drawing runs in three passes, each split into parts that the render
 // pool (ZELVisRenderPool) shares among its threads: the vertices of every
-// mesh to camera space and the screen, once each; the triangles clipped
-// (ZELVisClipper), flat-shaded (one directional light plus ambient,
-// two-sided) and set up once each, snapped to a sub-pixel grid with integer
-// edge functions (ZELVisScreenTriangle), then put in the bins of the tiles
-// they touch (ZELVisTileBins); and the tiles drawn, each by one
-// thread, its triangles in drawing order (ZELVisTileRasterizer), with its
-// anti-aliasing samples resolved at its end (ZELVisTileSamples). A tile's
-// pixels stay in cache while it is drawn, whatever the size of the picture.
-// The buffers stay allocated while the size stays the same.
+// mesh to camera space and the screen, once each; the triangles culled
+// (faces turned away, of convex solids and closed meshes seen from outside
+// and of one-sided meshes), clipped (ZELVisClipper), lit (one directional
+// light plus ambient, two-sided: flat for a plain mesh, per pixel by
+// ZELVisTriangleShading for one with attributes) and set up once each,
+// snapped to a sub-pixel grid with integer edge functions
+// (ZELVisScreenTriangle), then put in the bins of the tiles they touch
+// (ZELVisTileBins); and the tiles drawn, each by one thread in a copy that
+// stays in its cache, opaque triangles in drawing order and then blended
+// ones (ZELVisTileRasterizer), its anti-aliasing samples resolved at its
+// end (ZELVisTileSamples). The buffers stay allocated while the size stays
+// the same.
 //
 //   ZELVisRasterizer rasterizer;
 //   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
