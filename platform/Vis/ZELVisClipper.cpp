@@ -13,21 +13,6 @@ void ZELVisClipper::SetView(double near, double tanHalfX, double tanHalfY) {
   Planes[4] = {&CameraPoint::Y, -1.0, gy, 0.0};
 }
 
-double ZELVisClipper::Distance(int plane, const CameraPoint& p) const {
-  // No product with a zero slope, so that a point far out gets an infinite
-  // distance, never a NaN.
-  const Plane& q = Planes[plane];
-  return q.Sign * (p.*q.Axis) + (q.Slope != 0.0 ? q.Slope * p.Depth : q.Offset);
-}
-
-unsigned int ZELVisClipper::OutsidePlanes(const CameraPoint& point) const {
-  unsigned int outside = 0;
-  for (int plane = 0; plane < PlaneCount; ++plane) {
-    outside |= Distance(plane, point) < 0.0 ? 1U << plane : 0U;
-  }
-  return outside;
-}
-
 int ZELVisClipper::Clip(const CameraPoint (&triangle)[3], Polygon& polygon, bool& clipped) const {
   for (int k = 0; k < 3; ++k) {
     polygon[k] = {triangle[k], {k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0}};

@@ -43,7 +43,13 @@ public:
   [[nodiscard]] double GetGuardBand() const { return GuardBand; }
 
   // One bit per plane that `point` lies outside of.
-  [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
+  [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const {
+    unsigned int outside = 0;
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+      outside |= Distance(plane, point) < 0.0 ? 1U << plane : 0U;
+    }
+    return outside;
+  }
   // Cuts the triangle; returns the number of points of the convex polygon
   // left (0 when nothing is), and sets `clipped` when it had to cut.
   int Clip(const CameraPoint (&triangle)[3], Polygon& polygon, bool& clipped) const;
@@ -59,7 +65,12 @@ private:
     double Slope;
     double Offset;
   };
-  [[nodiscard]] double Distance(int plane, const CameraPoint& point) const;
+  [[nodiscard]] double Distance(int plane, const CameraPoint& p) const {
+    // No product with a zero slope, so that a point far out gets an
+    // infinite distance, never a NaN.
+    const Plane& q = Planes[plane];
+    return q.Sign * (p.*q.Axis) + (q.Slope != 0.0 ? q.Slope * p.Depth : q.Offset);
+  }
   // Cuts the convex polygon of `count` points by one plane; returns the
   // number of points left.
   int ClipByPlane(int plane, Polygon& polygon, int count, bool& clipped) const;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -471,34 +472,50 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
     ++run.Culled;
     return;
   }
+  // A triangle inside every plane is set up first: most small ones cover no
+  // pixel and need no light.
+  Face face;
+  std::optional<ZELVisTriangleShading> shading; // made for a shaded mesh only
+  if (inside) {
+    ZELVisScreenTriangle screen;
+    const ScreenPoint corners[3] = {vertices[0].Screen, vertices[1].Screen, vertices[2].Screen};
+    if (screen.SetUp(corners, Width, Height, SampleReach()) &&
+        MakeFace(queued, triangle, face, shading, run)) {
+      constexpr double weights[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+      Bin(screen, corners, weights, face, run);
+    }
+  } else if (MakeFace(queued, triangle, face, shading, run)) {
+    SetUpClipped(vertices, face, run);
+  }
+}
+
+bool ZELVisRasterizer::MakeFace(const QueuedMesh& queued, const ZELVisTriangle& triangle,
+                                Face& face, std::optional<ZELVisTriangleShading>& shading,
+                                TriangleRun& run) const {
+  // Lit, or left out as a back face (or for want of an area); then its flat
+  // colour or its shading.
+  const std::vector<ZELMathPoint>& points = queued.Mesh->GetVertices();
   double intensity = 0.0;
   double facing = 1.0;
   if (!LightFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], intensity,
                  facing)) {
-    return;
+    return false;
   }
   if (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && facing < 0.0) {
     ++run.Culled;
-    return;
+    return false;
   }
-  Face face;
-  ZELVisTriangleShading shading;
   if (queued.Shaded) {
     ZELVisTriangleShading::Corners corners;
     ShadeCorners(queued, triangle, intensity, facing, corners);
-    shading.SetCorners(corners);
-    face.Shading = &shading;
+    shading.emplace().SetCorners(corners);
+    face.Shading = &*shading;
   } else {
     const ZELVisColor& color = queued.Color;
     face.Packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
                        ToByte(color.Blue * intensity));
   }
-  if (inside) {
-    constexpr double corners[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
-    AddToBins({vertices[0].Screen, vertices[1].Screen, vertices[2].Screen}, corners, face, run);
-  } else {
-    SetUpClipped(vertices, face, run);
-  }
+  return true;
 }
 
 void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle,
@@ -569,13 +586,15 @@ void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], const
 
 void ZELVisRasterizer::AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3],
                                  const Face& face, TriangleRun& run) const {
-  // Multisampled pixels reach out to their farthest samples.
-  const std::int64_t reach =
-      Antialias == ZELVisAntialias::Multisample ? ZELVisTileSamples::Reach : 0;
   ZELVisScreenTriangle triangle;
-  if (!triangle.SetUp(corners, Width, Height, reach)) {
-    return;
+  if (triangle.SetUp(corners, Width, Height, SampleReach())) {
+    Bin(triangle, corners, weights, face, run);
   }
+}
+
+void ZELVisRasterizer::Bin(ZELVisScreenTriangle& triangle, const ScreenPoint (&corners)[3],
+                           const double (&weights)[3][3], const Face& face,
+                           TriangleRun& run) const {
   triangle.Packed = face.Packed;
   if (face.Shading == nullptr) {
     run.Bins.Add(triangle, nullptr);

@@ -43,6 +43,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Vis/ZELVisClipper.h"
@@ -215,10 +216,20 @@ private:
   void SetUpRun(TriangleRun& run);
   void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
   void SetUpClipped(const TransformedVertex (&corners)[3], const Face& face, TriangleRun& run);
+  // Its flat colour or its shading; false when it is left out.
+  bool MakeFace(const QueuedMesh& queued, const ZELVisTriangle& triangle, Face& face,
+                std::optional<ZELVisTriangleShading>& shading, TriangleRun& run) const;
   // Sets up the screen triangle whose corners have `weights` of the mesh
   // triangle's corners, and bins it.
   void AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3], const Face& face,
                  TriangleRun& run) const;
+  // Bins a set-up triangle, with its shading's planes.
+  void Bin(ZELVisScreenTriangle& triangle, const ScreenPoint (&corners)[3],
+           const double (&weights)[3][3], const Face& face, TriangleRun& run) const;
+  // How far, in grid units, the samples of a pixel reach from its centre.
+  [[nodiscard]] std::int64_t SampleReach() const {
+    return Antialias == ZELVisAntialias::Multisample ? ZELVisTileSamples::Reach : 0;
+  }
   // Draws the tiles, `workers` at once, each with its own samples.
   void DrawTiles(std::size_t workers);
   // Draws a tile in `worker`'s copy, then into the buffers; without one,
