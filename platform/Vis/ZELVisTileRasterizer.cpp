@@ -62,6 +62,23 @@ inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std:
   }
 }
 
+// One bit per sample whose depth z[s] is nearer than `held`, or than
+// held[s].
+unsigned int NearerThan(const float (&z)[SampleCount], float held) {
+  unsigned int nearer = 0;
+  for (int s = 0; s < SampleCount; ++s) {
+    nearer |= static_cast<unsigned int>(z[s] > held) << s;
+  }
+  return nearer;
+}
+unsigned int NearerThan(const float (&z)[SampleCount], const float* held) {
+  unsigned int nearer = 0;
+  for (int s = 0; s < SampleCount; ++s) {
+    nearer |= static_cast<unsigned int>(z[s] > held[s]) << s;
+  }
+  return nearer;
+}
+
 // The depth test along a span in one colour, written so that it vectorises:
 // every pixel is written, with what it held when the test fails.
 // `depth` is the inverse depth at the first pixel, `depthX` its step.
@@ -135,7 +152,7 @@ struct ZELVisTileRasterizer::TileEdges {
   std::int64_t Sample[3][SampleCount] = {}; // at each sample, less at the centre
   std::int64_t Least[3] = {};
   std::int64_t Most[3] = {};
-  double SampleDepth[SampleCount] = {};
+  float SampleDepth[SampleCount] = {};
   unsigned int FirstX = 0;
   unsigned int LastX = 0;
 
@@ -209,7 +226,7 @@ bool ZELVisTileRasterizer::FindEdges(const ZELVisScreenTriangle& triangle, unsig
   }
   for (int s = 0; s < SampleCount && Samples != nullptr; ++s) {
     const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
-    edges.SampleDepth[s] = (triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub;
+    edges.SampleDepth[s] = static_cast<float>((triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub);
   }
   return true;
 }
@@ -301,10 +318,9 @@ void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
   if (!Samples->RowHasSamples(y)) {
     return;
   }
-  for (unsigned int x = first; x <= last; ++x) {
-    if (Samples->HasSamples(x, y)) {
-      FillSamples(triangle, shader, x, y, AllSamples, edges);
-    }
+  for (unsigned int x = Samples->NextSplit(first, last, y); x <= last;
+       x = Samples->NextSplit(x + 1, last, y)) {
+    FillSamples(triangle, shader, x, y, AllSamples, edges);
   }
 }
 
@@ -327,41 +343,33 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
                                        const TileEdges& edges) {
   // The covered samples nearer than what they hold; a pixel is split into
   // samples only when one of them is.
-  const double centre = triangle.Depth.At(x, y);
+  const auto centre = static_cast<float>(triangle.Depth.At(x, y));
   float z[SampleCount];
   for (int s = 0; s < SampleCount; ++s) {
-    z[s] = static_cast<float>(centre + edges.SampleDepth[s]);
+    z[s] = centre + edges.SampleDepth[s];
   }
   if (!Samples->HasSamples(x, y)) {
     const float held = DepthRow(y)[x - Area.Left];
-    unsigned int nearer = 0;
-    for (int s = 0; s < SampleCount; ++s) {
-      nearer |= static_cast<unsigned int>(z[s] > held) << s;
-    }
-    if ((mask & nearer) == 0) {
+    if ((mask & NearerThan(z, held)) == 0) {
       return;
     }
     Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
   }
   float* depths = Samples->Depths(x, y);
-  unsigned int nearer = 0;
-  for (int s = 0; s < SampleCount; ++s) {
-    nearer |= static_cast<unsigned int>(z[s] > depths[s]) << s;
-  }
-  mask &= nearer;
+  mask &= NearerThan(z, depths);
   std::uint32_t* colors = Samples->Colors(x, y);
   std::uint32_t color = 0;
   if (mask == 0 || !shader.Shade(x, y, colors[0], color)) {
     return;
   }
   for (int s = 0; s < SampleCount; ++s) {
-    if ((mask >> s & 1U) == 0) {
-      continue;
-    }
+    const bool covered = (mask >> s & 1U) != 0;
     if constexpr (!Shader::WritesDepth) {
-      (void)shader.Shade(x, y, colors[s], color); // a blend goes over each sample's own colour
+      if (covered) {
+        (void)shader.Shade(x, y, colors[s], color); // a blend goes over each sample's own colour
+      }
     }
-    depths[s] = Shader::WritesDepth ? z[s] : depths[s];
-    colors[s] = color;
+    depths[s] = covered && Shader::WritesDepth ? z[s] : depths[s];
+    colors[s] = covered ? color : colors[s];
   }
 }

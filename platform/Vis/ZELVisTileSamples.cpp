@@ -1,6 +1,7 @@
 #include "Vis/ZELVisTileSamples.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ZELVisTileSamples::Allocate() {
   constexpr std::size_t pixels = std::size_t{TileWidth} * TileHeight;
@@ -16,6 +17,23 @@ void ZELVisTileSamples::Allocate() {
 void ZELVisTileSamples::Begin(unsigned int left, unsigned int top) {
   Left = left;
   Top = top;
+}
+
+unsigned int ZELVisTileSamples::NextSplit(unsigned int x, unsigned int last,
+                                          unsigned int y) const {
+  // Four places at a time while none of them is split.
+  const std::uint16_t* slots = &Slots[std::size_t{y - Top} * TileWidth];
+  for (; x + 3 <= last; x += 4) {
+    std::uint64_t four = 0;
+    std::memcpy(&four, slots + (x - Left), sizeof four);
+    if (four != 0) {
+      break;
+    }
+  }
+  while (x <= last && slots[x - Left] == 0) {
+    ++x;
+  }
+  return x;
 }
 
 void ZELVisTileSamples::Split(unsigned int x, unsigned int y, std::uint32_t color, float depth) {

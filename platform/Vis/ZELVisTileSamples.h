@@ -49,6 +49,8 @@ public:
   [[nodiscard]] bool HasSamples(unsigned int x, unsigned int y) const {
     return Slots[Index(x, y)] != 0;
   }
+  // The first split pixel of row y from x to last, or last + 1.
+  [[nodiscard]] unsigned int NextSplit(unsigned int x, unsigned int last, unsigned int y) const;
   // The samples of pixel (x, y); made from `color` and `depth`, its values
   // so far, when it had none.
   void Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
