@@ -61,6 +61,13 @@ constexpr unsigned int TileHeight = ZELVisTileBins::TileHeight;
 // Rows of the picture copied out as one part.
 constexpr unsigned int CopyRows = 32;
 
+// Whether a triangle in front of the eye shows its back: its corners run
+// clockwise as the eye sees them, which on the screen, y down, is
+// counter-clockwise.
+bool TurnsAway(const ZELVisScreenTriangle::Corner (&c)[3]) {
+  return (c[1].X - c[0].X) * (c[2].Y - c[0].Y) - (c[1].Y - c[0].Y) * (c[2].X - c[0].X) > 0.0;
+}
+
 // The colours and depths of width x height pixels from one place to another.
 void CopyPixels(const ZELVisTileRasterizer::Target& from, const ZELVisTileRasterizer::Target& to,
                 unsigned int width, unsigned int height) {
@@ -477,8 +484,12 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   Face face;
   std::optional<ZELVisTriangleShading> shading; // made for a shaded mesh only
   if (inside) {
-    ZELVisScreenTriangle screen;
     const ScreenPoint corners[3] = {vertices[0].Screen, vertices[1].Screen, vertices[2].Screen};
+    if (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && TurnsAway(corners)) {
+      ++run.Culled;
+      return;
+    }
+    ZELVisScreenTriangle screen;
     if (screen.SetUp(corners, Width, Height, SampleReach()) &&
         MakeFace(queued, triangle, face, shading, run)) {
       constexpr double weights[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
