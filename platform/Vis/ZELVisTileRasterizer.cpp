@@ -144,15 +144,16 @@ template <bool Blended> struct AttributeShader {
 // with the whole part inside is left out), along the row being drawn, and
 // the offsets of the samples.
 struct ZELVisTileRasterizer::TileEdges {
+  // Set for the first Count edges (FindEdges), the samples' when sampled.
   int Count = 0;
-  std::int64_t At[3] = {};   // at the first pixel of the row
-  std::int64_t Step[3] = {}; // from one pixel to the next
-  std::int64_t Down[3] = {}; // from one row to the next
-  double InverseStep[3] = {};
-  std::int64_t Sample[3][SampleCount] = {}; // at each sample, less at the centre
-  std::int64_t Least[3] = {};
-  std::int64_t Most[3] = {};
-  float SampleDepth[SampleCount] = {};
+  std::int64_t At[3];   // at the first pixel of the row
+  std::int64_t Step[3]; // from one pixel to the next
+  std::int64_t Down[3]; // from one row to the next
+  double InverseStep[3];
+  std::int64_t Sample[3][SampleCount]; // at each sample, less at the centre
+  std::int64_t Least[3];
+  std::int64_t Most[3];
+  float SampleDepth[SampleCount];
   unsigned int FirstX = 0;
   unsigned int LastX = 0;
 
@@ -348,16 +349,17 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
   for (int s = 0; s < SampleCount; ++s) {
     z[s] = centre + edges.SampleDepth[s];
   }
-  if (!Samples->HasSamples(x, y)) {
+  unsigned int place = Samples->PlaceOf(x, y);
+  if (place == 0) {
     const float held = DepthRow(y)[x - Area.Left];
     if ((mask & NearerThan(z, held)) == 0) {
       return;
     }
-    Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
+    place = Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
   }
-  float* depths = Samples->Depths(x, y);
+  float* depths = Samples->Depths(place);
   mask &= NearerThan(z, depths);
-  std::uint32_t* colors = Samples->Colors(x, y);
+  std::uint32_t* colors = Samples->Colors(place);
   std::uint32_t color = 0;
   if (mask == 0 || !shader.Shade(x, y, colors[0], color)) {
     return;

@@ -36,13 +36,15 @@ unsigned int ZELVisTileSamples::NextSplit(unsigned int x, unsigned int last,
   return x;
 }
 
-void ZELVisTileSamples::Split(unsigned int x, unsigned int y, std::uint32_t color, float depth) {
+unsigned int ZELVisTileSamples::Split(unsigned int x, unsigned int y, std::uint32_t color,
+                                      float depth) {
   const unsigned int index = Index(x, y);
   std::fill_n(&SampleColors[SplitCount * SampleCount], SampleCount, color);
   std::fill_n(&SampleDepths[SplitCount * SampleCount], SampleCount, depth);
   SplitPixels[SplitCount++] = static_cast<std::uint16_t>(index);
   Slots[index] = static_cast<std::uint16_t>(SplitCount);
   ++RowCounts[y - Top];
+  return static_cast<unsigned int>(SplitCount);
 }
 
 void ZELVisTileSamples::Resolve(std::uint32_t* color, float* depth, std::size_t stride) {

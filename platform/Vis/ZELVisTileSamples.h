@@ -46,19 +46,21 @@ public:
   void Begin(unsigned int left, unsigned int top);
 
   [[nodiscard]] bool RowHasSamples(unsigned int y) const { return RowCounts[y - Top] != 0; }
-  [[nodiscard]] bool HasSamples(unsigned int x, unsigned int y) const {
-    return Slots[Index(x, y)] != 0;
+  // 0 for a pixel not split, else the place of its samples (Colors, Depths).
+  [[nodiscard]] unsigned int PlaceOf(unsigned int x, unsigned int y) const {
+    return Slots[Index(x, y)];
   }
+  [[nodiscard]] bool HasSamples(unsigned int x, unsigned int y) const { return PlaceOf(x, y) != 0; }
   // The first split pixel of row y from x to last, or last + 1.
   [[nodiscard]] unsigned int NextSplit(unsigned int x, unsigned int last, unsigned int y) const;
-  // The samples of pixel (x, y); made from `color` and `depth`, its values
-  // so far, when it had none.
-  void Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
-  [[nodiscard]] std::uint32_t* Colors(unsigned int x, unsigned int y) {
-    return &SampleColors[std::size_t{Slots[Index(x, y)] - 1U} * SampleCount];
+  // Splits pixel (x, y) into samples made from `color` and `depth`, its
+  // values so far; returns their place.
+  unsigned int Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
+  [[nodiscard]] std::uint32_t* Colors(unsigned int place) {
+    return &SampleColors[std::size_t{place - 1U} * SampleCount];
   }
-  [[nodiscard]] float* Depths(unsigned int x, unsigned int y) {
-    return &SampleDepths[std::size_t{Slots[Index(x, y)] - 1U} * SampleCount];
+  [[nodiscard]] float* Depths(unsigned int place) {
+    return &SampleDepths[std::size_t{place - 1U} * SampleCount];
   }
 
   // Each split pixel gets the rounded mean of its samples' colours and the
