@@ -12,9 +12,9 @@ void BenchRender(benchmark::State& state) {
   const auto height = static_cast<unsigned int>(state.range(2));
   ZELBenchRenderOnThreads(state, ZELRefPtr<ZELViewer>::Adopt(new ZELViewer()), width, height);
   // Seconds per pixel.
-  state.counters["pixel"] = benchmark::Counter(
-      static_cast<double>(width) * height,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["pixel"] = benchmark::Counter(static_cast<double>(width) * height,
+                                               benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 
 } // namespace

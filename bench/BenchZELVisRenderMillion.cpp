@@ -35,8 +35,7 @@ void BenchRender(benchmark::State& state) {
 }
 
 void BenchRenderPlain(benchmark::State& state) {
-  ZELBenchRenderOnThreads(state, ZELBenchMillionSphereViewer(ZELBenchSphere::PlainMesh), 1280,
-                          720);
+  ZELBenchRenderOnThreads(state, ZELBenchMillionSphereViewer(ZELBenchSphere::PlainMesh), 1280, 720);
 }
 
 } // namespace

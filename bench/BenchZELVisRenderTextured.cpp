@@ -29,9 +29,7 @@ BENCHMARK(BenchFlat)
 
 ZEL_BENCHMARK_RATIO_MAIN({"render 1280 x 720, textured and smooth-shaded / flat, one core",
                           "BM_RenderTextured1280x720/threads:1/real_time",
-                          "BM_RenderFlat1280x720/threads:1/real_time", 1.5,
-                          ZELRatioTarget::AtMost},
+                          "BM_RenderFlat1280x720/threads:1/real_time", 1.5, ZELRatioTarget::AtMost},
                          {"render 1280 x 720, textured and smooth-shaded / flat, all cores",
                           "BM_RenderTextured1280x720/threads:0/real_time",
-                          "BM_RenderFlat1280x720/threads:0/real_time", 1.5,
-                          ZELRatioTarget::AtMost})
+                          "BM_RenderFlat1280x720/threads:0/real_time", 1.5, ZELRatioTarget::AtMost})

@@ -28,7 +28,8 @@ public:
     if (count != Count) {
       Values.reset();
       Count = 0;
-      Values.reset(static_cast<T*>(::operator new[](count * sizeof(T), std::align_val_t{Alignment})));
+      Values.reset(
+          static_cast<T*>(::operator new[](count * sizeof(T), std::align_val_t{Alignment})));
       Count = count;
     }
     Width = width;

@@ -52,10 +52,10 @@ int ZELVisClipper::ClipByPlane(int plane, Polygon& polygon, int count, bool& cli
     if ((dp >= 0.0) != (dq >= 0.0)) {
       const double t = dp / (dp - dq);
       const auto mix = [t](double a, double b) { return a + (b - a) * t; };
-      kept[keptCount++] = {{mix(p.Point.X, q.Point.X), mix(p.Point.Y, q.Point.Y),
-                            mix(p.Point.Depth, q.Point.Depth)},
-                           {mix(p.Weights[0], q.Weights[0]), mix(p.Weights[1], q.Weights[1]),
-                            mix(p.Weights[2], q.Weights[2])}};
+      kept[keptCount++] = {
+          {mix(p.Point.X, q.Point.X), mix(p.Point.Y, q.Point.Y), mix(p.Point.Depth, q.Point.Depth)},
+          {mix(p.Weights[0], q.Weights[0]), mix(p.Weights[1], q.Weights[1]),
+           mix(p.Weights[2], q.Weights[2])}};
     }
     clipped = clipped || dp < 0.0;
   }

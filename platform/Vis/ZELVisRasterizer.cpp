@@ -10,8 +10,8 @@
 #include "Vis/ZELVisTileRasterizer.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numbers>
@@ -152,8 +152,8 @@ HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
   return S_OK;
 }
 
-HRESULT ZELVisRasterizer::SetPictureArea(unsigned int width, unsigned int height,
-                                         unsigned int left, unsigned int top) {
+HRESULT ZELVisRasterizer::SetPictureArea(unsigned int width, unsigned int height, unsigned int left,
+                                         unsigned int top) {
   if (Width == 0 || width > MaxSide || height > MaxSide || left > width || top > height ||
       Width > width - left || Height > height - top) {
     return E_INVALIDARG;
@@ -191,8 +191,7 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   angle = std::isnan(angle) ? ZEL3DViewpoint::DefaultViewAngle
                             : std::clamp(angle, MinViewAngle, MaxViewAngle);
   TanHalfY = std::tan(static_cast<double>(angle) * std::numbers::pi / 360.0);
-  const double aspect =
-      PictureHeight > 0 ? static_cast<double>(PictureWidth) / PictureHeight : 1.0;
+  const double aspect = PictureHeight > 0 ? static_cast<double>(PictureWidth) / PictureHeight : 1.0;
   TanHalfX = TanHalfY * aspect;
   InverseTanHalfX = 1.0 / TanHalfX;
   InverseTanHalfY = 1.0 / TanHalfY;
@@ -226,7 +225,8 @@ void ZELVisRasterizer::ClearArea(const ZELVisTileRasterizer::Target& target,
   const unsigned int width = area.Right - area.Left;
   for (unsigned int row = area.Top; row < area.Bottom; ++row) {
     const unsigned int pictureRow = PictureTop + row;
-    const double t = PictureHeight > 1 ? static_cast<double>(pictureRow) / (PictureHeight - 1) : 0.0;
+    const double t =
+        PictureHeight > 1 ? static_cast<double>(pictureRow) / (PictureHeight - 1) : 0.0;
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return ToByte(from + (static_cast<double>(to) - from) * t);
     };
@@ -378,8 +378,8 @@ void ZELVisRasterizer::ChooseParts() {
   // thread gets some, but not so small that handing them out costs more
   // than their work.
   const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
-  Shared = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForPool ||
-                           Triangles >= MinTrianglesForPool);
+  Shared = threads > 1 &&
+           (std::size_t{Width} * Height >= MinPixelsForPool || Triangles >= MinTrianglesForPool);
   const std::size_t parts = std::size_t{threads} * RunsPerThread;
   RunSize = Shared ? std::clamp(Triangles / parts, MinTrianglesPerRun, MaxTrianglesPerRun)
                    : MaxTrianglesPerRun;
@@ -552,9 +552,8 @@ void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriang
   corners.FaceIntensity = static_cast<float>(intensity);
   for (int k = 0; k < 3; ++k) {
     const unsigned int vertex = triangle[static_cast<std::size_t>(k)];
-    corners.Colors[k] = mesh.HasVertexColors()
-                            ? base * srgb.ToLinear(mesh.GetVertexColors()[vertex])
-                            : base;
+    corners.Colors[k] =
+        mesh.HasVertexColors() ? base * srgb.ToLinear(mesh.GetVertexColors()[vertex]) : base;
     if (corners.HasNormals) {
       const ZELMathDirectionf& normal = mesh.GetNormals()[vertex];
       const auto turn = static_cast<float>(facing);

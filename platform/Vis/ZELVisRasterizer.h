@@ -271,7 +271,7 @@ private:
   bool Shared = false;            // the passes go to the render pool
   unsigned int TileColumns = 0;
   unsigned int TileRows = 0;
-  std::atomic<std::size_t> NextTile = 0;  // the next tile a worker takes
+  std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes
   std::vector<TileWorker> Workers;
   // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};

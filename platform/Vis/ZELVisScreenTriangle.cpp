@@ -35,7 +35,8 @@ bool ZELVisScreenTriangle::SetUp(const Corner (&corners)[3], unsigned int width,
   const auto [minX, maxX] = std::minmax({x[0], x[1], x[2]});
   const auto [minY, maxY] = std::minmax({y[0], y[1], y[2]});
   const std::int64_t firstX = std::max<std::int64_t>(0, CeilPixels(minX - HalfPixel - reach));
-  const std::int64_t lastX = std::min<std::int64_t>(width - 1, FloorPixels(maxX - HalfPixel + reach));
+  const std::int64_t lastX =
+      std::min<std::int64_t>(width - 1, FloorPixels(maxX - HalfPixel + reach));
   const std::int64_t firstY = std::max<std::int64_t>(0, CeilPixels(minY - HalfPixel - reach));
   const std::int64_t lastY =
       std::min<std::int64_t>(height - 1, FloorPixels(maxY - HalfPixel + reach));

@@ -227,7 +227,8 @@ bool ZELVisTileRasterizer::FindEdges(const ZELVisScreenTriangle& triangle, unsig
   }
   for (int s = 0; s < SampleCount && Samples != nullptr; ++s) {
     const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
-    edges.SampleDepth[s] = static_cast<float>((triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub);
+    edges.SampleDepth[s] =
+        static_cast<float>((triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub);
   }
   return true;
 }
@@ -239,8 +240,7 @@ void ZELVisTileRasterizer::DrawRows(const ZELVisScreenTriangle& triangle, const 
   TileEdges edges;
   edges.FirstX = std::max(triangle.FirstX, Area.Left);
   edges.LastX = std::min(triangle.LastX, Area.Right - 1);
-  if (firstY > lastY || edges.FirstX > edges.LastX ||
-      !FindEdges(triangle, firstY, lastY, edges)) {
+  if (firstY > lastY || edges.FirstX > edges.LastX || !FindEdges(triangle, firstY, lastY, edges)) {
     return;
   }
   const std::int64_t width = edges.LastX - edges.FirstX;
@@ -270,8 +270,7 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
   const double depthX = triangle.Depth.X;
   if constexpr (Shader::Flat) {
     FillFlat(colorRow + (first - Area.Left), depthRow + (first - Area.Left),
-             static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX,
-             shader.Packed);
+             static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX, shader.Packed);
   } else {
     for (unsigned int x = first; x <= last; ++x) {
       const unsigned int i = x - Area.Left;

@@ -19,8 +19,7 @@ void ZELVisTileSamples::Begin(unsigned int left, unsigned int top) {
   Top = top;
 }
 
-unsigned int ZELVisTileSamples::NextSplit(unsigned int x, unsigned int last,
-                                          unsigned int y) const {
+unsigned int ZELVisTileSamples::NextSplit(unsigned int x, unsigned int last, unsigned int y) const {
   // Four places at a time while none of them is split.
   const std::uint16_t* slots = &Slots[std::size_t{y - Top} * TileWidth];
   for (; x + 3 <= last; x += 4) {

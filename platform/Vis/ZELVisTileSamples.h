@@ -34,8 +34,8 @@ public:
     int X;
     int Y;
   };
-  static constexpr Position Positions[SampleCount] = {{16, -48}, {-16, 48},  {80, 16},  {-48, -80},
-                                                      {-80, 80}, {-112, -16}, {48, 112}, {112, -112}};
+  static constexpr Position Positions[SampleCount] = {
+      {16, -48}, {-16, 48}, {80, 16}, {-48, -80}, {-80, 80}, {-112, -16}, {48, 112}, {112, -112}};
   // How far, in grid units, a sample lies from its pixel centre at most
   // along either axis.
   static constexpr int Reach = 112;

@@ -19,8 +19,7 @@ void ZELVisTriangleShading::SetPlanes(const ZELVisScreenTriangle& triangle,
                                       const double (&weights)[3][3],
                                       const double (&inverseDepths)[3]) {
   const auto over = [&](int j) {
-    return triangle.PlaneThrough(weights[0][j] * inverseDepths[0],
-                                 weights[1][j] * inverseDepths[1],
+    return triangle.PlaneThrough(weights[0][j] * inverseDepths[0], weights[1][j] * inverseDepths[1],
                                  weights[2][j] * inverseDepths[2]);
   };
   Weight1 = over(1);
@@ -62,7 +61,7 @@ bool ZELVisTriangleShading::Shade(const ZELVisScreenTriangle& triangle, unsigned
   }
   float intensity = Mesh.FaceIntensity;
   if (Mesh.HasNormals) {
-    const float (&n)[3][3] = Mesh.Normals;
+    const float(&n)[3][3] = Mesh.Normals;
     const float nx = w0 * n[0][0] + w1 * n[1][0] + w2 * n[2][0];
     const float ny = w0 * n[0][1] + w1 * n[1][1] + w2 * n[2][1];
     const float nz = w0 * n[0][2] + w1 * n[1][2] + w2 * n[2][2];

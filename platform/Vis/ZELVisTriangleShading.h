@@ -28,9 +28,9 @@ class ZEL_PLATFORM_EXPORT ZELVisTriangleShading {
 public:
   // What a mesh triangle's corners carry, and how its pixels are lit.
   struct Corners {
-    ZELVisLinearColor Colors[3];   // base colour x vertex colour
-    float Normals[3][3] = {};      // unit normals turned to the eye's side, when HasNormals
-    float U[3] = {};               // texture coordinates, when Texture
+    ZELVisLinearColor Colors[3]; // base colour x vertex colour
+    float Normals[3][3] = {};    // unit normals turned to the eye's side, when HasNormals
+    float U[3] = {};             // texture coordinates, when Texture
     float V[3] = {};
     bool HasNormals = false;
     const ZELVisTexture* Texture = nullptr; // borrowed for the drawing

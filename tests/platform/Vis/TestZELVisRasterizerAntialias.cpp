@@ -21,8 +21,7 @@ constexpr unsigned int Factor = 8; // the reference's samples per pixel along ea
 
 void Draw(ZELVisRasterizer& rasterizer, const ZELViewer& viewer) {
   rasterizer.SetViewpoint(*viewer.GetMainViewpoint());
-  rasterizer.DrawScene(viewer.GetScene(), ZELVisBackground::Gradient, 1.0F,
-                       ZELVisHighlight::Shown);
+  rasterizer.DrawScene(viewer.GetScene(), ZELVisBackground::Gradient, 1.0F, ZELVisHighlight::Shown);
 }
 
 // The reference: per pixel, the red, green and blue sums of its 64 samples.
@@ -32,17 +31,16 @@ std::vector<std::uint32_t> Reference(const ZELViewer& viewer) {
   EXPECT_EQ(rasterizer.Resize(Width, Height), S_OK);
   for (unsigned int row = 0; row < Factor; ++row) {
     for (unsigned int column = 0; column < Factor; ++column) {
-      EXPECT_EQ(rasterizer.SetPictureArea(Width * Factor, Height * Factor, column * Width,
-                                          row * Height),
-                S_OK);
+      EXPECT_EQ(
+          rasterizer.SetPictureArea(Width * Factor, Height * Factor, column * Width, row * Height),
+          S_OK);
       Draw(rasterizer, viewer);
       for (unsigned int y = 0; y < Height; ++y) {
         for (unsigned int x = 0; x < Width; ++x) {
           std::uint8_t rgba[4];
           rasterizer.GetPixel(x, y, rgba);
-          const std::size_t pixel =
-              std::size_t{row * Height / Factor + y / Factor} * Width + column * Width / Factor +
-              x / Factor;
+          const std::size_t pixel = std::size_t{row * Height / Factor + y / Factor} * Width +
+                                    column * Width / Factor + x / Factor;
           for (std::size_t k = 0; k < 3; ++k) {
             sums[pixel * 3 + k] += rgba[k];
           }

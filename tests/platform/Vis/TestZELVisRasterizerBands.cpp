@@ -78,9 +78,10 @@ ZELRefPtr<ZELVisScene> RandomScene(Random& random) {
                                     random.Whole(3, 80), random.Color());
       break;
     case 1:
-      mesh = ZELVisMesh::MakeBox(centre, {centre.GetX() + random.Real(0.1, 3.0),
-                                          centre.GetY() + random.Real(0.1, 3.0),
-                                          centre.GetZ() + random.Real(0.1, 3.0)},
+      mesh = ZELVisMesh::MakeBox(centre,
+                                 {centre.GetX() + random.Real(0.1, 3.0),
+                                  centre.GetY() + random.Real(0.1, 3.0),
+                                  centre.GetZ() + random.Real(0.1, 3.0)},
                                  random.Color());
       break;
     default:
@@ -165,8 +166,8 @@ TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
       const auto shared = Draw(drawing);
       ASSERT_TRUE(shared);
       EXPECT_TRUE(SameBytes(*alone, *shared))
-          << "round " << round << ", " << drawing.Width << " x " << drawing.Height
-          << ", options " << drawing.Options << ", threads " << pool.GetThreadCount();
+          << "round " << round << ", " << drawing.Width << " x " << drawing.Height << ", options "
+          << drawing.Options << ", threads " << pool.GetThreadCount();
     }
   }
   // The drawings above did run on the pool's threads.
@@ -188,9 +189,9 @@ TEST_F(ZELVisRasterizerBands, TexturedScenesMatchOneThreadsByteForByte) {
   drawing.Height = 360;
   const ZELMathPoint eyes[] = {{7.0, -7.0, 4.0}, {-3.0, 6.0, 1.5}, {0.5, -1.0, 0.4}};
   for (const ZELMathPoint& eye : eyes) {
-    drawing.Viewpoints = {MakeViewpoint(
-        eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), 0.5 - eye.GetZ()),
-        ZELMathDirection(0.0, 0.0, 1.0), 50.0F)};
+    drawing.Viewpoints = {
+        MakeViewpoint(eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), 0.5 - eye.GetZ()),
+                      ZELMathDirection(0.0, 0.0, 1.0), 50.0F)};
     for (const unsigned int options : {0U, unsigned{ZELSupportOption_Antialias}}) {
       drawing.Options = options;
       pool.SetThreadLimit(1);

@@ -46,8 +46,8 @@ ZELRefPtr<ZELVisScene> UnlitScene(const ZELVisColor& background) {
 
 // A quad through four corners with texture coordinates, white.
 ZELVisMesh TexturedQuad(const std::array<ZELMathPoint, 4>& corners,
-                        const std::array<ZELMathPoint2Df, 4>& coordinates,
-                        ZELVisTexture* texture, const ZELVisSampler& sampler) {
+                        const std::array<ZELMathPoint2Df, 4>& coordinates, ZELVisTexture* texture,
+                        const ZELVisSampler& sampler) {
   ZELVisMesh mesh(ZELVisColor{255, 255, 255});
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(mesh.AddVertex(corners[static_cast<std::size_t>(i)]), S_OK);
@@ -131,14 +131,15 @@ TEST(ZELVisRasterizerShading, GrazingCheckerMatchesThePerPixelReference) {
   constexpr double far = 60.0;
   auto scene = UnlitScene({0, 0, 255});
   ASSERT_TRUE(scene);
-  ASSERT_EQ(scene->AddMesh(TexturedQuad(
-                {ZELMathPoint{-half, 0.5, 0.0}, {half, 0.5, 0.0}, {half, far, 0.0}, {-half, far, 0.0}},
-                {ZELMathPoint2Df{static_cast<float>(-half / 2.0), 0.25F},
-                 {static_cast<float>(half / 2.0), 0.25F},
-                 {static_cast<float>(half / 2.0), static_cast<float>(far / 2.0)},
-                 {static_cast<float>(-half / 2.0), static_cast<float>(far / 2.0)}},
-                checker.Get(), nearest)),
-            S_OK);
+  ASSERT_EQ(
+      scene->AddMesh(TexturedQuad(
+          {ZELMathPoint{-half, 0.5, 0.0}, {half, 0.5, 0.0}, {half, far, 0.0}, {-half, far, 0.0}},
+          {ZELMathPoint2Df{static_cast<float>(-half / 2.0), 0.25F},
+           {static_cast<float>(half / 2.0), 0.25F},
+           {static_cast<float>(half / 2.0), static_cast<float>(far / 2.0)},
+           {static_cast<float>(-half / 2.0), static_cast<float>(far / 2.0)}},
+          checker.Get(), nearest)),
+      S_OK);
   const Drawn drawn = Draw(*scene, *GrazingView::Viewpoint());
   unsigned int compared = 0;
   for (unsigned int py = 0; py < Height; ++py) {
@@ -154,7 +155,8 @@ TEST(ZELVisRasterizerShading, GrazingCheckerMatchesThePerPixelReference) {
       if (near < 0.05) {
         continue;
       }
-      const bool white = ((static_cast<long>(std::floor(x)) + static_cast<long>(std::floor(y))) & 1) != 0;
+      const bool white =
+          ((static_cast<long>(std::floor(x)) + static_cast<long>(std::floor(y))) & 1) != 0;
       const int expected = white ? 255 : 0;
       ++compared;
       ASSERT_LE(std::abs(drawn.At(px, py)[0] - expected), 2) << "pixel " << px << ", " << py;
@@ -171,12 +173,12 @@ TEST(ZELVisRasterizerShading, FarMinifiedCheckerAveragesToItsMeanGrey) {
   ASSERT_TRUE(checker);
   auto scene = UnlitScene({0, 0, 255});
   ASSERT_TRUE(scene);
-  ASSERT_EQ(scene->AddMesh(TexturedQuad({ZELMathPoint{-3.5, 20.0, -3.5}, {3.5, 20.0, -3.5},
-                                         {3.5, 20.0, 3.5}, {-3.5, 20.0, 3.5}},
-                                        {ZELMathPoint2Df{0.0F, 1.0F}, {1.0F, 1.0F}, {1.0F, 0.0F},
-                                         {0.0F, 0.0F}},
-                                        checker.Get(), ZELVisSampler{})),
-            S_OK);
+  ASSERT_EQ(
+      scene->AddMesh(TexturedQuad(
+          {ZELMathPoint{-3.5, 20.0, -3.5}, {3.5, 20.0, -3.5}, {3.5, 20.0, 3.5}, {-3.5, 20.0, 3.5}},
+          {ZELMathPoint2Df{0.0F, 1.0F}, {1.0F, 1.0F}, {1.0F, 0.0F}, {0.0F, 0.0F}}, checker.Get(),
+          ZELVisSampler{})),
+      S_OK);
   const auto eye = MakeViewpoint({0.0, 0.0, 0.0}, ZELMathDirection(0.0, 1.0, 0.0),
                                  ZELMathDirection(0.0, 0.0, 1.0), ViewAngle);
   const Drawn drawn = Draw(*scene, *eye);
@@ -234,11 +236,10 @@ TEST(ZELVisRasterizerShading, AlphaMaskLeavesOutTheTexelsBelowTheCutoff) {
   ASSERT_TRUE(halves);
   ZELVisSampler nearest;
   nearest.MagFilter = nearest.MinFilter = ZELVisSampler::Filter::Nearest;
-  ZELVisMesh mesh = TexturedQuad({ZELMathPoint{-2.0, 0.0, -2.0}, {2.0, 0.0, -2.0},
-                                  {2.0, 0.0, 2.0}, {-2.0, 0.0, 2.0}},
-                                 {ZELMathPoint2Df{0.0F, 1.0F}, {1.0F, 1.0F}, {1.0F, 0.0F},
-                                  {0.0F, 0.0F}},
-                                 halves.Get(), nearest);
+  ZELVisMesh mesh = TexturedQuad(
+      {ZELMathPoint{-2.0, 0.0, -2.0}, {2.0, 0.0, -2.0}, {2.0, 0.0, 2.0}, {-2.0, 0.0, 2.0}},
+      {ZELMathPoint2Df{0.0F, 1.0F}, {1.0F, 1.0F}, {1.0F, 0.0F}, {0.0F, 0.0F}}, halves.Get(),
+      nearest);
   ZELVisMaterial material = mesh.GetMaterial();
   material.SetAlphaMode(ZELVisMaterial::AlphaMode::Mask, 0.5F);
   mesh.SetMaterial(material);
@@ -254,8 +255,8 @@ TEST(ZELVisRasterizerShading, VertexColoursMixInLinearLight) {
   ZELLiveObjectGuard guard;
   ZELVisMesh mesh = Square(0.0, 2.0, {255, 255, 255});
   // Red at the left corners, green at the right ones.
-  const ZELVisVertexColor colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255},
-                                      {255, 0, 0, 255}};
+  const ZELVisVertexColor colors[] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
   ASSERT_EQ(mesh.SetVertexColors(colors), S_OK);
   auto scene = UnlitScene({0, 0, 0});
   ASSERT_TRUE(scene);
@@ -275,13 +276,12 @@ TEST(ZELVisRasterizerShading, SmoothSphereShadesWithoutFacetSteps) {
   scene->SetBackgroundColor({0, 0, 0});
   scene->SetAmbient(0.0F);
   scene->SetLightDirection(ZELMathDirection(1.0, 0.0, 0.0)); // from the left
-  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeSmoothSphere({0.0, 0.0, 0.0}, 3.0, 12, 24,
-                                                        {255, 255, 255})),
-            S_OK);
+  ASSERT_EQ(
+      scene->AddMesh(ZELVisMesh::MakeSmoothSphere({0.0, 0.0, 0.0}, 3.0, 12, 24, {255, 255, 255})),
+      S_OK);
   const Drawn smooth = Draw(*scene, *FacingPlusY());
   scene->RemoveAllMeshes();
-  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 3.0, 12, 24,
-                                                  {255, 255, 255})),
+  ASSERT_EQ(scene->AddMesh(ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 3.0, 12, 24, {255, 255, 255})),
             S_OK);
   const Drawn flat = Draw(*scene, *FacingPlusY());
   // Along the lit half of the middle row the light falls off from left to
@@ -290,8 +290,8 @@ TEST(ZELVisRasterizerShading, SmoothSphereShadesWithoutFacetSteps) {
   const auto largestStep = [](const Drawn& drawn) {
     int largest = 0;
     for (unsigned int x = Width / 2 - 40; x < Width / 2 - 8; ++x) {
-      largest = std::max(largest, std::abs(drawn.At(x + 1, Height / 2)[0] -
-                                           drawn.At(x, Height / 2)[0]));
+      largest =
+          std::max(largest, std::abs(drawn.At(x + 1, Height / 2)[0] - drawn.At(x, Height / 2)[0]));
     }
     return largest;
   };
@@ -323,16 +323,16 @@ TEST_P(ZELVisRasterizerWrap, TexelsRepeatAsTheModeSays) {
   sampler.MipMode = ZELVisSampler::MipFilter::None;
   auto scene = UnlitScene({0, 0, 255});
   ASSERT_TRUE(scene);
-  ASSERT_EQ(scene->AddMesh(TexturedQuad({ZELMathPoint{-3.0, 0.0, -1.0}, {3.0, 0.0, -1.0},
-                                         {3.0, 0.0, 1.0}, {-3.0, 0.0, 1.0}},
-                                        {ZELMathPoint2Df{-1.0F, 0.5F}, {2.0F, 0.5F}, {2.0F, 0.5F},
-                                         {-1.0F, 0.5F}},
-                                        texture.Get(), sampler)),
-            S_OK);
+  ASSERT_EQ(
+      scene->AddMesh(TexturedQuad(
+          {ZELMathPoint{-3.0, 0.0, -1.0}, {3.0, 0.0, -1.0}, {3.0, 0.0, 1.0}, {-3.0, 0.0, 1.0}},
+          {ZELMathPoint2Df{-1.0F, 0.5F}, {2.0F, 0.5F}, {2.0F, 0.5F}, {-1.0F, 0.5F}}, texture.Get(),
+          sampler)),
+      S_OK);
   const Drawn drawn = Draw(*scene, *FacingPlusY());
   // The quad faces the eye at distance 10: u is affine across the screen.
-  const double halfView = 10.0 * std::tan(static_cast<double>(ViewAngle) * 3.141592653589793 /
-                                          360.0) * Width / Height;
+  const double halfView =
+      10.0 * std::tan(static_cast<double>(ViewAngle) * 3.141592653589793 / 360.0) * Width / Height;
   const double us[6] = {-0.75, -0.25, 0.25, 0.75, 1.25, 1.75};
   for (int i = 0; i < 6; ++i) {
     const double x = -3.0 + (us[i] + 1.0) * 2.0;
@@ -346,7 +346,9 @@ TEST_P(ZELVisRasterizerWrap, TexelsRepeatAsTheModeSays) {
 const WrapCase WrapCases[] = {
     {"Repeat", ZELVisSampler::Wrap::Repeat, {false, true, false, true, false, true}},
     {"ClampToEdge", ZELVisSampler::Wrap::ClampToEdge, {false, false, false, true, true, true}},
-    {"MirroredRepeat", ZELVisSampler::Wrap::MirroredRepeat, {true, false, false, true, true, false}},
+    {"MirroredRepeat",
+     ZELVisSampler::Wrap::MirroredRepeat,
+     {true, false, false, true, true, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZELVisRasterizerWrap, testing::ValuesIn(WrapCases),
@@ -369,8 +371,8 @@ ZELVisMesh PlainCopy(const ZELVisMesh& made) {
 
 TEST(ZELVisRasterizerShading, ClosedMeshFromPlainPointsIsCulledAndLooksTheSame) {
   ZELLiveObjectGuard guard;
-  const ZELVisMesh sphere = PlainCopy(ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 2.0, 16, 32,
-                                                             {52, 92, 212}));
+  const ZELVisMesh sphere =
+      PlainCopy(ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 2.0, 16, 32, {52, 92, 212}));
   auto closed = UnlitScene({0, 0, 0});
   auto open = UnlitScene({0, 0, 0});
   ASSERT_TRUE(closed && open);
@@ -389,9 +391,9 @@ TEST(ZELVisRasterizerShading, ClosedMeshFromPlainPointsIsCulledAndLooksTheSame) 
   ASSERT_FALSE(open->GetMesh(0)->IsClosed());
   const ZELMathPoint eyes[] = {{0.0, -10.0, 0.0}, {6.0, 3.0, 4.0}, {-2.5, -2.5, 1.0}};
   for (const ZELMathPoint& eye : eyes) {
-    const auto viewpoint = MakeViewpoint(
-        eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), -eye.GetZ()),
-        ZELMathDirection(0.0, 0.0, 1.0), ViewAngle);
+    const auto viewpoint =
+        MakeViewpoint(eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), -eye.GetZ()),
+                      ZELMathDirection(0.0, 0.0, 1.0), ViewAngle);
     for (const ZELVisAntialias antialias : {ZELVisAntialias::Off, ZELVisAntialias::Multisample}) {
       std::uint64_t culled = 0;
       std::uint64_t whole = 0;

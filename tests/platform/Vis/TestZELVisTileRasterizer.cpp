@@ -51,8 +51,8 @@ std::vector<Corners> Fan(std::mt19937& random, Placement placement) {
   }
   std::vector<Corners> triangles;
   for (int i = 0; i < count; ++i) {
-    triangles.push_back({centre, rim[static_cast<std::size_t>(i)],
-                         rim[static_cast<std::size_t>((i + 1) % count)]});
+    triangles.push_back(
+        {centre, rim[static_cast<std::size_t>(i)], rim[static_cast<std::size_t>((i + 1) % count)]});
   }
   return triangles;
 }
@@ -149,8 +149,8 @@ TEST_P(ZELVisTileRasterizerCover, EveryPixelOnce) {
       }
     }
     for (std::size_t i = 0; i < covered.size(); ++i) {
-      ASSERT_EQ(covered[i], 1U) << "round " << round << ", pixel (" << i % Side << ", "
-                                << i / Side << ")";
+      ASSERT_EQ(covered[i], 1U) << "round " << round << ", pixel (" << i % Side << ", " << i / Side
+                                << ")";
     }
   }
 }
