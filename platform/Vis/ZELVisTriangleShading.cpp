@@ -24,8 +24,11 @@ void ZELVisTriangleShading::SetPlanes(const ZELVisScreenTriangle& triangle,
   };
   Weight1 = over(1);
   Weight2 = over(2);
-  UPlane = Mix(Weight1, Mesh.U[1] - Mesh.U[0], Weight2, Mesh.U[2] - Mesh.U[0]);
-  VPlane = Mix(Weight1, Mesh.V[1] - Mesh.V[0], Weight2, Mesh.V[2] - Mesh.V[0]);
+  const auto from0 = [](const float (&values)[3], int k) {
+    return static_cast<double>(values[k]) - static_cast<double>(values[0]);
+  };
+  UPlane = Mix(Weight1, from0(Mesh.U, 1), Weight2, from0(Mesh.U, 2));
+  VPlane = Mix(Weight1, from0(Mesh.V, 1), Weight2, from0(Mesh.V, 2));
 }
 
 bool ZELVisTriangleShading::Shade(const ZELVisScreenTriangle& triangle, unsigned int x,
