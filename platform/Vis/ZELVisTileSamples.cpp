@@ -35,17 +35,6 @@ unsigned int ZELVisTileSamples::NextSplit(unsigned int x, unsigned int last, uns
   return x;
 }
 
-unsigned int ZELVisTileSamples::Split(unsigned int x, unsigned int y, std::uint32_t color,
-                                      float depth) {
-  const unsigned int index = Index(x, y);
-  std::fill_n(&SampleColors[SplitCount * SampleCount], SampleCount, color);
-  std::fill_n(&SampleDepths[SplitCount * SampleCount], SampleCount, depth);
-  SplitPixels[SplitCount++] = static_cast<std::uint16_t>(index);
-  Slots[index] = static_cast<std::uint16_t>(SplitCount);
-  ++RowCounts[y - Top];
-  return static_cast<unsigned int>(SplitCount);
-}
-
 void ZELVisTileSamples::Resolve(std::uint32_t* color, float* depth, std::size_t stride) {
   // Bytes 0 and 2 of each colour summed in the even 16-bit halves of one
   // word, 1 and 3 in the odd ones: at most 8 x 255 + 4, no lane carries over.

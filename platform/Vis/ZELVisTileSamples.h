@@ -12,6 +12,7 @@
 
 #include "System/ZELPlatformExport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -55,7 +56,15 @@ public:
   [[nodiscard]] unsigned int NextSplit(unsigned int x, unsigned int last, unsigned int y) const;
   // Splits pixel (x, y) into samples made from `color` and `depth`, its
   // values so far; returns their place.
-  unsigned int Split(unsigned int x, unsigned int y, std::uint32_t color, float depth);
+  unsigned int Split(unsigned int x, unsigned int y, std::uint32_t color, float depth) {
+    const unsigned int index = Index(x, y);
+    std::fill_n(&SampleColors[SplitCount * SampleCount], SampleCount, color);
+    std::fill_n(&SampleDepths[SplitCount * SampleCount], SampleCount, depth);
+    SplitPixels[SplitCount++] = static_cast<std::uint16_t>(index);
+    Slots[index] = static_cast<std::uint16_t>(SplitCount);
+    ++RowCounts[y - Top];
+    return static_cast<unsigned int>(SplitCount);
+  }
   [[nodiscard]] std::uint32_t* Colors(unsigned int place) {
     return &SampleColors[std::size_t{place - 1U} * SampleCount];
   }
