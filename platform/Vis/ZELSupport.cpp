@@ -31,19 +31,20 @@ void DrawWith(ZELVisRasterizer& rasterizer, const ZELVisScene* scene,
   const bool plain = (options & ZELSupportOption_PlainBackground) != 0U;
   if (viewpoint != nullptr) {
     rasterizer.SetViewpoint(*viewpoint);
+    rasterizer.SetAntialias((options & ZELSupportOption_Antialias) != 0U
+                                ? ZELVisAntialias::Multisample
+                                : ZELVisAntialias::Off);
     const ZELVisHighlight highlight = (options & ZELSupportOption_NoHighlight) != 0U
                                           ? ZELVisHighlight::Hidden
                                           : ZELVisHighlight::Shown;
-    rasterizer.DrawScene(scene, plain, lightIntensity, highlight);
+    rasterizer.DrawScene(scene, plain ? ZELVisBackground::Plain : ZELVisBackground::Gradient,
+                         lightIntensity, highlight);
   } else if (scene != nullptr) {
     rasterizer.ClearBackground(scene->GetBackgroundTop(),
                                plain ? scene->GetBackgroundTop() : scene->GetBackgroundBottom());
   } else {
     rasterizer.ClearBackground(ZELVisRasterizer::NoSceneBackground,
                                ZELVisRasterizer::NoSceneBackground);
-  }
-  if ((options & ZELSupportOption_Antialias) != 0U) {
-    rasterizer.SmoothEdges();
   }
 }
 

@@ -38,7 +38,7 @@ enum ZELSupportOption : unsigned int {
   ZELSupportOption_HideInsets = 0x8,          // draw only the viewpoint that fills the picture
   ZELSupportOption_NoHighlight = 0x20000,     // highlighted meshes in their own colour
   ZELSupportOption_PlainBackground = 0x40000, // the background's top colour, no gradient
-  ZELSupportOption_Antialias = 0x80000,       // edges smoothed (ZELVisRasterizer::SmoothEdges)
+  ZELSupportOption_Antialias = 0x80000,       // edges multisampled (ZELVisAntialias)
 };
 
 class ZEL_PLATFORM_EXPORT ZELSupport : public ZELBaseUnknown {

@@ -2,7 +2,9 @@
 // A width x height grid of values stored row after row, top to bottom: the
 // colour and depth buffers of the rasterizer. A buffer keeps its storage
 // while its size stays the same, so that a render of the size it had needs
-// neither an allocation nor a zero-fill; its owner clears it.
+// neither an allocation nor a zero-fill; its owner clears it. The values
+// start on a cache line, so that threads drawing side by side tiles of whole
+// lines never write to one line.
 //
 //   ZELVisBuffer<float> depth;
 //   depth.Resize(160, 90);             // may throw std::bad_alloc
@@ -10,9 +12,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 template <typename T> class ZELVisBuffer {
+  static_assert(std::is_trivial_v<T>, "the values are left as they were allocated");
+
 public:
+  static constexpr std::size_t Alignment = 64;
+
   // Storage for width x height values, their contents unspecified; none
   // is allocated when the count of values stays the same.
   void Resize(unsigned int width, unsigned int height) {
@@ -20,7 +28,8 @@ public:
     if (count != Count) {
       Values.reset();
       Count = 0;
-      Values = std::make_unique_for_overwrite<T[]>(count);
+      Values.reset(
+          static_cast<T*>(::operator new[](count * sizeof(T), std::align_val_t{Alignment})));
       Count = count;
     }
     Width = width;
@@ -40,7 +49,10 @@ public:
   [[nodiscard]] std::size_t GetCount() const { return Count; }
 
 private:
-  std::unique_ptr<T[]> Values;
+  struct Free {
+    void operator()(T* values) const { ::operator delete[](values, std::align_val_t{Alignment}); }
+  };
+  std::unique_ptr<T[], Free> Values;
   std::size_t Count = 0;
   unsigned int Width = 0;
   unsigned int Height = 0;

@@ -5,59 +5,29 @@
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELVisMesh.h"
 #include "Vis/ZELVisRenderPool.h"
+#include "Vis/ZELVisSRGB.h"
 #include "Vis/ZELVisScene.h"
+#include "Vis/ZELVisTileRasterizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Clip planes beyond the view by this factor: an edge cut there lies off
-// screen, and projected points stay within a few screen sizes.
-constexpr double GuardBand = 2.0;
 constexpr float MinViewAngle = 1.0F;
 constexpr float MaxViewAngle = 170.0F;
-// Difference of brightness (red + 2 green + blue, 0 to 1020) from which two
-// neighbouring pixels count as an edge to smooth: well above the step of a
-// background gradient between two rows.
-constexpr int EdgeContrast = 64;
-
-// How close, in pixels, an edge may cross a row to a pixel centre before the
-// pixels at the ends of the span are tested one by one: far above the
-// rounding error of the crossing, far below a pixel.
-constexpr double CrossingTolerance = 1e-6;
 // The cosine below which a face counts as seen edge-on, or as passing
 // through a solid's inside point (FacesAway).
 constexpr double EdgeOnTolerance = 1e-9;
-
-// The row loops of the edge smoothing are integer work that vectorises: on
-// x86-64 they are built for the baseline and for AVX2, and the loader picks
-// the one the processor runs. Both give the same bytes. Not under the
-// sanitizers: the loader runs the choice before their runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_ANY_SANITIZER)
-#define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define ZEL_ROW_LOOP
-#endif
-
-// Red + 2 green + blue of each packed colour of a row (green counts twice, as
-// the eye sees it). The bytes are read by shifts, in memory order.
-ZEL_ROW_LOOP void Brightness(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
-  constexpr bool little = std::endian::native == std::endian::little;
-  constexpr unsigned int red = little ? 0 : 24;
-  constexpr unsigned int green = little ? 8 : 16;
-  constexpr unsigned int blue = little ? 16 : 8;
-  for (unsigned int x = 0; x < count; ++x) {
-    const std::uint32_t c = colours[x];
-    out[x] = static_cast<std::uint16_t>(((c >> red) & 0xFFU) + 2U * ((c >> green) & 0xFFU) +
-                                        ((c >> blue) & 0xFFU));
-  }
-}
 
 std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const std::uint8_t bytes[4] = {red, green, blue, 255};
@@ -68,17 +38,6 @@ std::uint32_t Pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 void Unpack(std::uint32_t packed, std::uint8_t rgba[4]) { std::memcpy(rgba, &packed, 4); }
 
-// Floor and ceiling of a value well within the range of long long, without
-// the library calls that a build for the baseline instruction set makes.
-double FloorOf(double v) {
-  const auto i = static_cast<double>(static_cast<long long>(v)); // toward zero
-  return i > v ? i - 1.0 : i;
-}
-double CeilOf(double v) {
-  const auto i = static_cast<double>(static_cast<long long>(v));
-  return i < v ? i + 1.0 : i;
-}
-
 // Clamped to 0-255 and rounded to nearest, halves up; NaN gives 0.
 std::uint8_t ToByte(double value) {
   if (!(value > 0.0)) {
@@ -87,253 +46,85 @@ std::uint8_t ToByte(double value) {
   return value >= 255.0 ? std::uint8_t{255} : static_cast<std::uint8_t>(value + 0.5);
 }
 
-// The parts of a drawing. Below MinPixelsForBands pixels and
-// MinTrianglesForBands triangles a drawing is one band on the calling
-// thread: waking the pool would cost more than it saves.
+// The parts of a drawing. Below MinPixelsForPool pixels and
+// MinTrianglesForPool triangles a drawing stays on the calling thread:
+// waking the pool would cost more than it saves.
 constexpr std::size_t MinVerticesPerPart = 128;
 constexpr std::size_t MaxVerticesPerPart = 16384;
 constexpr std::size_t MinTrianglesPerRun = 64;
 constexpr std::size_t MaxTrianglesPerRun = 8192;
 constexpr std::size_t RunsPerThread = 2;
-constexpr unsigned int BandsPerThread = 4;
-constexpr unsigned int MinBandRows = 4;
-constexpr std::size_t MinPixelsForBands = std::size_t{256} * 256;
-constexpr std::size_t MinTrianglesForBands = 4096;
+constexpr std::size_t MinPixelsForPool = std::size_t{256} * 256;
+constexpr std::size_t MinTrianglesForPool = 4096;
+constexpr unsigned int TileWidth = ZELVisTileBins::TileWidth;
+constexpr unsigned int TileHeight = ZELVisTileBins::TileHeight;
 // Rows of the picture copied out as one part.
 constexpr unsigned int CopyRows = 32;
 
-// The edge functions of a triangle whose corners run clockwise on the
-// screen (y down): edge k is opposite corner k and positive inside,
-// E(x, y) = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x) for its p -> q.
-struct EdgeSet {
-  double FromX[3];
-  double FromY[3];
-  double StepX[3];
-  double StepY[3];
-  double InverseStepX[3]; // 0 for an edge parallel to the rows
-  bool TopLeft[3];
-  double CornerDepth[3]; // inverse depth at corner k
-  double InverseArea;
-  double DepthX; // step of the inverse depth along a row
-
-  [[nodiscard]] double At(int k, double x, double y) const {
-    return StepY[k] * (y - FromY[k]) + StepX[k] * (x - FromX[k]);
-  }
-  // Inside one edge: positive, or on it and the edge is a top or left one.
-  [[nodiscard]] bool Inside(int k, double e) const { return e > 0.0 || (e == 0.0 && TopLeft[k]); }
-};
-
-// False for a triangle without area.
-template <typename Point> bool SetUpEdges(Point a, Point b, Point c, EdgeSet& edges) {
-  double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
-  if (area < 0.0) {
-    std::swap(b, c);
-    area = -area;
-  }
-  if (!(area > 1e-9)) {
-    return false;
-  }
-  const Point* from[3] = {&b, &c, &a};
-  const Point* to[3] = {&c, &a, &b};
-  for (int k = 0; k < 3; ++k) {
-    const double dx = to[k]->X - from[k]->X;
-    const double dy = to[k]->Y - from[k]->Y;
-    edges.FromX[k] = from[k]->X;
-    edges.FromY[k] = from[k]->Y;
-    edges.StepX[k] = -dy;
-    edges.StepY[k] = dx;
-    edges.InverseStepX[k] = dy != 0.0 ? -1.0 / dy : 0.0;
-    // Top-left rule: a pixel centre on a shared edge belongs to one triangle only.
-    edges.TopLeft[k] = (dy == 0.0 && dx > 0.0) || dy < 0.0;
-  }
-  edges.CornerDepth[0] = a.InverseDepth;
-  edges.CornerDepth[1] = b.InverseDepth;
-  edges.CornerDepth[2] = c.InverseDepth;
-  // Inverse depth is a plane over the screen, the barycentric mix of the corners'.
-  edges.InverseArea = 1.0 / area;
-  edges.DepthX = (edges.StepX[0] * a.InverseDepth + edges.StepX[1] * b.InverseDepth +
-                  edges.StepX[2] * c.InverseDepth) *
-                 edges.InverseArea;
-  return true;
+// Whether a triangle in front of the eye shows its back: its corners run
+// clockwise as the eye sees them, which on the screen, y down, is
+// counter-clockwise.
+bool TurnsAway(const ZELVisScreenTriangle::Corner (&c)[3]) {
+  return (c[1].X - c[0].X) * (c[2].Y - c[0].Y) - (c[1].Y - c[0].Y) * (c[2].X - c[0].X) > 0.0;
 }
 
-// The pixels Start to End of one row inside a triangle, and the inverse
-// depth at Start.
-struct Span {
-  unsigned int Start;
-  unsigned int End;
-  double Depth;
-};
-
-// Narrows first..last to the pixels on the inner side of where each edge
-// function, a line along the row, changes sign; e[k] gets the functions at
-// the first pixel centre x0 + 0.5. False when a crossing lies so near a
-// pixel centre that rounding could move it.
-bool CrossRow(const EdgeSet& edges, unsigned int x0, unsigned int x1, double py, double (&e)[3],
-              double& first, double& last) {
-  const double span = static_cast<double>(x1 - x0);
-  bool exact = true;
-  for (int k = 0; k < 3; ++k) {
-    e[k] = edges.At(k, x0 + 0.5, py);
-    if (edges.StepX[k] == 0.0) {
-      first = edges.Inside(k, e[k]) ? first : last + 1.0; // parallel to the row
-      continue;
-    }
-    // In pixels from x0, within the box so that it converts to an integer exactly.
-    const double crossing = -e[k] * edges.InverseStepX[k];
-    if (!(crossing > -0.5 && crossing < span + 0.5)) {
-      // Beyond the box: this edge leaves the whole row inside or outside.
-      if ((edges.StepX[k] > 0.0) != (crossing < 0.0) || !(crossing == crossing)) {
-        first = last + 1.0;
-      }
-      continue;
-    }
-    const double below = FloorOf(crossing);
-    exact =
-        exact && crossing - below > CrossingTolerance && below + 1.0 - crossing > CrossingTolerance;
-    if (edges.StepX[k] > 0.0) {
-      first = std::max(first, x0 + below + 1.0);
-    } else {
-      last = std::min(last, x0 + below);
-    }
-  }
-  return exact;
-}
-
-// Drops the pixels at both ends of a span whose centres fail an edge test,
-// with the top-left rule; false when none is left.
-bool TrimSpan(const EdgeSet& edges, const double (&e)[3], unsigned int x0, Span& span) {
-  const auto inside = [&](unsigned int x) {
-    const double dx = static_cast<double>(x - x0);
-    return edges.Inside(0, e[0] + edges.StepX[0] * dx) &&
-           edges.Inside(1, e[1] + edges.StepX[1] * dx) &&
-           edges.Inside(2, e[2] + edges.StepX[2] * dx);
-  };
-  while (span.Start <= span.End && !inside(span.Start)) {
-    ++span.Start;
-  }
-  while (span.End > span.Start && !inside(span.End)) {
-    --span.End;
-  }
-  return span.Start <= span.End;
-}
-
-// The pixels of row y between x0 and x1 whose centres lie inside the triangle.
-bool FindSpan(const EdgeSet& edges, unsigned int x0, unsigned int x1, unsigned int y, Span& span) {
-  double e[3];
-  double first = x0;
-  double last = x1;
-  const bool exact = CrossRow(edges, x0, x1, y + 0.5, e, first, last);
-  if (!exact) {
-    // The pixels next to a close crossing are tested one by one.
-    first = std::max(static_cast<double>(x0), first - 1.0);
-    last = std::min(static_cast<double>(x1), last + 1.0);
-  }
-  if (!(first <= last)) {
-    return false;
-  }
-  span.Start = static_cast<unsigned int>(first);
-  span.End = static_cast<unsigned int>(last);
-  if (!exact && !TrimSpan(edges, e, x0, span)) {
-    return false;
-  }
-  const double dx = static_cast<double>(span.Start - x0);
-  span.Depth = ((e[0] + edges.StepX[0] * dx) * edges.CornerDepth[0] +
-                (e[1] + edges.StepX[1] * dx) * edges.CornerDepth[1] +
-                (e[2] + edges.StepX[2] * dx) * edges.CornerDepth[2]) *
-               edges.InverseArea;
-  return true;
-}
-
-// Depth test along the span: a larger inverse depth is nearer.
-void FillSpan(const Span& span, double depthX, std::uint32_t packed, std::uint32_t* colorRow,
-              float* depthRow) {
-  double depth = span.Depth;
-  for (unsigned int x = span.Start; x <= span.End; ++x) {
-    const auto z = static_cast<float>(depth);
-    if (z > depthRow[x]) {
-      depthRow[x] = z;
-      colorRow[x] = packed;
-    }
-    depth += depthX;
+// The colours and depths of width x height pixels from one place to another.
+void CopyPixels(const ZELVisTileRasterizer::Target& from, const ZELVisTileRasterizer::Target& to,
+                unsigned int width, unsigned int height) {
+  for (unsigned int row = 0; row < height; ++row) {
+    std::copy_n(from.Color + row * from.Stride, width, to.Color + row * to.Stride);
+    std::copy_n(from.Depth + row * from.Stride, width, to.Depth + row * to.Stride);
   }
 }
 
-// |a - b| >= EdgeContrast as 1 or 0, in one unsigned compare of 16 bits,
-// which vectorises well: a - b lies within +-1020, so a negative sum wraps
-// far above the bound.
-unsigned int Differs(std::uint16_t a, std::uint16_t b) {
-  return static_cast<std::uint16_t>(a - b + (EdgeContrast - 1)) > 2 * (EdgeContrast - 1) ? 1U : 0U;
-}
+// From this size on, a picture's buffers (8 bytes a pixel) outgrow the
+// caches: finished tiles go past them, so that their lines need not be read
+// in first. Below it, the picture stays in cache for its copy out (measured:
+// 1280 x 720 on one core 0.56 ms through the cache, 0.78 ms past it; 3840 x
+// 2160 6.3 ms through it, 5.5 ms past it).
+constexpr std::size_t MinPixelsToStream = std::size_t{2560} * 1440;
 
-// Marks the pixels of a row whose brightness differs clearly from one of
-// their four neighbours'. `light` has a stand-in on either side, the
-// brightness of the pixel next to the end one, so that every pixel is
-// marked by the same loop. False when none is marked.
-ZEL_ROW_LOOP bool MarkEdges(const std::uint16_t* light, const std::uint16_t* lightUp,
-                            const std::uint16_t* lightDown, unsigned int width,
-                            std::uint8_t* edge) {
-  const std::uint16_t* left = light - 1;
-  const std::uint16_t* right = light + 1;
-  unsigned int any = 0;
-  for (unsigned int x = 0; x < width; ++x) {
-    const std::uint16_t here = light[x];
-    const unsigned int marked = Differs(here, left[x]) | Differs(here, right[x]) |
-                                Differs(here, lightUp[x]) | Differs(here, lightDown[x]);
-    edge[x] = static_cast<std::uint8_t>(marked);
-    any |= marked;
+// `count` values of four bytes from `from` to `to`, with stores that go
+// past the cache where the processor has them (SSE2) and `stream` asks.
+void StreamValues(const void* from, void* to, std::size_t count, bool stream) {
+  if (!stream) {
+    std::memcpy(to, from, count * 4);
+    return;
   }
-  return any != 0;
-}
-
-// The mean of a pixel, weighing four, and its four neighbours, rounded to
-// nearest, summed lane by lane: bytes 0 and 2 in the even 16-bit halves, 1
-// and 3 in the odd ones; at most 8 x 255 + 4, so no lane carries over.
-std::uint32_t Blend(std::uint32_t centre, std::uint32_t left, std::uint32_t right,
-                    std::uint32_t top, std::uint32_t bottom) {
-  constexpr std::uint32_t Lanes = 0x00FF00FFU;
-  constexpr std::uint32_t Half = 0x00040004U; // rounds the division by 8 to nearest
-  const std::uint32_t even = 4U * (centre & Lanes) + (left & Lanes) + (right & Lanes) +
-                             (top & Lanes) + (bottom & Lanes) + Half;
-  const std::uint32_t odd = 4U * ((centre >> 8) & Lanes) + ((left >> 8) & Lanes) +
-                            ((right >> 8) & Lanes) + ((top >> 8) & Lanes) +
-                            ((bottom >> 8) & Lanes) + Half;
-  return ((even >> 3) & Lanes) | (((odd >> 3) & Lanes) << 8);
-}
-
-// Blends the marked pixels of `row` from its drawn colours and the drawn
-// rows above and below. `drawn` has a stand-in on either side, a copy of the
-// end pixel. The mean is worked out for every pixel and kept where marked,
-// which vectorises; alpha stays opaque.
-ZEL_ROW_LOOP void BlendEdges(const std::uint32_t* drawn, const std::uint32_t* up,
-                             const std::uint32_t* down, const std::uint8_t* edge,
-                             unsigned int width, std::uint32_t* row) {
-  const std::uint32_t* left = drawn - 1;
-  const std::uint32_t* right = drawn + 1;
-  for (unsigned int x = 0; x < width; ++x) {
-    const std::uint32_t mean = Blend(drawn[x], left[x], right[x], up[x], down[x]);
-    row[x] = edge[x] != 0 ? mean : drawn[x];
+#if defined(__SSE2__)
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  std::size_t done = 0;
+  for (; done < count && (reinterpret_cast<std::uintptr_t>(out + done * 4) & 15U) != 0; ++done) {
+    std::memcpy(out + done * 4, in + done * 4, 4);
   }
+  for (; done + 4 <= count; done += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + done * 4),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done * 4)));
+  }
+  std::memcpy(out + done * 4, in + done * 4, (count - done) * 4);
+#else
+  std::memcpy(to, from, count * 4);
+#endif
 }
 
-// The brightness of a row, with the stand-ins MarkEdges reads beyond its ends.
-void BrightnessWithEnds(const std::uint32_t* colours, unsigned int count, std::uint16_t* out) {
-  Brightness(colours, count, out);
-  out[-1] = out[1];
-  out[count] = out[count - 2];
-}
-
-// A copy of a row, with the stand-ins BlendEdges reads beyond its ends.
-void CopyWithEnds(const std::uint32_t* colours, unsigned int count, std::uint32_t* out) {
-  std::copy(colours, colours + count, out);
-  out[-1] = out[0];
-  out[count] = out[count - 1];
+void StreamPixels(const ZELVisTileRasterizer::Target& from, const ZELVisTileRasterizer::Target& to,
+                  unsigned int width, unsigned int height, bool stream) {
+  for (unsigned int row = 0; row < height; ++row) {
+    StreamValues(from.Color + row * from.Stride, to.Color + row * to.Stride, width, stream);
+    StreamValues(from.Depth + row * from.Stride, to.Depth + row * to.Stride, width, stream);
+  }
+#if defined(__SSE2__)
+  if (stream) {
+    _mm_sfence(); // the streamed stores seen by whoever reads the picture next
+  }
+#endif
 }
 
 } // namespace
 
 HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
-  if (width == 0 || height == 0) {
+  if (width == 0 || height == 0 || width > MaxSide || height > MaxSide) {
     return E_INVALIDARG;
   }
   const bool sameSize = width == Width && height == Height;
@@ -343,23 +134,40 @@ HRESULT ZELVisRasterizer::Resize(unsigned int width, unsigned int height) {
   } catch (const std::bad_alloc&) {
     Color.Release();
     InverseDepth.Release();
-    Width = Height = 0;
+    Width = Height = PictureWidth = PictureHeight = 0;
     return E_OUTOFMEMORY;
   }
   if (!sameSize) {
     std::fill_n(Color.Data(), Color.GetCount(), 0U);
     std::fill_n(InverseDepth.Data(), InverseDepth.GetCount(), 0.0F);
   }
-  Width = width;
-  Height = height;
+  Width = PictureWidth = width;
+  Height = PictureHeight = height;
+  PictureLeft = PictureTop = 0;
+  TileColumns = (width + TileWidth - 1) / TileWidth;
+  TileRows = (height + TileHeight - 1) / TileHeight;
   DrawnTriangles = 0;
   ClippedTriangles = 0;
+  CulledTriangles = 0;
+  return S_OK;
+}
+
+HRESULT ZELVisRasterizer::SetPictureArea(unsigned int width, unsigned int height, unsigned int left,
+                                         unsigned int top) {
+  if (Width == 0 || width > MaxSide || height > MaxSide || left > width || top > height ||
+      Width > width - left || Height > height - top) {
+    return E_INVALIDARG;
+  }
+  PictureWidth = width;
+  PictureHeight = height;
+  PictureLeft = left;
+  PictureTop = top;
   return S_OK;
 }
 
 void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
-  // 1. Forward is the sight; right = forward x up; the camera's up is right x forward,
-  //    so x right, y up and depth forward form the camera frame.
+  // Forward is the sight; right = forward x up; the camera's up is right x
+  // forward, so x right, y up and depth forward form the camera frame.
   Eye = viewpoint.GetOrigin();
   Forward = ZELMathVector(viewpoint.GetSightDirection());
   if (!Forward.Normalize()) {
@@ -367,8 +175,8 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   }
   Right = Cross(Forward, ZELMathVector(viewpoint.GetUpDirection()));
   if (!Right.Normalize()) {
-    // 2. Up along the sight: any axis not along it serves, y for a sight
-    //    that is nearly vertical, else z.
+    // Up along the sight: any axis not along it serves, y for a sight that
+    // is nearly vertical, else z.
     const bool nearlyVertical = !(std::fabs(Forward.GetZ()) < 0.9);
     Right =
         Cross(Forward, ZELMathVector(0.0, nearlyVertical ? 1.0 : 0.0, nearlyVertical ? 0.0 : 1.0));
@@ -377,23 +185,17 @@ void ZELVisRasterizer::SetViewpoint(const ZEL3DViewpoint& viewpoint) {
   Up = Cross(Right, Forward);
   const double near = viewpoint.GetNearDistance();
   Near = std::isfinite(near) && near > 0.0 ? near : NearDistance;
-  // 3. Vertical view angle in degrees; the horizontal half-tangent follows the aspect.
+  // The vertical view angle in degrees; the horizontal half-tangent follows
+  // the picture's aspect.
   float angle = viewpoint.GetViewAngle();
   angle = std::isnan(angle) ? ZEL3DViewpoint::DefaultViewAngle
                             : std::clamp(angle, MinViewAngle, MaxViewAngle);
   TanHalfY = std::tan(static_cast<double>(angle) * std::numbers::pi / 360.0);
-  const double aspect = Height > 0 ? static_cast<double>(Width) / Height : 1.0;
+  const double aspect = PictureHeight > 0 ? static_cast<double>(PictureWidth) / PictureHeight : 1.0;
   TanHalfX = TanHalfY * aspect;
   InverseTanHalfX = 1.0 / TanHalfX;
   InverseTanHalfY = 1.0 / TanHalfY;
-  // 4. The clip planes; the sides lie on the guard band, beyond the view's own edges.
-  const double gx = GuardBand * TanHalfX;
-  const double gy = GuardBand * TanHalfY;
-  Planes[0] = {&CameraPoint::Depth, 1.0, 0.0, -Near};
-  Planes[1] = {&CameraPoint::X, 1.0, gx, 0.0};
-  Planes[2] = {&CameraPoint::X, -1.0, gx, 0.0};
-  Planes[3] = {&CameraPoint::Y, 1.0, gy, 0.0};
-  Planes[4] = {&CameraPoint::Y, -1.0, gy, 0.0};
+  Clipper.SetView(Near, TanHalfX, TanHalfY);
 }
 
 void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, float intensity) {
@@ -410,40 +212,50 @@ void ZELVisRasterizer::SetLight(const ZELMathDirection& travel, float ambient, f
 void ZELVisRasterizer::ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom) {
   ClearTop = top;
   ClearBottom = bottom;
-  if (Height > 0) {
-    ClearRows(0, Height - 1);
+  if (Width > 0 && Height > 0) {
+    const ZELVisTileRasterizer::Tile all{0, 0, Width, Height};
+    ClearArea(ZELVisTileRasterizer::InBuffers(Color, InverseDepth, all), all);
   }
 }
 
-void ZELVisRasterizer::ClearRows(unsigned int firstRow, unsigned int lastRow) {
-  // One colour per row, from ClearTop at row 0 to ClearBottom at the last row.
-  for (unsigned int row = firstRow; row <= lastRow; ++row) {
-    const double t = Height > 1 ? static_cast<double>(row) / (Height - 1) : 0.0;
+void ZELVisRasterizer::ClearArea(const ZELVisTileRasterizer::Target& target,
+                                 const ZELVisTileRasterizer::Tile& area) const {
+  // One colour per row of the picture, from ClearTop at its first row to
+  // ClearBottom at its last.
+  const unsigned int width = area.Right - area.Left;
+  for (unsigned int row = area.Top; row < area.Bottom; ++row) {
+    const unsigned int pictureRow = PictureTop + row;
+    const double t =
+        PictureHeight > 1 ? static_cast<double>(pictureRow) / (PictureHeight - 1) : 0.0;
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return ToByte(from + (static_cast<double>(to) - from) * t);
     };
-    std::fill_n(Color.Row(row), Width,
+    const std::size_t offset = (row - area.Top) * target.Stride;
+    std::fill_n(target.Color + offset, width,
                 Pack(mix(ClearTop.Red, ClearBottom.Red), mix(ClearTop.Green, ClearBottom.Green),
                      mix(ClearTop.Blue, ClearBottom.Blue)));
+    std::fill_n(target.Depth + offset, width, 0.0F);
   }
-  std::fill(InverseDepth.Row(firstRow), InverseDepth.Row(lastRow) + Width, 0.0F);
 }
 
-void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, bool plainBackground,
+void ZELVisRasterizer::DrawScene(const ZELVisScene* scene, ZELVisBackground background,
                                  float lightIntensity, ZELVisHighlight highlight) {
   if (scene == nullptr) {
     ClearBackground(NoSceneBackground, NoSceneBackground);
     return;
   }
-  // The background is cleared band by band, with the drawing of the meshes.
+  // The background is cleared tile by tile, with the drawing of the meshes.
   ClearTop = scene->GetBackgroundTop();
-  ClearBottom = plainBackground ? ClearTop : scene->GetBackgroundBottom();
+  ClearBottom = background == ZELVisBackground::Plain ? ClearTop : scene->GetBackgroundBottom();
   ClearPending = Width > 0 && Height > 0;
   SetLight(scene->GetLightDirection(), scene->GetAmbient(), lightIntensity);
   for (std::size_t i = 0; i < scene->GetMeshCount(); ++i) {
     const ZELVisMesh& mesh = *scene->GetMesh(i);
     const bool highlighted = mesh.IsHighlighted() && highlight == ZELVisHighlight::Shown;
     QueueMesh(mesh, highlighted ? HighlightColor : mesh.GetColor());
+    if (highlighted && !Queued.empty() && Queued.back().Mesh == &mesh) {
+      Queued.back().Shaded = false; // all in the highlight colour
+    }
   }
   DrawQueued();
 }
@@ -459,8 +271,10 @@ void ZELVisRasterizer::QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& colo
   }
   const std::size_t firstVertex =
       Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
+  const ZELVisMaterial& material = mesh.GetMaterial();
+  const bool shaded = mesh.HasNormals() || mesh.HasVertexColors() || !material.IsPlain();
   try {
-    Queued.push_back({&mesh, color, firstVertex});
+    Queued.push_back({&mesh, color, firstVertex, shaded});
   } catch (const std::bad_alloc&) {
     // Without room in the queue the mesh is left out.
   }
@@ -471,22 +285,23 @@ void ZELVisRasterizer::DrawQueued() {
     RunCount = 0; // no memory for the drawing: the background alone
   }
   if (RunCount > 0) {
-    const bool shared = BandCount > 1;
-    InParts((Vertices.size() + VertexPartSize - 1) / VertexPartSize, shared,
+    InParts((Vertices.size() + VertexPartSize - 1) / VertexPartSize, Shared,
             [this](std::size_t part) {
               const std::size_t first = part * VertexPartSize;
               TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
             });
-    FindSolidsSeenFromOutside();
-    InParts(RunCount, shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
+    ChooseCulling();
+    InParts(RunCount, Shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
       ClippedTriangles += Runs[run].Clipped;
+      CulledTriangles += Runs[run].Culled;
     }
   }
   if (RunCount > 0 || ClearPending) {
-    InParts(BandCount, BandCount > 1,
-            [this](std::size_t band) { DrawBand(static_cast<unsigned int>(band)); });
+    const std::size_t tiles = std::size_t{TileColumns} * TileRows;
+    const std::size_t threads = ZELVisRenderPool::GetPool().GetThreadCount();
+    DrawTiles(Shared ? std::min(threads, tiles) : 1);
   }
   ClearPending = false;
   Queued.clear();
@@ -503,7 +318,7 @@ void ZELVisRasterizer::InParts(std::size_t count, bool shared, const Part& part)
   }
 }
 
-// Room for the vertices, the runs of triangles and their bands; false
+// Room for the vertices and the runs of triangles with their bins; false
 // without memory for them.
 bool ZELVisRasterizer::PrepareRuns() {
   Triangles = 0;
@@ -529,7 +344,7 @@ bool ZELVisRasterizer::PrepareRuns() {
         run.MeshIndex = mesh;
         run.First = first;
         run.Count = std::min(RunSize, count - first);
-        run.Bands.resize(BandCount);
+        run.Bins.Reset(TileColumns, TileRows);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -538,22 +353,39 @@ bool ZELVisRasterizer::PrepareRuns() {
   return true;
 }
 
+bool ZELVisRasterizer::PrepareWorkers(std::size_t count, bool sampled) {
+  constexpr std::size_t pixels = std::size_t{TileWidth} * TileHeight;
+  try {
+    Workers.resize(std::max(Workers.size(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+      TileWorker& worker = Workers[i];
+      worker.Color.resize(pixels);
+      worker.Depth.resize(pixels);
+      if (sampled && !worker.Sampled) {
+        worker.Samples.Allocate();
+        worker.Sampled = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Workers.clear();
+    return false;
+  }
+  return true;
+}
+
 void ZELVisRasterizer::ChooseParts() {
-  // Bands of whole rows, a few per thread; runs of triangles and parts of
-  // the vertices small enough that every thread gets some, but not so
-  // small that handing them out costs more than their work.
+  // Runs of triangles and parts of the vertices small enough that every
+  // thread gets some, but not so small that handing them out costs more
+  // than their work.
   const unsigned int threads = ZELVisRenderPool::GetPool().GetThreadCount();
-  const bool banded = threads > 1 && (std::size_t{Width} * Height >= MinPixelsForBands ||
-                                      Triangles >= MinTrianglesForBands);
-  BandCount = banded ? std::clamp(Height / MinBandRows, 1U, threads * BandsPerThread) : 1U;
-  BandRows = Height > 0 ? (Height + BandCount - 1) / BandCount : 1U;
-  BandCount = Height > 0 ? (Height + BandRows - 1) / BandRows : 1U;
+  Shared = threads > 1 &&
+           (std::size_t{Width} * Height >= MinPixelsForPool || Triangles >= MinTrianglesForPool);
   const std::size_t parts = std::size_t{threads} * RunsPerThread;
-  RunSize = banded ? std::clamp(Triangles / parts, MinTrianglesPerRun, MaxTrianglesPerRun)
+  RunSize = Shared ? std::clamp(Triangles / parts, MinTrianglesPerRun, MaxTrianglesPerRun)
                    : MaxTrianglesPerRun;
   const std::size_t vertices =
       Queued.empty() ? 0 : Queued.back().FirstVertex + Queued.back().Mesh->GetVertexCount();
-  VertexPartSize = banded ? std::clamp(vertices / parts, MinVerticesPerPart, MaxVerticesPerPart)
+  VertexPartSize = Shared ? std::clamp(vertices / parts, MinVerticesPerPart, MaxVerticesPerPart)
                           : MaxVerticesPerPart;
 }
 
@@ -572,27 +404,31 @@ void ZELVisRasterizer::TransformVertices(std::size_t first, std::size_t count) {
     }
     TransformedVertex& vertex = Vertices[i];
     vertex.Camera = ToCamera(mesh->Mesh->GetVertices()[i - mesh->FirstVertex]);
-    vertex.Outside = OutsidePlanes(vertex.Camera);
+    vertex.Outside = Clipper.OutsidePlanes(vertex.Camera);
     if (vertex.Outside == 0) {
       vertex.Screen = Project(vertex.Camera);
     }
   }
 }
 
-void ZELVisRasterizer::FindSolidsSeenFromOutside() {
+void ZELVisRasterizer::ChooseCulling() {
   // A convex solid wholly beyond the near plane has the eye outside it; the
-  // mean of its corners lies inside it.
+  // mean of its corners lies inside it. Another mesh says itself, from the
+  // eye and the reach of the near plane within the view around it.
+  const double clipRadius = Near * std::sqrt(1.0 + TanHalfX * TanHalfX + TanHalfY * TanHalfY);
   for (QueuedMesh& queued : Queued) {
     queued.SeenFromOutside = false;
+    queued.Culling = ZELVisMesh::FaceCulling::None;
     const std::size_t count = queued.Mesh->GetVertexCount();
     if (!queued.Mesh->IsConvexSolid() || count == 0) {
+      queued.Culling = queued.Mesh->ChooseFaceCulling(Eye, clipRadius);
       continue;
     }
     CameraPoint sum{0.0, 0.0, 0.0};
     bool beyondNear = true;
     for (std::size_t i = queued.FirstVertex; i < queued.FirstVertex + count; ++i) {
       const TransformedVertex& vertex = Vertices[i];
-      beyondNear = beyondNear && (vertex.Outside & NearPlaneBit) == 0;
+      beyondNear = beyondNear && (vertex.Outside & ZELVisClipper::NearPlaneBit) == 0;
       sum.X += vertex.Camera.X;
       sum.Y += vertex.Camera.Y;
       sum.Depth += vertex.Camera.Depth;
@@ -604,11 +440,10 @@ void ZELVisRasterizer::FindSolidsSeenFromOutside() {
 }
 
 void ZELVisRasterizer::SetUpRun(TriangleRun& run) {
-  for (std::vector<ScreenTriangle>& band : run.Bands) {
-    band.clear();
-  }
+  run.Bins.Clear();
   run.Drawn = 0;
   run.Clipped = 0;
+  run.Culled = 0;
   const QueuedMesh& queued = Queued[run.MeshIndex];
   const std::vector<ZELVisTriangle>& triangles = queued.Mesh->GetTriangles();
   try {
@@ -616,10 +451,7 @@ void ZELVisRasterizer::SetUpRun(TriangleRun& run) {
       SetUpTriangle(triangles[i], queued, run);
     }
   } catch (const std::bad_alloc&) {
-    // Without room for its bands the run draws nothing.
-    for (std::vector<ScreenTriangle>& band : run.Bands) {
-      band.clear();
-    }
+    run.Bins.Clear(); // without room for its bins the run draws nothing
   }
 }
 
@@ -633,98 +465,221 @@ void ZELVisRasterizer::SetUpTriangle(const ZELVisTriangle& triangle, const Queue
   const TransformedVertex(&vertices)[3] = {Vertices[queued.FirstVertex + triangle[0]],
                                            Vertices[queued.FirstVertex + triangle[1]],
                                            Vertices[queued.FirstVertex + triangle[2]]};
-  // 1. Culled when wholly outside one plane.
+  // Culled when wholly outside one plane, or when it is a face of a solid
+  // seen from outside that turns away from the eye: the solid's other faces
+  // hide it. Otherwise lit just before it is set up: a face without area
+  // draws nothing.
   if ((vertices[0].Outside & vertices[1].Outside & vertices[2].Outside) != 0) {
     return;
   }
-  // 2. Left out when it is a face of a solid seen from outside that turns
-  //    away from the eye: the solid's other faces hide it. Otherwise shaded
-  //    just before it is drawn: a face without area draws nothing.
-  const auto hidden = [&] {
-    return queued.SeenFromOutside &&
-           FacesAway(vertices[0].Camera, vertices[1].Camera, vertices[2].Camera, queued.Inside);
-  };
-  std::uint32_t packed = 0;
-  const auto shade = [&] {
-    return ShadeFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], queued.Color,
-                     packed);
-  };
-  // 3. Inside every plane: straight to the screen, unless it covers no
-  //    pixel centre, which far and small triangles often do.
-  if ((vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0) {
-    ++run.Drawn;
-    PixelBox box;
-    if (!hidden() &&
-        FindPixelBox(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box) && shade()) {
-      AddToBands(vertices[0].Screen, vertices[1].Screen, vertices[2].Screen, box, packed, run);
-    }
+  const bool inside = (vertices[0].Outside | vertices[1].Outside | vertices[2].Outside) == 0;
+  run.Drawn += inside ? 1 : 0;
+  if (queued.SeenFromOutside &&
+      FacesAway(vertices[0].Camera, vertices[1].Camera, vertices[2].Camera, queued.Inside)) {
+    ++run.Culled;
     return;
   }
-  if (!hidden() && shade()) {
-    SetUpClipped(vertices, packed, run);
+  // A triangle inside every plane is set up first: most small ones cover no
+  // pixel and need no light.
+  Face face;
+  std::optional<ZELVisTriangleShading> shading; // made for a shaded mesh only
+  if (inside) {
+    const ScreenPoint corners[3] = {vertices[0].Screen, vertices[1].Screen, vertices[2].Screen};
+    if (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && TurnsAway(corners)) {
+      ++run.Culled;
+      return;
+    }
+    ZELVisScreenTriangle screen;
+    if (screen.SetUp(corners, Width, Height, SampleReach()) &&
+        MakeFace(queued, triangle, face, shading, run)) {
+      constexpr double weights[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+      Bin(screen, corners, weights, face, run);
+    }
+  } else if (MakeFace(queued, triangle, face, shading, run)) {
+    SetUpClipped(vertices, face, run);
   }
 }
 
-void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed,
+bool ZELVisRasterizer::MakeFace(const QueuedMesh& queued, const ZELVisTriangle& triangle,
+                                Face& face, std::optional<ZELVisTriangleShading>& shading,
+                                TriangleRun& run) const {
+  // Lit, or left out as a back face (or for want of an area); then its flat
+  // colour or its shading.
+  const std::vector<ZELMathPoint>& points = queued.Mesh->GetVertices();
+  double intensity = 0.0;
+  double facing = 1.0;
+  if (!LightFace(points[triangle[0]], points[triangle[1]], points[triangle[2]], intensity,
+                 facing)) {
+    return false;
+  }
+  if (queued.Culling == ZELVisMesh::FaceCulling::BackFaces && facing < 0.0) {
+    ++run.Culled;
+    return false;
+  }
+  if (queued.Shaded) {
+    ZELVisTriangleShading::Corners corners;
+    ShadeCorners(queued, triangle, intensity, facing, corners);
+    shading.emplace().SetCorners(corners);
+    face.Shading = &*shading;
+  } else {
+    const ZELVisColor& color = queued.Color;
+    face.Packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
+                       ToByte(color.Blue * intensity));
+  }
+  return true;
+}
+
+void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle,
+                                    double intensity, double facing,
+                                    ZELVisTriangleShading::Corners& corners) const {
+  // The colour rule of ZELVisMaterial in linear light, the normals turned
+  // to the side the eye sees.
+  const ZELVisMesh& mesh = *queued.Mesh;
+  const ZELVisMaterial& material = mesh.GetMaterial();
+  const ZELVisLinearColor base = mesh.GetBaseColor();
+  const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+  const bool textured = material.GetTexture() != nullptr && mesh.HasTextureCoordinates();
+  corners.HasNormals = mesh.HasNormals();
+  corners.Texture = textured ? material.GetTexture() : nullptr;
+  corners.Sampler = material.GetSampler();
+  corners.Alpha = material.GetAlphaMode();
+  corners.AlphaCutoff = material.GetAlphaCutoff();
+  corners.ToLight[0] = static_cast<float>(ToLight.GetX());
+  corners.ToLight[1] = static_cast<float>(ToLight.GetY());
+  corners.ToLight[2] = static_cast<float>(ToLight.GetZ());
+  corners.Ambient = static_cast<float>(Ambient);
+  corners.Diffuse = static_cast<float>(Diffuse);
+  corners.FaceIntensity = static_cast<float>(intensity);
+  for (int k = 0; k < 3; ++k) {
+    const unsigned int vertex = triangle[static_cast<std::size_t>(k)];
+    corners.Colors[k] =
+        mesh.HasVertexColors() ? base * srgb.ToLinear(mesh.GetVertexColors()[vertex]) : base;
+    if (corners.HasNormals) {
+      const ZELMathDirectionf& normal = mesh.GetNormals()[vertex];
+      const auto turn = static_cast<float>(facing);
+      corners.Normals[k][0] = normal.GetX() * turn;
+      corners.Normals[k][1] = normal.GetY() * turn;
+      corners.Normals[k][2] = normal.GetZ() * turn;
+    }
+    if (textured) {
+      corners.U[k] = mesh.GetTextureCoordinates()[vertex].GetX();
+      corners.V[k] = mesh.GetTextureCoordinates()[vertex].GetY();
+    }
+  }
+}
+
+void ZELVisRasterizer::SetUpClipped(const TransformedVertex (&corners)[3], const Face& face,
                                     TriangleRun& run) {
   // Cut to the planes, then projected; the convex polygon that is left is
   // drawn as a fan.
   const CameraPoint triangle[3] = {corners[0].Camera, corners[1].Camera, corners[2].Camera};
-  CameraPoint polygon[MaxClippedPoints];
+  ZELVisClipper::Polygon polygon;
   bool clipped = false;
-  const int count = ClipToFrustum(triangle, polygon, clipped);
+  const int count = Clipper.Clip(triangle, polygon, clipped);
   if (count < 3) {
     return;
   }
   ++run.Drawn;
   run.Clipped += clipped ? 1 : 0;
-  ScreenPoint screen[MaxClippedPoints];
+  ScreenPoint screen[ZELVisClipper::MaxPoints];
   for (int i = 0; i < count; ++i) {
-    screen[i] = Project(polygon[i]);
+    screen[i] = Project(polygon[i].Point);
   }
+  const auto weights = [&](int i) -> const double(&)[3] { return polygon[i].Weights; };
   for (int i = 1; i + 1 < count; ++i) {
-    PixelBox box;
-    if (FindPixelBox(screen[0], screen[i], screen[i + 1], box)) {
-      AddToBands(screen[0], screen[i], screen[i + 1], box, packed, run);
+    const double fan[3][3] = {{weights(0)[0], weights(0)[1], weights(0)[2]},
+                              {weights(i)[0], weights(i)[1], weights(i)[2]},
+                              {weights(i + 1)[0], weights(i + 1)[1], weights(i + 1)[2]}};
+    AddToBins({screen[0], screen[i], screen[i + 1]}, fan, face, run);
+  }
+}
+
+void ZELVisRasterizer::AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3],
+                                 const Face& face, TriangleRun& run) const {
+  ZELVisScreenTriangle triangle;
+  if (triangle.SetUp(corners, Width, Height, SampleReach())) {
+    Bin(triangle, corners, weights, face, run);
+  }
+}
+
+void ZELVisRasterizer::Bin(ZELVisScreenTriangle& triangle, const ScreenPoint (&corners)[3],
+                           const double (&weights)[3][3], const Face& face,
+                           TriangleRun& run) const {
+  triangle.Packed = face.Packed;
+  if (face.Shading == nullptr) {
+    run.Bins.Add(triangle, nullptr);
+    return;
+  }
+  ZELVisTriangleShading shading = *face.Shading;
+  shading.SetPlanes(triangle, weights,
+                    {corners[0].InverseDepth, corners[1].InverseDepth, corners[2].InverseDepth});
+  run.Bins.Add(triangle, &shading);
+}
+
+void ZELVisRasterizer::DrawTiles(std::size_t workers) {
+  // Each worker takes the next tile left until none is. Without memory for
+  // their copies, they draw in the buffers, without anti-aliasing.
+  const bool prepared = PrepareWorkers(workers, Antialias == ZELVisAntialias::Multisample);
+  const bool sampled = prepared && Antialias == ZELVisAntialias::Multisample;
+  const std::size_t tiles = std::size_t{TileColumns} * TileRows;
+  NextTile.store(0, std::memory_order_relaxed);
+  InParts(workers, workers > 1, [&](std::size_t worker) {
+    for (;;) {
+      const std::size_t tile = NextTile.fetch_add(1, std::memory_order_relaxed);
+      if (tile >= tiles) {
+        return;
+      }
+      DrawTile(tile, prepared ? &Workers[worker] : nullptr, sampled);
     }
-  }
+  });
 }
 
-void ZELVisRasterizer::AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
-                                  const PixelBox& box, std::uint32_t packed,
-                                  TriangleRun& run) const {
-  const ScreenTriangle triangle{{a, b, c}, box, packed};
-  for (unsigned int band = box.FirstY / BandRows; band <= box.LastY / BandRows; ++band) {
-    run.Bands[band].push_back(triangle);
-  }
-}
-
-void ZELVisRasterizer::DrawBand(unsigned int band) {
-  // The background, then the runs in drawing order, each triangle cut to
-  // the band's rows.
-  const unsigned int firstRow = band * BandRows;
-  const unsigned int lastRow = std::min(Height, firstRow + BandRows) - 1;
+void ZELVisRasterizer::DrawTile(std::size_t tile, TileWorker* worker, bool sampled) {
+  // The background (or what the buffers hold), then the runs in drawing
+  // order, each triangle cut to the tile: the opaque ones, then the blended
+  // ones over them.
+  const auto column = static_cast<unsigned int>(tile % TileColumns);
+  const auto row = static_cast<unsigned int>(tile / TileColumns);
+  const ZELVisTileRasterizer::Tile area{column * TileWidth, row * TileHeight,
+                                        std::min(Width, (column + 1) * TileWidth),
+                                        std::min(Height, (row + 1) * TileHeight)};
+  const ZELVisTileRasterizer::Target buffers =
+      ZELVisTileRasterizer::InBuffers(Color, InverseDepth, area);
+  const ZELVisTileRasterizer::Target target =
+      worker != nullptr
+          ? ZELVisTileRasterizer::Target{worker->Color.data(), worker->Depth.data(), TileWidth}
+          : buffers;
   if (ClearPending) {
-    ClearRows(firstRow, lastRow);
+    ClearArea(target, area);
+  } else if (worker != nullptr) {
+    CopyPixels(buffers, target, area.Right - area.Left, area.Bottom - area.Top);
   }
-  for (std::size_t run = 0; run < RunCount; ++run) {
-    for (const ScreenTriangle& triangle : Runs[run].Bands[band]) {
-      RasterizeTriangle(triangle, std::max(firstRow, triangle.Box.FirstY),
-                        std::min(lastRow, triangle.Box.LastY));
+  ZELVisTileSamples* samples = sampled ? &worker->Samples : nullptr;
+  if (samples != nullptr) {
+    samples->Begin(area.Left, area.Top);
+  }
+  ZELVisTileRasterizer rasterizer(target, area, samples);
+  for (const ZELVisTileBins::Pass pass :
+       {ZELVisTileBins::Pass::Opaque, ZELVisTileBins::Pass::Blend}) {
+    for (std::size_t run = 0; run < RunCount; ++run) {
+      const ZELVisTileBins& bins = Runs[run].Bins;
+      for (const std::uint32_t index : bins.GetBin(pass, tile)) {
+        rasterizer.Draw(bins.GetTriangle(index), bins.GetShading(index));
+      }
     }
+  }
+  if (samples != nullptr) {
+    samples->Resolve(target.Color, target.Depth, target.Stride);
+  }
+  if (worker != nullptr) {
+    StreamPixels(target, buffers, area.Right - area.Left, area.Bottom - area.Top,
+                 std::size_t{Width} * Height >= MinPixelsToStream);
   }
 }
 
 ZELVisRasterizer::CameraPoint ZELVisRasterizer::ToCamera(const ZELMathPoint& point) const {
   const ZELMathVector d = ZELMathVector::Between(Eye, point);
   return {Dot(d, Right), Dot(d, Up), Dot(d, Forward)};
-}
-
-double ZELVisRasterizer::PlaneDistance(int plane, const CameraPoint& p) const {
-  // No product with a zero slope, so that a point far out gets an infinite
-  // distance, never a NaN.
-  const ClipPlane& q = Planes[plane];
-  return q.Sign * (p.*q.Axis) + (q.Slope != 0.0 ? q.Slope * p.Depth : q.Offset);
 }
 
 bool ZELVisRasterizer::FacesAway(const CameraPoint& a, const CameraPoint& b, const CameraPoint& c,
@@ -752,127 +707,27 @@ bool ZELVisRasterizer::FacesAway(const CameraPoint& a, const CameraPoint& b, con
          solid * solid > tolerance * (wx * wx + wy * wy + wz * wz);
 }
 
-unsigned int ZELVisRasterizer::OutsidePlanes(const CameraPoint& p) const {
-  unsigned int outside = 0;
-  for (int plane = 0; plane < ClipPlaneCount; ++plane) {
-    outside |= PlaneDistance(plane, p) < 0.0 ? 1U << plane : 0U;
-  }
-  return outside;
-}
-
-int ZELVisRasterizer::ClipToFrustum(const CameraPoint (&triangle)[3],
-                                    CameraPoint (&polygon)[MaxClippedPoints], bool& clipped) const {
-  // Most triangles lie wholly inside every plane, or wholly outside one: they
-  // need no cutting.
-  const unsigned int outside[3] = {OutsidePlanes(triangle[0]), OutsidePlanes(triangle[1]),
-                                   OutsidePlanes(triangle[2])};
-  std::copy(std::begin(triangle), std::end(triangle), polygon);
-  if ((outside[0] & outside[1] & outside[2]) != 0) {
-    clipped = true;
-    return 0;
-  }
-  if ((outside[0] | outside[1] | outside[2]) == 0) {
-    return 3;
-  }
-  // Sutherland-Hodgman: cut the polygon by each plane in turn.
-  int count = 3;
-  for (int plane = 0; plane < ClipPlaneCount && count >= 3; ++plane) {
-    count = ClipByPlane(plane, polygon, count, clipped);
-  }
-  return count;
-}
-
-int ZELVisRasterizer::ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
-                                  bool& clipped) const {
-  // A point is kept where its distance is >= 0; an edge that crosses the
-  // plane gets the point where it does.
-  CameraPoint kept[MaxClippedPoints];
-  int keptCount = 0;
-  for (int i = 0; i < count; ++i) {
-    const CameraPoint& p = polygon[i];
-    const CameraPoint& q = polygon[(i + 1) % count];
-    const double dp = PlaneDistance(plane, p);
-    const double dq = PlaneDistance(plane, q);
-    if (dp >= 0.0) {
-      kept[keptCount++] = p;
-    }
-    if ((dp >= 0.0) != (dq >= 0.0)) {
-      const double t = dp / (dp - dq);
-      kept[keptCount++] = {p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t,
-                           p.Depth + (q.Depth - p.Depth) * t};
-    }
-    clipped = clipped || dp < 0.0;
-  }
-  std::copy(kept, kept + keptCount, polygon);
-  return keptCount;
-}
-
 ZELVisRasterizer::ScreenPoint ZELVisRasterizer::Project(const CameraPoint& point) const {
   const double invDepth = 1.0 / point.Depth;
   const double ndcX = point.X * invDepth * InverseTanHalfX; // -1 at the left edge, +1 at the right
   const double ndcY = point.Y * invDepth * InverseTanHalfY; // -1 at the bottom, +1 at the top
-  return {(ndcX + 1.0) * 0.5 * Width, (1.0 - ndcY) * 0.5 * Height, invDepth};
+  return {(ndcX + 1.0) * 0.5 * PictureWidth - PictureLeft,
+          (1.0 - ndcY) * 0.5 * PictureHeight - PictureTop, invDepth};
 }
 
-bool ZELVisRasterizer::ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b,
-                                 const ZELMathPoint& c, const ZELVisColor& color,
-                                 std::uint32_t& packed) const {
+bool ZELVisRasterizer::LightFace(const ZELMathPoint& a, const ZELMathPoint& b,
+                                 const ZELMathPoint& c, double& intensity, double& facing) const {
   const ZELMathVector normal = Cross(ZELMathVector::Between(a, b), ZELMathVector::Between(a, c));
   const double length = normal.GetLength();
   if (!(length > 1e-12) || !std::isfinite(length)) {
     return false;
   }
   // Two-sided: the normal of the side that faces the camera.
-  const double facing = Dot(normal, ZELMathVector::Between(a, Eye)) < 0.0 ? -1.0 : 1.0;
+  facing = Dot(normal, ZELMathVector::Between(a, Eye)) < 0.0 ? -1.0 : 1.0;
   // Cosine of the light's incidence.
   const double lambert = std::max(0.0, facing * Dot(normal, ToLight) / length);
-  const double intensity = std::min(1.0, Ambient + Diffuse * lambert);
-  packed = Pack(ToByte(color.Red * intensity), ToByte(color.Green * intensity),
-                ToByte(color.Blue * intensity));
+  intensity = std::min(1.0, Ambient + Diffuse * lambert);
   return true;
-}
-
-bool ZELVisRasterizer::FindPixelBox(const ScreenPoint& a, const ScreenPoint& b,
-                                    const ScreenPoint& c, PixelBox& box) const {
-  const double minX = std::min(a.X, std::min(b.X, c.X));
-  const double maxX = std::max(a.X, std::max(b.X, c.X));
-  const double minY = std::min(a.Y, std::min(b.Y, c.Y));
-  const double maxY = std::max(a.Y, std::max(b.Y, c.Y));
-  // Pixel centres sit at i + 0.5. Clamped to the screen first, so that the
-  // conversions to integers below are exact floors and ceilings.
-  const double width = Width;
-  const double height = Height;
-  const double left = std::clamp(minX - 0.5, -1.0, width);
-  const double right = std::clamp(maxX - 0.5, -1.0, width);
-  const double top = std::clamp(minY - 0.5, -1.0, height);
-  const double bottom = std::clamp(maxY - 0.5, -1.0, height);
-  if (!(left <= right && top <= bottom)) {
-    return false; // also for coordinates that are not numbers
-  }
-  const double firstX = std::max(0.0, CeilOf(left));
-  const double lastX = std::min(width - 1.0, FloorOf(right));
-  const double firstY = std::max(0.0, CeilOf(top));
-  const double lastY = std::min(height - 1.0, FloorOf(bottom));
-  if (firstX > lastX || firstY > lastY) {
-    return false;
-  }
-  box = {static_cast<unsigned int>(firstX), static_cast<unsigned int>(lastX),
-         static_cast<unsigned int>(firstY), static_cast<unsigned int>(lastY)};
-  return true;
-}
-
-void ZELVisRasterizer::RasterizeTriangle(const ScreenTriangle& triangle, unsigned int firstRow,
-                                         unsigned int lastRow) {
-  EdgeSet edges;
-  if (!SetUpEdges(triangle.Corners[0], triangle.Corners[1], triangle.Corners[2], edges)) {
-    return;
-  }
-  for (unsigned int y = firstRow; y <= lastRow; ++y) {
-    Span span;
-    if (FindSpan(edges, triangle.Box.FirstX, triangle.Box.LastX, y, span)) {
-      FillSpan(span, edges.DepthX, triangle.Packed, Color.Row(y), InverseDepth.Row(y));
-    }
-  }
 }
 
 void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const {
@@ -881,54 +736,6 @@ void ZELVisRasterizer::GetPixel(unsigned int x, unsigned int y, std::uint8_t rgb
     return;
   }
   Unpack(Color.Row(y)[x], rgba);
-}
-
-void ZELVisRasterizer::SmoothEdges() {
-  if (Width < 3 || Height < 2) {
-    return;
-  }
-  // Rows are smoothed top to bottom, so the rows below are still as drawn.
-  // Kept aside: the drawn colours of the row above and of this row, the
-  // brightness of the rows above, here and below, each with a place on
-  // either side for the stand-ins at its ends, and this row's edge marks.
-  const std::size_t stride = std::size_t{Width} + 2;
-  try {
-    SmoothColours.resize(stride * 2);
-    SmoothLights.resize(stride * 3);
-    SmoothMarks.resize(Width);
-  } catch (const std::bad_alloc&) {
-    return; // left as drawn
-  }
-  SmoothRows rows{SmoothColours.data() + 1, SmoothColours.data() + stride + 1,
-                  SmoothLights.data() + 1, SmoothLights.data() + stride + 1,
-                  SmoothLights.data() + stride * 2 + 1};
-  BrightnessWithEnds(Color.Row(0), Width, rows.Light);
-  for (unsigned int y = 0; y < Height; ++y) {
-    SmoothRow(y, rows);
-    // The kept rows move up by one.
-    std::swap(rows.AboveColours, rows.DrawnColours);
-    std::uint16_t* oldAbove = rows.AboveLight;
-    rows.AboveLight = rows.Light;
-    rows.Light = rows.BelowLight;
-    rows.BelowLight = oldAbove;
-  }
-}
-
-void ZELVisRasterizer::SmoothRow(unsigned int y, const SmoothRows& rows) {
-  // Marked from the brightness, blended from the drawn colours; at the top
-  // and bottom a row stands in for the one missing.
-  std::uint32_t* row = Color.Row(y);
-  const bool hasBelow = y + 1 < Height;
-  CopyWithEnds(row, Width, rows.DrawnColours);
-  if (hasBelow) {
-    BrightnessWithEnds(Color.Row(y + 1), Width, rows.BelowLight);
-  }
-  if (!MarkEdges(rows.Light, y > 0 ? rows.AboveLight : rows.Light,
-                 hasBelow ? rows.BelowLight : rows.Light, Width, SmoothMarks.data())) {
-    return;
-  }
-  BlendEdges(rows.DrawnColours, y > 0 ? rows.AboveColours : rows.DrawnColours,
-             hasBelow ? Color.Row(y + 1) : rows.DrawnColours, SmoothMarks.data(), Width, row);
 }
 
 HRESULT ZELVisRasterizer::CopyTo(ZELPixelImage& image, unsigned int x, unsigned int y,
@@ -961,7 +768,7 @@ void ZELVisRasterizer::CopyRowsTo(std::uint8_t* pixels, std::size_t stride,
   // The colour buffer holds RGBA bytes in memory order: rows copy as they
   // are, in parts on the render pool for a large picture.
   InParts((area.Rows + CopyRows - 1) / CopyRows,
-          std::size_t{area.Rows} * area.Columns >= MinPixelsForBands, [&](std::size_t part) {
+          std::size_t{area.Rows} * area.Columns >= MinPixelsForPool, [&](std::size_t part) {
             const auto first = static_cast<unsigned int>(part * CopyRows);
             for (unsigned int row = first; row < std::min(area.Rows, first + CopyRows); ++row) {
               std::memcpy(pixels + (area.Y + row) * stride + std::size_t{area.X} * 4,

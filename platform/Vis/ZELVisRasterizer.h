@@ -2,28 +2,28 @@
 // The software renderer behind every picture of the Vis framework. It owns a
 // colour buffer (RGBA bytes, rows top to bottom), an inverse-depth buffer and
 // the camera and light of the current drawing; nothing is shared between two
-// rasterizers.
-//
-// Each triangle goes through small steps: to camera space, clipping against
-// the near plane and a guard band around the view (so that triangles reaching
-// behind the camera are cut, not flipped), projection, flat Lambert shading
-// (one directional light plus ambient, two-sided) and rasterization with edge
-// functions, row by row within the triangle's screen-clamped bounding box,
-// with a depth test (nearer wins; an equal depth keeps what was drawn first).
-// The output depends only on the inputs.
+// rasterizers. The output depends only on the inputs, never on the number
+// of threads that drew it.
 //
 // A drawing runs in three passes, each split into parts that the render
 // pool (ZELVisRenderPool) shares among its threads: the vertices of every
-// mesh to camera and screen, once each; the triangles set up, shaded and
-// sorted into bands of rows, in drawing order; and the bands drawn, each
-// holding its own rows. Every pixel sees its triangles in the order of one
-// thread's drawing, so the picture does not depend on the thread count. The
-// buffers stay allocated while the size stays the same.
+// mesh to camera space and the screen, once each; the triangles culled
+// (faces turned away, of convex solids and closed meshes seen from outside
+// and of one-sided meshes), clipped (ZELVisClipper), lit (one directional
+// light plus ambient, two-sided: flat for a plain mesh, per pixel by
+// ZELVisTriangleShading for one with attributes) and set up once each,
+// snapped to a sub-pixel grid with integer edge functions
+// (ZELVisScreenTriangle), then put in the bins of the tiles they touch
+// (ZELVisTileBins); and the tiles drawn, each by one thread in a copy that
+// stays in its cache, opaque triangles in drawing order and then blended
+// ones (ZELVisTileRasterizer), its anti-aliasing samples resolved at its
+// end (ZELVisTileSamples). The buffers stay allocated while the size stays
+// the same.
 //
 //   ZELVisRasterizer rasterizer;
 //   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
 //     rasterizer.SetViewpoint(viewpoint);
-//     rasterizer.DrawScene(scene, false, 1.0F, ZELVisHighlight::Shown);
+//     rasterizer.DrawScene(scene, ZELVisBackground::Gradient, 1.0F, ZELVisHighlight::Shown);
 //     rasterizer.CopyTo(*image, 0, 0, 1);
 //   }
 
@@ -40,12 +40,27 @@
 
 #include "Image/Forward.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "Vis/ZELVisClipper.h"
+#include "Vis/ZELVisScreenTriangle.h"
+#include "Vis/ZELVisTileBins.h"
+#include "Vis/ZELVisTileRasterizer.h"
+#include "Vis/ZELVisTileSamples.h"
+#include "Vis/ZELVisTriangleShading.h"
 
 // Whether a drawing shows the selection highlight of highlighted meshes.
 enum class ZELVisHighlight { Shown, Hidden };
+// Whether a scene's background runs from its top colour to its bottom one,
+// or is its top colour alone.
+enum class ZELVisBackground { Gradient, Plain };
+// Whether the edges of a drawing are anti-aliased: multisampled, each pixel
+// that an edge crosses the mean of ZELVisTileSamples::SampleCount samples.
+enum class ZELVisAntialias { Off, Multisample };
 
 class ZEL_PLATFORM_EXPORT ZELVisRasterizer {
 public:
@@ -56,21 +71,36 @@ public:
   static constexpr ZELVisColor NoSceneBackground{128, 128, 128};
   // The colour in which a highlighted (selected) mesh is shaded.
   static constexpr ZELVisColor HighlightColor{255, 160, 0};
+  // The largest side of a picture: the sub-pixel grid's edge functions
+  // stay within 64 bits.
+  static constexpr unsigned int MaxSide = 1U << 16;
 
   ZELVisRasterizer() = default;
   ZELVisRasterizer(const ZELVisRasterizer&) = delete;
   ZELVisRasterizer& operator=(const ZELVisRasterizer&) = delete;
 
-  // Makes the buffers width x height: E_INVALIDARG for a zero side,
-  // E_OUTOFMEMORY when they cannot be had (the rasterizer is then 0 x 0).
+  // Makes the buffers width x height, the whole picture: E_INVALIDARG for a
+  // zero side or one above MaxSide, E_OUTOFMEMORY when they cannot be had
+  // (the rasterizer is then 0 x 0).
   HRESULT Resize(unsigned int width, unsigned int height);
   [[nodiscard]] unsigned int GetWidth() const { return Width; }
   [[nodiscard]] unsigned int GetHeight() const { return Height; }
+  // Makes the buffers hold the part from (left, top) of a picture of
+  // width x height (a poster drawn piece by piece: the pieces fit together
+  // exactly); a part reaching beyond the picture, or a picture above
+  // MaxSide, is refused with E_INVALIDARG. Set before the viewpoint, whose
+  // aspect ratio is the picture's; Resize makes the buffers the whole
+  // picture again.
+  HRESULT SetPictureArea(unsigned int width, unsigned int height, unsigned int left,
+                         unsigned int top);
 
-  // The camera for the next meshes; the aspect ratio is the buffers' one.
+  // The camera for the next meshes; the aspect ratio is the picture's.
   void SetViewpoint(const ZEL3DViewpoint& viewpoint);
   // `travel` is the direction in which the light goes; ambient in 0-1.
   void SetLight(const ZELMathDirection& travel, float ambient, float intensity);
+  // Anti-aliasing of the next drawings; Off until set.
+  void SetAntialias(ZELVisAntialias antialias) { Antialias = antialias; }
+  [[nodiscard]] ZELVisAntialias GetAntialias() const { return Antialias; }
 
   // Fills the colour buffer with a vertical gradient and resets the depth.
   void ClearBackground(const ZELVisColor& top, const ZELVisColor& bottom);
@@ -78,13 +108,9 @@ public:
   // Background, light and every mesh of `scene`, highlighted meshes in
   // HighlightColor when `highlight` is Shown; null draws the plain
   // NoSceneBackground.
-  void DrawScene(const ZELVisScene* scene, bool plainBackground, float lightIntensity,
+  void DrawScene(const ZELVisScene* scene, ZELVisBackground background, float lightIntensity,
                  ZELVisHighlight highlight);
 
-  // Softens the steps along the edges of what was drawn: each pixel that
-  // differs clearly from one of its four neighbours becomes a weighted mean
-  // of itself and them. Flat areas and gentle gradients stay exactly as drawn.
-  void SmoothEdges();
   // RGBA of one pixel; transparent black outside.
   void GetPixel(unsigned int x, unsigned int y, std::uint8_t rgba[4]) const;
   // Writes the colour buffer into `image` with its top left at (x, y), each
@@ -99,36 +125,18 @@ public:
   // clipping step had to cut, since the last Resize.
   [[nodiscard]] std::uint64_t GetDrawnTriangleCount() const { return DrawnTriangles; }
   [[nodiscard]] std::uint64_t GetClippedTriangleCount() const { return ClippedTriangles; }
+  // Triangles left out as faces turned away from the eye (of convex solids
+  // and closed meshes seen from outside, and of one-sided meshes), since
+  // the last Resize.
+  [[nodiscard]] std::uint64_t GetCulledTriangleCount() const { return CulledTriangles; }
 
 private:
-  struct CameraPoint {
-    double X;     // right
-    double Y;     // up
-    double Depth; // along the sight
-  };
-  struct ScreenPoint {
-    double X;            // pixels from the left edge
-    double Y;            // pixels from the top edge
-    double InverseDepth; // 1 / depth, affine across the screen
-  };
+  using CameraPoint = ZELVisClipper::CameraPoint;
+  using ScreenPoint = ZELVisScreenTriangle::Corner;
   struct TransformedVertex {
     CameraPoint Camera;
     unsigned int Outside; // one bit per clip plane the point lies outside of
     ScreenPoint Screen;   // set when Outside is 0
-  };
-  // The pixels whose centres lie in a triangle's bounding box, clamped to the
-  // screen.
-  struct PixelBox {
-    unsigned int FirstX;
-    unsigned int LastX;
-    unsigned int FirstY;
-    unsigned int LastY;
-  };
-  // A triangle ready for the rows of a band.
-  struct ScreenTriangle {
-    ScreenPoint Corners[3];
-    PixelBox Box;
-    std::uint32_t Packed; // its colour
   };
   // A mesh of the drawing under way, its vertices from FirstVertex on in
   // Vertices.
@@ -136,89 +144,97 @@ private:
     const ZELVisMesh* Mesh;
     ZELVisColor Color;
     std::size_t FirstVertex;
+    // Shaded from its attributes and material (ZELVisTriangleShading), not
+    // in its flat colour.
+    bool Shaded = false;
     // A convex solid seen from outside: its faces turned away from the eye
-    // are left out, told by a point inside it (FindSolidsSeenFromOutside).
+    // are left out, told by a point inside it (ChooseCulling).
     bool SeenFromOutside = false;
     CameraPoint Inside{0.0, 0.0, 0.0};
+    // Any other mesh: its back faces left out when the mesh says so.
+    ZELVisMesh::FaceCulling Culling = ZELVisMesh::FaceCulling::None;
+  };
+  // A triangle about to be set up: its flat colour, or its shading.
+  struct Face {
+    std::uint32_t Packed = 0;
+    const ZELVisTriangleShading* Shading = nullptr;
   };
   // Triangles first to first + count - 1 of one queued mesh, set up into
-  // one list per band.
+  // bins of their own.
   struct TriangleRun {
     std::size_t MeshIndex = 0;
     std::size_t First = 0;
     std::size_t Count = 0;
-    std::vector<std::vector<ScreenTriangle>> Bands;
+    ZELVisTileBins Bins;
     std::uint64_t Drawn = 0;
     std::uint64_t Clipped = 0;
+    std::uint64_t Culled = 0;
   };
-  // A clip plane, serving both the test of which side a point lies on and
-  // the distance at which an edge is cut: the signed distance is Sign *
-  // Axis + Slope * Depth, or Sign * Axis + Offset without slope,
-  // non-negative inside.
-  struct ClipPlane {
-    double CameraPoint::*Axis;
-    double Sign;
-    double Slope;
-    double Offset;
-  };
-  static constexpr int ClipPlaneCount = 5;         // near, left, right, bottom, top
-  static constexpr unsigned int NearPlaneBit = 1U; // of TransformedVertex::Outside
-  static constexpr int MaxClippedPoints = 10;      // 3 points, at most one more per clip plane
 
   [[nodiscard]] CameraPoint ToCamera(const ZELMathPoint& point) const;
-  // Cuts the triangle to the near plane and the guard band; returns the number
-  // of points of the resulting convex polygon (0 when nothing is left).
-  int ClipToFrustum(const CameraPoint (&triangle)[3], CameraPoint (&polygon)[MaxClippedPoints],
-                    bool& clipped) const;
-  // Cuts the convex polygon of `count` points by one plane; returns the
-  // number of points left.
-  int ClipByPlane(int plane, CameraPoint (&polygon)[MaxClippedPoints], int count,
-                  bool& clipped) const;
-  [[nodiscard]] double PlaneDistance(int plane, const CameraPoint& point) const;
   // True when the eye, at the camera's origin, lies clearly on the same side
   // of the plane through a, b and c as `inside`, a point inside the solid.
   [[nodiscard]] static bool FacesAway(const CameraPoint& a, const CameraPoint& b,
                                       const CameraPoint& c, const CameraPoint& inside);
-  [[nodiscard]] unsigned int OutsidePlanes(const CameraPoint& point) const;
   [[nodiscard]] ScreenPoint Project(const CameraPoint& point) const;
-  // false when the box holds no pixel.
-  bool FindPixelBox(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
-                    PixelBox& box) const;
-  // The packed RGBA of a flat-shaded face; false for a degenerate face.
-  bool ShadeFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
-                 const ZELVisColor& color, std::uint32_t& packed) const;
+  // The light on a face (ambient plus diffuse, at most 1) and which of its
+  // sides faces the eye (1: the side (b - a) x (c - a) points to, else
+  // -1); false for a degenerate face.
+  bool LightFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
+                 double& intensity, double& facing) const;
+  // What the corners of `triangle` carry, for a shaded mesh.
+  void ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle, double intensity,
+                    double facing, ZELVisTriangleShading::Corners& corners) const;
 
   // The drawing's passes: meshes queued, then drawn together.
   void QueueMesh(const ZELVisMesh& mesh, const ZELVisColor& color);
   void DrawQueued();
   bool PrepareRuns();
-  // BandCount, BandRows, RunSize and VertexPartSize for the queued meshes.
+  // A drawing thread's copy of the tile it draws, which stays in its cache,
+  // and its anti-aliasing samples.
+  struct TileWorker {
+    std::vector<std::uint32_t> Color;
+    std::vector<float> Depth;
+    ZELVisTileSamples Samples;
+    bool Sampled = false; // Samples allocated
+  };
+  // Room for `count` workers, with samples when `sampled`; false without it.
+  bool PrepareWorkers(std::size_t count, bool sampled);
+  // Whether the drawing's passes go to the render pool, and the sizes of
+  // their parts, for the queued meshes.
   void ChooseParts();
   // part(0) to part(count - 1): on the render pool when `shared`, else in
   // turn on this thread.
   template <typename Part> static void InParts(std::size_t count, bool shared, const Part& part);
-  // The background gradient from ClearTop to ClearBottom on the rows, and
-  // their depth reset.
-  void ClearRows(unsigned int firstRow, unsigned int lastRow);
+  // The background gradient from ClearTop to ClearBottom on the pixels of
+  // `area` at `target`, and their depth reset.
+  void ClearArea(const ZELVisTileRasterizer::Target& target,
+                 const ZELVisTileRasterizer::Tile& area) const;
   void TransformVertices(std::size_t first, std::size_t count);
-  void FindSolidsSeenFromOutside();
+  // Which faces of each queued mesh may be left out.
+  void ChooseCulling();
   void SetUpRun(TriangleRun& run);
   void SetUpTriangle(const ZELVisTriangle& triangle, const QueuedMesh& queued, TriangleRun& run);
-  void SetUpClipped(const TransformedVertex (&corners)[3], std::uint32_t packed, TriangleRun& run);
-  void AddToBands(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
-                  const PixelBox& box, std::uint32_t packed, TriangleRun& run) const;
-  void DrawBand(unsigned int band);
-  // The rows that SmoothEdges keeps aside, in SmoothColours and SmoothLights.
-  struct SmoothRows {
-    std::uint32_t* AboveColours;
-    std::uint32_t* DrawnColours;
-    std::uint16_t* AboveLight;
-    std::uint16_t* Light;
-    std::uint16_t* BelowLight;
-  };
-  // Smooths row y; `rows` holds the brightness of rows y - 1 and y and the
-  // drawn colours of row y - 1.
-  void SmoothRow(unsigned int y, const SmoothRows& rows);
+  void SetUpClipped(const TransformedVertex (&corners)[3], const Face& face, TriangleRun& run);
+  // Its flat colour or its shading; false when it is left out.
+  bool MakeFace(const QueuedMesh& queued, const ZELVisTriangle& triangle, Face& face,
+                std::optional<ZELVisTriangleShading>& shading, TriangleRun& run) const;
+  // Sets up the screen triangle whose corners have `weights` of the mesh
+  // triangle's corners, and bins it.
+  void AddToBins(const ScreenPoint (&corners)[3], const double (&weights)[3][3], const Face& face,
+                 TriangleRun& run) const;
+  // Bins a set-up triangle, with its shading's planes.
+  void Bin(ZELVisScreenTriangle& triangle, const ScreenPoint (&corners)[3],
+           const double (&weights)[3][3], const Face& face, TriangleRun& run) const;
+  // How far, in grid units, the samples of a pixel reach from its centre.
+  [[nodiscard]] std::int64_t SampleReach() const {
+    return Antialias == ZELVisAntialias::Multisample ? ZELVisTileSamples::Reach : 0;
+  }
+  // Draws the tiles, `workers` at once, each with its own samples.
+  void DrawTiles(std::size_t workers);
+  // Draws a tile in `worker`'s copy, then into the buffers; without one,
+  // in the buffers.
+  void DrawTile(std::size_t tile, TileWorker* worker, bool sampled);
   // Where CopyTo writes: the image pixels from (X, Y) on, Columns x Rows
   // of them, each the mean of a Scale x Scale block of the colour buffer.
   struct CopyArea {
@@ -233,14 +249,17 @@ private:
   // The rounded mean of the scale x scale block from (left, top) on.
   void AverageBlock(unsigned int left, unsigned int top, unsigned int scale,
                     std::uint8_t rgba[4]) const;
-  // Draws the rows firstRow to lastRow of a triangle.
-  void RasterizeTriangle(const ScreenTriangle& triangle, unsigned int firstRow,
-                         unsigned int lastRow);
 
   ZELVisBuffer<std::uint32_t> Color; // RGBA bytes in memory order
   ZELVisBuffer<float> InverseDepth;  // 0 = nothing drawn (infinitely far)
   unsigned int Width = 0;
   unsigned int Height = 0;
+  // The picture the buffers are a part of, and where.
+  unsigned int PictureWidth = 0;
+  unsigned int PictureHeight = 0;
+  unsigned int PictureLeft = 0;
+  unsigned int PictureTop = 0;
+  ZELVisAntialias Antialias = ZELVisAntialias::Off;
   // The drawing under way; kept, with their storage, for the next one.
   std::vector<QueuedMesh> Queued;
   std::vector<TransformedVertex> Vertices; // of every queued mesh
@@ -249,16 +268,15 @@ private:
   std::size_t Triangles = 0;      // of the queued meshes
   std::size_t RunSize = 1;        // triangles per run, the last of a mesh's runs fewer
   std::size_t VertexPartSize = 1; // vertices transformed as one part
-  // The background, cleared by the bands when pending.
+  bool Shared = false;            // the passes go to the render pool
+  unsigned int TileColumns = 0;
+  unsigned int TileRows = 0;
+  std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes
+  std::vector<TileWorker> Workers;
+  // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};
   ZELVisColor ClearBottom{};
   bool ClearPending = false;
-  unsigned int BandCount = 1;
-  unsigned int BandRows = 1;
-  // Rows kept aside by SmoothEdges.
-  std::vector<std::uint32_t> SmoothColours;
-  std::vector<std::uint16_t> SmoothLights;
-  std::vector<std::uint8_t> SmoothMarks;
   // View: eye and orthonormal camera axes in scene coordinates.
   ZELMathPoint Eye;
   ZELMathVector Right{1.0, 0.0, 0.0};
@@ -270,12 +288,12 @@ private:
   double TanHalfY = 1.0;
   double InverseTanHalfX = 1.0;
   double InverseTanHalfY = 1.0;
-  // Near plane, then the sides of the guard band: left, right, bottom, top.
-  ClipPlane Planes[ClipPlaneCount] = {};
+  ZELVisClipper Clipper;
   // Light: unit vector towards the light, ambient and diffuse shares.
   ZELMathVector ToLight{0.0, 0.0, 1.0};
   double Ambient = 0.3;
   double Diffuse = 0.7;
   std::uint64_t DrawnTriangles = 0;
   std::uint64_t ClippedTriangles = 0;
+  std::uint64_t CulledTriangles = 0;
 };

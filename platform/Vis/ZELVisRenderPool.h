@@ -1,5 +1,5 @@
 #pragma once
-// The threads that draw the bands of a render: made at the first render
+// The threads that share the passes of a render: made at the first render
 // that wants them, one fewer than the machine has cores (the calling thread
 // works too; one core, no thread at all), and stopped at library unload and
 // by ZELFrmProcessState::Reset, after which the next render starts them
@@ -7,7 +7,7 @@
 // which returns only when every part of it is done, so a render stays one
 // synchronous call.
 //
-//   ZELVisRenderPool::GetPool().Run(bandCount, [&](std::size_t band) { DrawBand(band); });
+//   ZELVisRenderPool::GetPool().Run(tileCount, [&](std::size_t tile) { DrawTile(tile); });
 //
 // A second caller while a job runs does its own job alone, on its thread.
 

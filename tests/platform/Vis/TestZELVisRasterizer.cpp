@@ -134,7 +134,7 @@ TEST(ZELVisRasterizer, GroundTriangleReachingBehindTheCameraIsClippedNotFlipped)
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(160, 90), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
+  rasterizer.DrawScene(scene.Get(), ZELVisBackground::Gradient, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 1U);
   EXPECT_EQ(rasterizer.GetClippedTriangleCount(), 1U);
   // Rows above the horizon (row 45) show the sky; from row 60 down (ground
@@ -168,7 +168,7 @@ TEST(ZELVisRasterizer, TriangleWhollyBehindTheCameraDrawsNothing) {
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(64, 36), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
+  rasterizer.DrawScene(scene.Get(), ZELVisBackground::Gradient, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
   auto picture = Picture(scene.Get(), camera.Get(), 64, 36);
   auto nothing = Picture(EmptyScene(Black).Get(), camera.Get(), 64, 36);
@@ -294,8 +294,9 @@ TEST(ZELVisRasterizer, RandomFansCoverTheirInsideExactlyWithoutCracks) {
     for (unsigned int y = 0; y < 100; ++y) {
       for (unsigned int x = 0; x < 100; ++x) {
         const double distance = inside(x + 0.5, y + 0.5);
-        if (std::abs(distance) < 1e-3) {
-          continue; // on the boundary: the fill rule decides
+        // Corners snap to 1/256 pixel, which moves an edge by less than 1/256.
+        if (std::abs(distance) < 1.0 / 256.0) {
+          continue; // on the boundary, or made so by the snap: the fill rule decides
         }
         const bool lit = PixelAt(*picture, x, y) == Rgba{250, 250, 250, 255};
         ASSERT_EQ(lit, distance > 0.0) << "pixel " << x << ", " << y;
@@ -413,87 +414,16 @@ TEST(ZELVisRasterizer, TrianglesWithIndicesOutOfRangeAreSkipped) {
   ZELVisRasterizer rasterizer;
   ASSERT_EQ(rasterizer.Resize(32, 32), S_OK);
   rasterizer.SetViewpoint(*camera);
-  rasterizer.DrawScene(scene.Get(), false, 1.0F, ZELVisHighlight::Shown);
+  rasterizer.DrawScene(scene.Get(), ZELVisBackground::Gradient, 1.0F, ZELVisHighlight::Shown);
   EXPECT_EQ(rasterizer.GetDrawnTriangleCount(), 0U);
 }
 
-// The drawn pixels of a rasterizer, row after row.
-std::vector<Rgba> DrawnPixels(const ZELVisRasterizer& rasterizer) {
-  std::vector<Rgba> pixels;
-  for (unsigned int y = 0; y < rasterizer.GetHeight(); ++y) {
-    for (unsigned int x = 0; x < rasterizer.GetWidth(); ++x) {
-      rasterizer.GetPixel(x, y, pixels.emplace_back().data());
-    }
-  }
-  return pixels;
-}
-
-// The edge smoothing as its rule reads, pixel by pixel: a pixel whose
-// brightness (red + 2 green + blue) differs by 64 or more from one of its
-// four neighbours' becomes (4 x itself + the four) / 8, rounded, alpha kept.
-// A neighbour beyond the picture is, for the test, the pixel across from it
-// (or the pixel itself above the first and below the last row) and, for the
-// mean, the pixel itself.
-std::vector<Rgba> SmoothedByTheRule(const std::vector<Rgba>& drawn, unsigned int width,
-                                    unsigned int height) {
-  const auto at = [&](unsigned int x, unsigned int y) -> const Rgba& {
-    return drawn[std::size_t{y} * width + x];
-  };
-  const auto light = [](const Rgba& p) { return p[0] + 2 * p[1] + p[2]; };
-  std::vector<Rgba> smoothed = drawn;
-  for (unsigned int y = 0; y < height; ++y) {
-    for (unsigned int x = 0; x < width; ++x) {
-      const Rgba& here = at(x, y);
-      const Rgba* tested[4] = {&at(x > 0 ? x - 1 : 1, y), &at(x + 1 < width ? x + 1 : x - 1, y),
-                               &at(x, y > 0 ? y - 1 : y), &at(x, y + 1 < height ? y + 1 : y)};
-      const bool edge = std::any_of(std::begin(tested), std::end(tested), [&](const Rgba* p) {
-        return std::abs(light(here) - light(*p)) >= 64;
-      });
-      if (!edge) {
-        continue;
-      }
-      const Rgba* mixed[4] = {&at(x > 0 ? x - 1 : x, y), &at(x + 1 < width ? x + 1 : x, y),
-                              tested[2], tested[3]};
-      for (std::size_t k = 0; k < 3; ++k) {
-        int sum = 4 * here[k] + 4;
-        for (const Rgba* p : mixed) {
-          sum += (*p)[k];
-        }
-        smoothed[std::size_t{y} * width + x][k] = static_cast<std::uint8_t>(sum / 8);
-      }
-    }
-  }
-  return smoothed;
-}
-
-// Widths below, at and beyond whole vectors, so that both ends of a row
-// and the rows' remainders are smoothed by every path of the row loops.
-TEST(ZELVisRasterizer, SmoothingFollowsItsRuleAtEveryPixel) {
-  ZELLiveObjectGuard guard;
-  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
-  ASSERT_TRUE(viewer && viewer->GetScene() != nullptr);
-  const unsigned int sizes[][2] = {{3, 2}, {4, 3}, {17, 9}, {33, 5}, {97, 61}, {160, 90}};
-  for (const auto& size : sizes) {
-    ZELVisRasterizer rasterizer;
-    ASSERT_EQ(rasterizer.Resize(size[0], size[1]), S_OK);
-    rasterizer.SetViewpoint(*viewer->GetMainViewpoint());
-    rasterizer.DrawScene(viewer->GetScene(), false, 1.0F, ZELVisHighlight::Shown);
-    const std::vector<Rgba> drawn = DrawnPixels(rasterizer);
-    rasterizer.SmoothEdges();
-    const std::vector<Rgba> smoothed = DrawnPixels(rasterizer);
-    const std::vector<Rgba> expected = SmoothedByTheRule(drawn, size[0], size[1]);
-    EXPECT_NE(smoothed, drawn) << size[0] << " x " << size[1] << ": edges in sight";
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(smoothed[i], expected[i]) << size[0] << " x " << size[1] << ", pixel ("
-                                          << i % size[0] << ", " << i / size[0] << ")";
-    }
-  }
-}
-
-TEST(ZELVisRasterizer, ResizeRefusesAZeroSide) {
+TEST(ZELVisRasterizer, ResizeRefusesAZeroSideAndOneBeyondTheLargest) {
   ZELVisRasterizer rasterizer;
   EXPECT_EQ(rasterizer.Resize(0, 10), E_INVALIDARG);
   EXPECT_EQ(rasterizer.Resize(10, 0), E_INVALIDARG);
+  EXPECT_EQ(rasterizer.Resize(ZELVisRasterizer::MaxSide + 1, 1), E_INVALIDARG);
+  EXPECT_EQ(rasterizer.Resize(1, ZELVisRasterizer::MaxSide + 1), E_INVALIDARG);
   EXPECT_EQ(rasterizer.GetWidth(), 0U);
   ASSERT_EQ(rasterizer.Resize(3, 2), S_OK);
   EXPECT_EQ(rasterizer.GetWidth(), 3U);

@@ -1,4 +1,4 @@
-// Pictures drawn in bands on several threads equal those of one thread, byte
+// Pictures drawn in tiles on several threads equal those of one thread, byte
 // for byte: random scenes (solids, loose triangles crossing the near plane
 // and the view's edges, highlighted meshes), random viewpoints, sizes and
 // drawing options, each drawn with the render pool held to one thread and
@@ -78,9 +78,10 @@ ZELRefPtr<ZELVisScene> RandomScene(Random& random) {
                                     random.Whole(3, 80), random.Color());
       break;
     case 1:
-      mesh = ZELVisMesh::MakeBox(centre, {centre.GetX() + random.Real(0.1, 3.0),
-                                          centre.GetY() + random.Real(0.1, 3.0),
-                                          centre.GetZ() + random.Real(0.1, 3.0)},
+      mesh = ZELVisMesh::MakeBox(centre,
+                                 {centre.GetX() + random.Real(0.1, 3.0),
+                                  centre.GetY() + random.Real(0.1, 3.0),
+                                  centre.GetZ() + random.Real(0.1, 3.0)},
                                  random.Color());
       break;
     default:
@@ -152,7 +153,7 @@ protected:
 TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
   ZELLiveObjectGuard guard;
   ZELVisRenderPool& pool = ZELVisRenderPool::GetPool();
-  const unsigned int threadCounts[] = {0, 2, 3, 8}; // 0: the machine's
+  const unsigned int threadCounts[] = {2, 5, 8, 0}; // 0: the machine's
   Random random(20261225);
   for (int round = 0; round < 24; ++round) {
     const Drawing drawing = RandomDrawing(random);
@@ -165,8 +166,8 @@ TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
       const auto shared = Draw(drawing);
       ASSERT_TRUE(shared);
       EXPECT_TRUE(SameBytes(*alone, *shared))
-          << "round " << round << ", " << drawing.Width << " x " << drawing.Height
-          << ", options " << drawing.Options << ", threads " << pool.GetThreadCount();
+          << "round " << round << ", " << drawing.Width << " x " << drawing.Height << ", options "
+          << drawing.Options << ", threads " << pool.GetThreadCount();
     }
   }
   // The drawings above did run on the pool's threads.
@@ -174,6 +175,37 @@ TEST_F(ZELVisRasterizerBands, RandomDrawingsMatchOneThreadsByteForByte) {
   EXPECT_EQ(pool.GetRunningThreadCount(), 0U); // a new limit ends the threads beyond it
   ASSERT_TRUE(Draw(RandomDrawing(random)));
   EXPECT_EQ(pool.GetRunningThreadCount(), 3U);
+}
+
+// The textured and smooth-shaded scene, anti-aliased and not, from around
+// it: the same bytes on 1, 2, 5 and all threads.
+TEST_F(ZELVisRasterizerBands, TexturedScenesMatchOneThreadsByteForByte) {
+  ZELLiveObjectGuard guard;
+  ZELVisRenderPool& pool = ZELVisRenderPool::GetPool();
+  Drawing drawing;
+  drawing.Scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateTexturedScene());
+  ASSERT_TRUE(drawing.Scene);
+  drawing.Width = 640;
+  drawing.Height = 360;
+  const ZELMathPoint eyes[] = {{7.0, -7.0, 4.0}, {-3.0, 6.0, 1.5}, {0.5, -1.0, 0.4}};
+  for (const ZELMathPoint& eye : eyes) {
+    drawing.Viewpoints = {
+        MakeViewpoint(eye, ZELMathDirection(-eye.GetX(), -eye.GetY(), 0.5 - eye.GetZ()),
+                      ZELMathDirection(0.0, 0.0, 1.0), 50.0F)};
+    for (const unsigned int options : {0U, unsigned{ZELSupportOption_Antialias}}) {
+      drawing.Options = options;
+      pool.SetThreadLimit(1);
+      const auto alone = Draw(drawing);
+      ASSERT_TRUE(alone);
+      for (const unsigned int threads : {2U, 5U, 0U}) {
+        pool.SetThreadLimit(threads);
+        const auto shared = Draw(drawing);
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(SameBytes(*alone, *shared))
+            << "options " << options << ", threads " << pool.GetThreadCount();
+      }
+    }
+  }
 }
 
 // Each case is a drawing that a band edge can cut badly: triangles thinner

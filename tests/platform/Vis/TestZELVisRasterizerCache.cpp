@@ -73,8 +73,9 @@ TEST_F(ZELVisRasterizerCacheTest, KeepsTheMostRecentFew) {
 TEST_F(ZELVisRasterizerCacheTest, ARasterizerTooLargeToKeepIsFreed) {
   auto rasterizer = ZELVisRasterizerCache::Take(1, 1);
   ASSERT_TRUE(rasterizer);
-  const auto tall = static_cast<unsigned int>(ZELVisRasterizerCache::MaxKeptPixels + 1);
-  ASSERT_EQ(rasterizer->Resize(1, tall), S_OK);
+  const unsigned int wide = ZELVisRasterizer::MaxSide;
+  const auto tall = static_cast<unsigned int>(ZELVisRasterizerCache::MaxKeptPixels / wide + 1);
+  ASSERT_EQ(rasterizer->Resize(wide, tall), S_OK);
   ZELVisRasterizerCache::Give(std::move(rasterizer));
   EXPECT_EQ(ZELVisRasterizerCache::GetKeptCount(), 0U);
 }

@@ -1,0 +1,376 @@
+#include "Vis/ZELVisTileRasterizer.h"
+
+#include "System/ZELSanitizers.h"
+#include "Vis/ZELVisSRGB.h"
+#include "Vis/ZELVisScreenTriangle.h"
+#include "Vis/ZELVisTileSamples.h"
+#include "Vis/ZELVisTriangleShading.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The flat fill of a span vectorises: on x86-64 it is built for the
+// baseline and for AVX2, and the loader picks the one the processor runs.
+// Both give the same bytes. Not under the sanitizers: the loader runs the
+// choice before their runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(ZEL_ANY_SANITIZER)
+#define ZEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ZEL_ROW_LOOP
+#endif
+
+namespace {
+
+constexpr int SampleCount = ZELVisTileSamples::SampleCount;
+constexpr unsigned int AllSamples = (1U << SampleCount) - 1U;
+
+// Narrows first..last, pixels from a row's first, to those where one edge
+// function, e there and rising by step a pixel, is >= 0. A product with
+// the step's inverse comes within one of the crossing; integers make it
+// exact.
+inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std::int64_t& first,
+                         std::int64_t& last) {
+  if (step > 0) {
+    if (e >= 0) {
+      return;
+    }
+    const double q = static_cast<double>(-e) * inverse;
+    std::int64_t i = q < static_cast<double>(last) ? static_cast<std::int64_t>(q) : last + 1;
+    while (i <= last && e + step * i < 0) {
+      ++i;
+    }
+    while (i > first && e + step * (i - 1) >= 0) {
+      --i;
+    }
+    first = std::max(first, i);
+  } else if (step < 0) {
+    if (e < 0) {
+      last = first - 1;
+      return;
+    }
+    const double q = static_cast<double>(e) * -inverse;
+    std::int64_t i = q < static_cast<double>(last) ? static_cast<std::int64_t>(q) : last;
+    while (i < last && e + step * (i + 1) >= 0) {
+      ++i;
+    }
+    while (i >= first && e + step * i < 0) {
+      --i;
+    }
+    last = std::min(last, i);
+  } else if (e < 0) {
+    last = first - 1; // parallel to the row, outside
+  }
+}
+
+// One bit per sample whose depth z[s] is nearer than `held`, or than
+// held[s].
+unsigned int NearerThan(const float (&z)[SampleCount], float held) {
+  unsigned int nearer = 0;
+  for (int s = 0; s < SampleCount; ++s) {
+    nearer |= static_cast<unsigned int>(z[s] > held) << s;
+  }
+  return nearer;
+}
+unsigned int NearerThan(const float (&z)[SampleCount], const float* held) {
+  unsigned int nearer = 0;
+  for (int s = 0; s < SampleCount; ++s) {
+    nearer |= static_cast<unsigned int>(z[s] > held[s]) << s;
+  }
+  return nearer;
+}
+
+// The depth test along a span in one colour, written so that it vectorises:
+// every pixel is written, with what it held when the test fails.
+// `depth` is the inverse depth at the first pixel, `depthX` its step.
+ZEL_ROW_LOOP void FillFlat(std::uint32_t* colors, float* depths, int count, double depth,
+                           double depthX, std::uint32_t color) {
+  for (int i = 0; i < count; ++i) {
+    const auto z = static_cast<float>(depth + depthX * static_cast<double>(i));
+    const bool nearer = z > depths[i];
+    depths[i] = nearer ? z : depths[i];
+    colors[i] = nearer ? color : colors[i];
+  }
+}
+
+// A shader gives a pixel's colour, RGBA bytes in memory order, from the
+// colour behind it; false leaves the pixel as it was. The flat colour of a
+// face:
+struct FlatShader {
+  static constexpr bool Flat = true;
+  static constexpr bool WritesDepth = true;
+  std::uint32_t Packed;
+  bool Shade(unsigned int /*x*/, unsigned int /*y*/, std::uint32_t /*behind*/,
+             std::uint32_t& color) const {
+    color = Packed;
+    return true;
+  }
+};
+
+// The colour of a triangle with attributes, opaque (or masked), or blended
+// over what lies behind it by its alpha, in linear light; a blended
+// triangle leaves the depth as it was.
+template <bool Blended> struct AttributeShader {
+  static constexpr bool Flat = false;
+  static constexpr bool WritesDepth = !Blended;
+  const ZELVisScreenTriangle& Triangle;
+  const ZELVisTriangleShading& Shading;
+  const ZELVisSRGB& Srgb;
+  bool Shade(unsigned int x, unsigned int y, std::uint32_t behind, std::uint32_t& color) const {
+    ZELVisLinearColor linear;
+    if (!Shading.Shade(Triangle, x, y, linear)) {
+      return false;
+    }
+    std::uint8_t bytes[4] = {255, 255, 255, 255};
+    if constexpr (Blended) {
+      std::uint8_t under[4];
+      std::memcpy(under, &behind, 4);
+      const float a = linear.Alpha < 0.0F ? 0.0F : linear.Alpha > 1.0F ? 1.0F : linear.Alpha;
+      linear.Red = linear.Red * a + Srgb.ToLinear(under[0]) * (1.0F - a);
+      linear.Green = linear.Green * a + Srgb.ToLinear(under[1]) * (1.0F - a);
+      linear.Blue = linear.Blue * a + Srgb.ToLinear(under[2]) * (1.0F - a);
+      bytes[3] = under[3];
+    }
+    bytes[0] = Srgb.ToByte(linear.Red);
+    bytes[1] = Srgb.ToByte(linear.Green);
+    bytes[2] = Srgb.ToByte(linear.Blue);
+    std::memcpy(&color, bytes, 4);
+    return true;
+  }
+};
+
+} // namespace
+
+// The edges of a triangle that cross the part of a tile it covers (an edge
+// with the whole part inside is left out), along the row being drawn, and
+// the offsets of the samples.
+struct ZELVisTileRasterizer::TileEdges {
+  // Set for the first Count edges (FindEdges), the samples' when sampled.
+  int Count = 0;
+  std::int64_t At[3];   // at the first pixel of the row
+  std::int64_t Step[3]; // from one pixel to the next
+  std::int64_t Down[3]; // from one row to the next
+  double InverseStep[3];
+  std::int64_t Sample[3][SampleCount]; // at each sample, less at the centre
+  std::int64_t Least[3];
+  std::int64_t Most[3];
+  float SampleDepth[SampleCount];
+  unsigned int FirstX = 0;
+  unsigned int LastX = 0;
+
+  // The samples of pixel i of the row that lie inside every edge, one bit each.
+  [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
+    unsigned int mask = AllSamples;
+    for (int k = 0; k < Count; ++k) {
+      const std::int64_t centre = At[k] + Step[k] * i;
+      unsigned int inside = 0;
+      for (int s = 0; s < SampleCount; ++s) {
+        inside |= static_cast<unsigned int>(centre + Sample[k][s] >= 0) << s;
+      }
+      mask &= inside;
+    }
+    return mask;
+  }
+  void NextRow() {
+    for (int k = 0; k < Count; ++k) {
+      At[k] += Down[k];
+    }
+  }
+};
+
+void ZELVisTileRasterizer::Draw(const ZELVisScreenTriangle& triangle,
+                                const ZELVisTriangleShading* shading) {
+  if (shading == nullptr) {
+    DrawRows(triangle, FlatShader{triangle.Packed});
+  } else if (shading->Blends()) {
+    DrawRows(triangle, AttributeShader<true>{triangle, *shading, ZELVisSRGB::Get()});
+  } else {
+    DrawRows(triangle, AttributeShader<false>{triangle, *shading, ZELVisSRGB::Get()});
+  }
+}
+
+bool ZELVisTileRasterizer::FindEdges(const ZELVisScreenTriangle& triangle, unsigned int firstY,
+                                     unsigned int lastY, TileEdges& edges) const {
+  // Each edge at the corners of the part: one with every sample there
+  // inside is left out, one with every sample outside leaves nothing.
+  constexpr auto sub = static_cast<double>(ZELVisScreenTriangle::SubPixels);
+  for (int k = 0; k < 3; ++k) {
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    std::int64_t sample[SampleCount] = {};
+    if (Samples != nullptr) {
+      for (int s = 0; s < SampleCount; ++s) {
+        const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
+        sample[s] = triangle.SampleOffset(k, p.X, p.Y);
+      }
+      least = *std::min_element(sample, sample + SampleCount);
+      most = *std::max_element(sample, sample + SampleCount);
+    }
+    const std::int64_t corners[4] = {triangle.EdgeAtCentre(k, edges.FirstX, firstY),
+                                     triangle.EdgeAtCentre(k, edges.LastX, firstY),
+                                     triangle.EdgeAtCentre(k, edges.FirstX, lastY),
+                                     triangle.EdgeAtCentre(k, edges.LastX, lastY)};
+    const auto [low, high] = std::minmax_element(corners, corners + 4);
+    if (*high + most < 0) {
+      return false;
+    }
+    if (*low + least >= 0) {
+      continue;
+    }
+    const int j = edges.Count++;
+    edges.At[j] = corners[0];
+    edges.Step[j] = triangle.RowStep(k);
+    edges.Down[j] = std::int64_t{triangle.B[k]} * ZELVisScreenTriangle::SubPixels;
+    edges.InverseStep[j] = edges.Step[j] != 0 ? 1.0 / static_cast<double>(edges.Step[j]) : 0.0;
+    std::copy(sample, sample + SampleCount, edges.Sample[j]);
+    edges.Least[j] = least;
+    edges.Most[j] = most;
+  }
+  for (int s = 0; s < SampleCount && Samples != nullptr; ++s) {
+    const ZELVisTileSamples::Position p = ZELVisTileSamples::Positions[s];
+    edges.SampleDepth[s] =
+        static_cast<float>((triangle.Depth.X * p.X + triangle.Depth.Y * p.Y) / sub);
+  }
+  return true;
+}
+
+template <typename Shader>
+void ZELVisTileRasterizer::DrawRows(const ZELVisScreenTriangle& triangle, const Shader& shader) {
+  const unsigned int firstY = std::max(triangle.FirstY, Area.Top);
+  const unsigned int lastY = std::min(triangle.LastY, Area.Bottom - 1);
+  TileEdges edges;
+  edges.FirstX = std::max(triangle.FirstX, Area.Left);
+  edges.LastX = std::min(triangle.LastX, Area.Right - 1);
+  if (firstY > lastY || edges.FirstX > edges.LastX || !FindEdges(triangle, firstY, lastY, edges)) {
+    return;
+  }
+  const std::int64_t width = edges.LastX - edges.FirstX;
+  for (unsigned int y = firstY; y <= lastY; ++y, edges.NextRow()) {
+    if (Samples != nullptr) {
+      FillSampledRow(triangle, shader, y, edges);
+      continue;
+    }
+    std::int64_t first = 0;
+    std::int64_t last = width;
+    for (int k = 0; k < edges.Count; ++k) {
+      NarrowToEdge(edges.At[k], edges.Step[k], edges.InverseStep[k], first, last);
+    }
+    if (first <= last) {
+      FillCentres(triangle, shader, y, static_cast<unsigned int>(edges.FirstX + first),
+                  static_cast<unsigned int>(edges.FirstX + last));
+    }
+  }
+}
+
+template <typename Shader>
+void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, const Shader& shader,
+                                       unsigned int y, unsigned int first, unsigned int last) {
+  std::uint32_t* colorRow = ColorRow(y);
+  float* depthRow = DepthRow(y);
+  const double rowDepth = triangle.Depth.Origin + triangle.Depth.Y * y;
+  const double depthX = triangle.Depth.X;
+  if constexpr (Shader::Flat) {
+    FillFlat(colorRow + (first - Area.Left), depthRow + (first - Area.Left),
+             static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX, shader.Packed);
+  } else {
+    for (unsigned int x = first; x <= last; ++x) {
+      const unsigned int i = x - Area.Left;
+      const auto z = static_cast<float>(rowDepth + depthX * x);
+      std::uint32_t color = 0;
+      if (z > depthRow[i] && shader.Shade(x, y, colorRow[i], color)) {
+        depthRow[i] = Shader::WritesDepth ? z : depthRow[i];
+        colorRow[i] = color;
+      }
+    }
+  }
+}
+
+template <typename Shader>
+void ZELVisTileRasterizer::FillSampledRow(const ZELVisScreenTriangle& triangle,
+                                          const Shader& shader, unsigned int y,
+                                          const TileEdges& edges) {
+  // The pixels some sample of which may lie inside, and among them those
+  // whose samples all do; the pixels between are an edge's.
+  const std::int64_t width = edges.LastX - edges.FirstX;
+  std::int64_t outerFirst = 0;
+  std::int64_t outerLast = width;
+  std::int64_t innerFirst = 0;
+  std::int64_t innerLast = width;
+  for (int k = 0; k < edges.Count; ++k) {
+    NarrowToEdge(edges.At[k] + edges.Most[k], edges.Step[k], edges.InverseStep[k], outerFirst,
+                 outerLast);
+    NarrowToEdge(edges.At[k] + edges.Least[k], edges.Step[k], edges.InverseStep[k], innerFirst,
+                 innerLast);
+  }
+  if (outerFirst > outerLast) {
+    return;
+  }
+  if (innerFirst > innerLast) {
+    FillEdgePixels(triangle, shader, y, edges, outerFirst, outerLast);
+    return;
+  }
+  FillEdgePixels(triangle, shader, y, edges, outerFirst, innerFirst - 1);
+  FillEdgePixels(triangle, shader, y, edges, innerLast + 1, outerLast);
+  // The inner pixels filled whole, the split ones among them too: their
+  // samples replace them when the tile is resolved, and get the fill here.
+  const auto first = static_cast<unsigned int>(edges.FirstX + innerFirst);
+  const auto last = static_cast<unsigned int>(edges.FirstX + innerLast);
+  FillCentres(triangle, shader, y, first, last);
+  if (!Samples->RowHasSamples(y)) {
+    return;
+  }
+  for (unsigned int x = Samples->NextSplit(first, last, y); x <= last;
+       x = Samples->NextSplit(x + 1, last, y)) {
+    FillSamples(triangle, shader, x, y, AllSamples, edges);
+  }
+}
+
+template <typename Shader>
+void ZELVisTileRasterizer::FillEdgePixels(const ZELVisScreenTriangle& triangle,
+                                          const Shader& shader, unsigned int y,
+                                          const TileEdges& edges, std::int64_t first,
+                                          std::int64_t last) {
+  for (std::int64_t i = first; i <= last; ++i) {
+    const unsigned int mask = edges.Coverage(i);
+    if (mask != 0) {
+      FillSamples(triangle, shader, static_cast<unsigned int>(edges.FirstX + i), y, mask, edges);
+    }
+  }
+}
+
+template <typename Shader>
+void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, const Shader& shader,
+                                       unsigned int x, unsigned int y, unsigned int mask,
+                                       const TileEdges& edges) {
+  // The covered samples nearer than what they hold; a pixel is split into
+  // samples only when one of them is.
+  const auto centre = static_cast<float>(triangle.Depth.At(x, y));
+  float z[SampleCount];
+  for (int s = 0; s < SampleCount; ++s) {
+    z[s] = centre + edges.SampleDepth[s];
+  }
+  unsigned int place = Samples->PlaceOf(x, y);
+  if (place == 0) {
+    const float held = DepthRow(y)[x - Area.Left];
+    if ((mask & NearerThan(z, held)) == 0) {
+      return;
+    }
+    place = Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
+  }
+  float* depths = Samples->Depths(place);
+  mask &= NearerThan(z, depths);
+  std::uint32_t* colors = Samples->Colors(place);
+  std::uint32_t color = 0;
+  if (mask == 0 || !shader.Shade(x, y, colors[0], color)) {
+    return;
+  }
+  for (int s = 0; s < SampleCount; ++s) {
+    const bool covered = (mask >> s & 1U) != 0;
+    if constexpr (!Shader::WritesDepth) {
+      if (covered) {
+        (void)shader.Shade(x, y, colors[s], color); // a blend goes over each sample's own colour
+      }
+    }
+    depths[s] = covered && Shader::WritesDepth ? z[s] : depths[s];
+    colors[s] = covered ? color : colors[s];
+  }
+}
