@@ -62,6 +62,21 @@ ZELCamAnimationHostProgram::ZELCamAnimationHostProgram(const ZELCamAnimationHost
       Out(options.OutputPath == ZELCamAnimationHostOutput::StandardOutputName ? err : out),
       Err(err) {}
 
+std::uint64_t ZELCamAnimationHostProgram::MemoryLimit() const {
+  return Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+}
+
+std::uint64_t ZELCamAnimationHostProgram::SceneMemoryLimit() const {
+  // What the program needs besides is not the scene's: it stops reading
+  // before the whole run could no longer fit.
+  const std::uint64_t limit = MemoryLimit();
+  if (limit == 0) {
+    return ZELCamAnimationHostSceneMemory::NoLimit;
+  }
+  return limit > ZELCamAnimationHostMemory::FixedBytes ? limit - ZELCamAnimationHostMemory::FixedBytes
+                                                       : 0;
+}
+
 void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
   std::fprintf(Err, "%s: %s\n", ZELCamAnimationHostOptions::ProgramName, message.c_str());
 }
@@ -79,7 +94,7 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     inputs.SceneWords = "built-in";
     return std::nullopt;
   }
-  auto loaded = ZELCamAnimationHostObjScene::Read(Options.ScenePath);
+  auto loaded = ZELCamAnimationHostObjScene::Read(Options.ScenePath, SceneMemoryLimit());
   if (!loaded.IsOk()) {
     std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
@@ -88,6 +103,7 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     std::fprintf(Err, "%s\n", warning.Describe(Options.ScenePath).c_str());
   }
   inputs.Scene = std::move(loaded.GetValue().Scene);
+  inputs.SceneBytes = loaded.GetValue().Bytes;
   inputs.Subject = loaded.GetValue().Subject;
   inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), loaded.GetValue().Digest,
                                  Options.Width, Options.Height);
@@ -131,14 +147,9 @@ std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs)
   run.Width = Options.Width;
   run.Height = Options.Height;
   run.Columns = Options.Columns;
-  std::error_code error;
-  run.SceneBytes =
-      Options.ScenePath.empty() ? 0 : std::filesystem::file_size(Options.ScenePath, error);
-  if (error) {
-    run.SceneBytes = 0;
-  }
+  run.SceneBytes = inputs.SceneBytes;
   const ZELCamAnimationHostMemory::Need need = ZELCamAnimationHostMemory::Estimate(run);
-  const std::uint64_t limit = Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+  const std::uint64_t limit = MemoryLimit();
   const bool bounded = limit != 0;
   if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
     std::fprintf(Out, "Memory estimate: %s (%llu bytes); limit: %s\n", need.Describe(run).c_str(),

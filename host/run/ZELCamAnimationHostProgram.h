@@ -24,6 +24,7 @@
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELVisScene.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ private:
     ZELCamAnimationHostSubject Subject;
     std::string SceneAlias; // the scene's name and identity, and the viewer's size
     std::string SceneWords;
+    std::uint64_t SceneBytes = 0; // what the scene's reader counted
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;
     std::string AnimationWords;
   };
@@ -57,6 +59,10 @@ private:
   // told with the figures.
   [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;
   void Tell(const std::string& message) const;
+  // The --memory-limit, or its default; 0 for none.
+  [[nodiscard]] std::uint64_t MemoryLimit() const;
+  // What the limit leaves the scene's reader.
+  [[nodiscard]] std::uint64_t SceneMemoryLimit() const;
   // With --window: the editor in its window instead of steps 5 to 7.
   [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,
                               const ZELCamAnimationHostSubject& subject);

@@ -816,9 +816,9 @@ TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular)
       RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
-            "s.obj:5: the material 'green' is in none of the material libraries named; its faces "
+            "s.obj:5: the material 'green' is in none of the material libraries named before it; its faces "
             "take the colours of their objects\n"
-            "s.obj:7: the material 'blue' is in none of the material libraries named; its faces "
+            "s.obj:7: the material 'blue' is in none of the material libraries named before it; its faces "
             "take the colours of their objects\n");
   EXPECT_TRUE(Holds(run.Out, "s.obj, 2 triangles.")) << run.Out;
   folder.Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");

@@ -1,7 +1,9 @@
-// OBJ scenes: geometry turned z-up and grouped by material, and each kind of
-// mistake told with its line before tinyobjloader sees the file.
+// OBJ scenes: geometry turned z-up and grouped by material, each kind of
+// mistake told with its line as the one reading comes to it, faces with all
+// their corners, and the scene's memory counted as it is read.
 
 #include "ZELCamAnimationHostObjScene.h"
+#include "ZELCamAnimationHostPolygon.h"
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
@@ -11,12 +13,16 @@
 #include "Vis/ZELVisMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+#define ZEL_EXAMPLE_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
 
 using Scene = ZELCamAnimationHostObjScene;
 
@@ -91,10 +97,9 @@ TEST(ZELCamAnimationHostObjScene, MissingMaterialsOnlyLoseTheirColours) {
   EXPECT_EQ(meshes.front()->GetTriangleCount(), 6U);
 }
 
-// Found by fuzzing: the check skipped a byte order mark before the first
-// vertex, tinyobjloader did not and lost that vertex, and the loader then
-// read before the vertices for the face's first corner. Both read the same
-// text now, and the face is the file's first three vertices.
+// Found by fuzzing, when a check and a second reader read the text apart:
+// a byte order mark before the first vertex lost that vertex. The face is
+// the file's first three vertices.
 TEST(ZELCamAnimationHostObjScene, ByteOrderMarkBeforeTheFirstVertexKeepsIt) {
   ZELLiveObjectGuard guard;
   const auto loaded =
@@ -122,6 +127,8 @@ TEST_P(BadScenes, AreToldWithTheirLine) {
 }
 
 #define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+#define ZEL_FIFTY_NINE "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg"
+#define ZEL_SIXTY_FOUR ZEL_FIFTY_NINE "hijkl"
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, BadScenes,
@@ -140,10 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"FaceWithAMissingNormal", ZEL_TRIANGLE "f 1//1 2//1 3//1\n", 4,
                "refers to normal 1, but 0 normals come before it"},
         BadRow{"CornerOfFourParts", ZEL_TRIANGLE "f 1/1/1/1 2 3\n", 4, "more than 3 parts"},
-        // Found by fuzzing: "2/" passed the check, and the loader then read
-        // past the vertices for the index that tinyobjloader made of it.
+        // Found by fuzzing: "2/" once passed a check and a second reader
+        // then read past the vertices for the index it made of it.
         BadRow{"CornerEndingInASlash", ZEL_TRIANGLE "vt 0 0\nf 1/1 2/ 3/1\n", 5,
                "the face corner '2/' ends in '/'"},
+        // A comment right after an index ends the face there: the index
+        // beyond the vertices behind it is never read (it once crashed the
+        // program, as a second reader took it for a corner).
+        BadRow{"CommentAfterTheLastCorner", ZEL_TRIANGLE "f 1 2 3#c 100000\nf 1 2 4\n", 5,
+               "refers to vertex 4, but 3 vertices come before it"},
+        BadRow{"LongTokenIsQuotedShort",
+               ZEL_TRIANGLE "f 1 2 3\nw" ZEL_SIXTY_FOUR ZEL_SIXTY_FOUR "\n", 5,
+               "unknown statement 'w" ZEL_FIFTY_NINE "\u2026'"},
         BadRow{"UnknownStatement", ZEL_TRIANGLE "hello world\nf 1 2 3\n", 4,
                "unknown statement 'hello'"},
         BadRow{"JunkBytes", ZEL_TRIANGLE "f 1 2 3\n\x7f\x45LF\n", 5, "control character 0x7F"},
@@ -152,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
+#undef ZEL_SIXTY_FOUR
+#undef ZEL_FIFTY_NINE
 
 // The OBJ fixtures below stand for what real-world files hold.
 std::string Ring(int corners) {
@@ -262,6 +279,8 @@ TEST_P(FaceColours, ComeFromTheMaterialOrTheVertices) {
 }
 
 #define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+#define ZEL_FIFTY_NINE "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg"
+#define ZEL_SIXTY_FOUR ZEL_FIFTY_NINE "hijkl"
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, FaceColours,
@@ -383,6 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
+#undef ZEL_SIXTY_FOUR
+#undef ZEL_FIFTY_NINE
 
 TEST(ZELCamAnimationHostObjScene, Utf16IsToldAsSuchWithOrWithoutAMark) {
   ZELLiveObjectGuard guard;
@@ -431,6 +452,66 @@ TEST(ZELCamAnimationHostObjScene, ReadThatRunsOutOfMemoryIsToldAndLeavesNothing)
           .Cleanup([&] { loaded.reset(); })
           .Sweep();
   EXPECT_EQ(points, 1U); // the scene; its meshes keep their vertices in standard containers
+}
+
+// Each triangle's corners, in order.
+std::vector<std::array<ZELMathPoint, 3>> CornersOf(const ZELVisMesh& mesh) {
+  std::vector<std::array<ZELMathPoint, 3>> corners;
+  for (const ZELVisTriangle& t : mesh.GetTriangles()) {
+    corners.push_back({mesh.GetVertices()[t[0]], mesh.GetVertices()[t[1]], mesh.GetVertices()[t[2]]});
+  }
+  return corners;
+}
+
+// A face of 300 corners keeps every one: the same as the face cut by hand
+// into the triangles the ear clipper makes of it. (A second reader once kept
+// a face's corner count in a byte: 300 became 44.)
+TEST(ZELCamAnimationHostObjScene, FaceOf300CornersDrawsAllOfThem) {
+  ZELLiveObjectGuard guard;
+  const std::string face = Ring(300);
+  const auto whole = Scene::Parse(face, ".");
+  ASSERT_TRUE(whole.IsOk()) << whole.GetProblem().Describe("ring.obj");
+  EXPECT_EQ(whole.GetValue().TriangleCount, 298U);
+  // The same ring as triangles, each written as a face of its own.
+  const std::string byHandVertices = face.substr(0, face.find("f "));
+  std::string byHand = byHandVertices;
+  std::vector<ZELMathPoint> corners;
+  for (std::size_t at = 0; at < byHandVertices.size(); at = byHandVertices.find('\n', at) + 1) {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    ASSERT_EQ(std::sscanf(byHandVertices.c_str() + at, "v %lf %lf %lf", &x, &y, &z), 3);
+    corners.emplace_back(x, -z, y); // z up
+  }
+  ASSERT_EQ(corners.size(), 300U);
+  for (const auto& t : ZELCamAnimationHostPolygon::Triangulate(corners)) {
+    byHand += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " +
+              std::to_string(t[2] + 1) + "\n";
+  }
+  const auto cut = Scene::Parse(byHand, ".");
+  ASSERT_TRUE(cut.IsOk()) << cut.GetProblem().Describe("cut.obj");
+  EXPECT_EQ(CornersOf(*ModelMeshes(*cut.GetValue().Scene).front()),
+            CornersOf(*ModelMeshes(*whole.GetValue().Scene).front()));
+  EXPECT_NEAR(AreaFromAbove(*whole.GetValue().Scene), AreaFromAbove(*cut.GetValue().Scene), 1e-12);
+}
+
+// Many objects, each a triangle of its own colour: the reading stops at the
+// limit with the figures, and a limit above what it counted lets it through.
+TEST(ZELCamAnimationHostObjScene, MemoryLimitStopsTheReadingOfManyObjects) {
+  ZELLiveObjectGuard guard;
+  std::string text = ZEL_EXAMPLE_TRIANGLE;
+  for (int i = 0; i < 20000; ++i) {
+    text += "o part" + std::to_string(i) + "\nf 1 2 3\n";
+  }
+  const auto unbounded = Scene::Parse(text, ".");
+  ASSERT_TRUE(unbounded.IsOk()) << unbounded.GetProblem().Describe("many.obj");
+  const std::uint64_t counted = unbounded.GetValue().Bytes;
+  // Each object's mesh, its vertices and triangle kept twice, and the text.
+  EXPECT_GT(counted, text.size() + 20000 * (6 * sizeof(ZELMathPoint) + 2 * sizeof(ZELVisTriangle)));
+  const auto stopped = Scene::Parse(text, ".", counted / 2);
+  ExpectProblem(stopped, 0, "the scene needs more than ");
+  EXPECT_TRUE(Holds(stopped.GetProblem().Reason, "--memory-limit")) << stopped.GetProblem().Reason;
+  EXPECT_TRUE(Scene::Parse(text, ".", counted).IsOk());
 }
 
 } // namespace
