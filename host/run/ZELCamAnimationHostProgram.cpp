@@ -7,7 +7,8 @@
 #include "ZELCamAnimationHostDialog.h"
 #include "ZELCamAnimationHostMemory.h"
 #include "ZELCamAnimationHostOutput.h"
-#include "ZELCamAnimationHostObjScene.h"
+#include "ZELCamAnimationHostSceneFile.h"
+#include "ZELCamAnimationHostSceneMemory.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
 #include "ZELCamAnimationHostStripWriter.h"
@@ -94,7 +95,7 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     inputs.SceneWords = "built-in";
     return std::nullopt;
   }
-  auto loaded = ZELCamAnimationHostObjScene::Read(Options.ScenePath, SceneMemoryLimit());
+  auto loaded = ZELCamAnimationHostSceneFile::Read(Options.ScenePath, SceneMemoryLimit());
   if (!loaded.IsOk()) {
     std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
