@@ -119,6 +119,16 @@ std::string ReadMemoryLimit(const std::string& text, ZELCamAnimationHostOptions&
   return {};
 }
 
+std::string ReadFps(const std::string& text, ZELCamAnimationHostOptions& options) {
+  const auto fps =
+      ZELCamAnimationHostNumbers::ParseInteger(text, 1, ZELCamAnimationHostOptions::MaxFps);
+  if (!fps.IsOk()) {
+    return fps.GetProblem().Reason;
+  }
+  options.Fps = static_cast<int>(fps.GetValue());
+  return {};
+}
+
 } // namespace
 
 std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const* argv,
@@ -135,14 +145,17 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   bool verbose = false;
   bool noSession = false;
   app.add_option("--animation", options.AnimationPath,
-                 "Shows the camera animation of FILE (format below) instead of the built-in one")
+                 "Shows the camera animation of FILE (format below, or a glTF file's camera; see "
+                 "--camera) instead of the built-in one")
       ->type_name("FILE");
   app.add_option("--scene", options.ScenePath,
-                 "Draws the Wavefront OBJ scene of FILE (with the material libraries it names, "
-                 "beside it) instead of the built-in scene. The root product's alias holds the "
-                 "file's name and a digest of its bytes and its material libraries' bytes, so "
-                 "another scene, or this one edited, never shows its thumbnails")
-      ->type_name("FILE.obj");
+                 "Draws the scene of FILE instead of the built-in scene: Wavefront OBJ (with the "
+                 "material libraries it names, beside it) or glTF 2.0 (.gltf or .glb, its "
+                 "buffers and images beside it); a glTF scene's animated camera is the "
+                 "animation unless --animation is given. The root product's alias holds the "
+                 "file's name and a digest of every file read for it, so another scene, or this "
+                 "one edited, never shows its thumbnails")
+      ->type_name("FILE");
   app.add_option("--size", size,
                  "The viewer's size in pixels, at which thumbnails are rendered (default 1280x720; "
                  "each side 1 to 8192); the size is part of the root product's alias, so a "
@@ -181,6 +194,18 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   app.add_option("--screenshot", options.ScreenshotPath,
                  "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
       ->type_name("FILE");
+  // glTF camera animations.
+  std::string fps;
+  app.add_option("--camera", options.CameraName,
+                 "Shows the camera animation of the glTF camera node NAME (of --animation, or of "
+                 "the glTF --scene without it). Default: the first camera node an animation "
+                 "moves; a camera nothing moves gives one keyframe at frame 0")
+      ->type_name("NAME");
+  app.add_option("--fps", fps,
+                 "Frames per second of a glTF camera animation: a key at time t is the keyframe "
+                 "of frame round(t x N) (1 to 1000, default 24)")
+      ->type_name("N");
+
   app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
   app.add_flag("--verbose", verbose,
                "Also prints each thumbnail, the widgets' places in the picture, the library's "
@@ -216,7 +241,8 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   } numbers[] = {{"--size", size, &ReadSize},
                  {"--cache-limit", cacheLimit, &ReadCacheLimit},
                  {"--columns", columns, &ReadColumns},
-                 {"--memory-limit", memoryLimit, &ReadMemoryLimit}};
+                 {"--memory-limit", memoryLimit, &ReadMemoryLimit},
+                 {"--fps", fps, &ReadFps}};
   for (const auto& number : numbers) {
     if (app.count(number.Name) == 0) {
       continue;

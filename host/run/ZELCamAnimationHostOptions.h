@@ -43,6 +43,13 @@ struct ZELCamAnimationHostOptions {
   bool OpenWindow = false;
   std::string ScreenshotPath; // the window's picture, on F12 and on quit; empty: none
 
+  // glTF camera animations: the camera node to show (empty: the first
+  // animated one) and the frames per second that turn key times into frames.
+  static constexpr int DefaultFps = 24;
+  static constexpr int MaxFps = 1000;
+  std::string CameraName;
+  int Fps = DefaultFps;
+
   // Fills `options` from the command line. Nothing, when the program goes
   // on; otherwise the status to exit with: 0 after printing the help on
   // `out`, StatusBadInput after telling what is wrong on `err`.

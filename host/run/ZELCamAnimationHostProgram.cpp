@@ -5,6 +5,7 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCacheFolder.h"
 #include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostGltfFile.h"
 #include "ZELCamAnimationHostMemory.h"
 #include "ZELCamAnimationHostOutput.h"
 #include "ZELCamAnimationHostSceneFile.h"
@@ -95,26 +96,64 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     inputs.SceneWords = "built-in";
     return std::nullopt;
   }
-  auto loaded = ZELCamAnimationHostSceneFile::Read(Options.ScenePath, SceneMemoryLimit());
-  if (!loaded.IsOk()) {
-    std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
+  // The scene's own camera is asked for by name only when no animation file is given.
+  const ZELCamAnimationHostGltfAnimation::Choice camera{
+      Options.AnimationPath.empty() ? Options.CameraName : std::string(), Options.Fps};
+  auto contents = ZELCamAnimationHostSceneFile::Read(Options.ScenePath, SceneMemoryLimit(), camera);
+  if (!contents.IsOk()) {
+    std::fprintf(Err, "%s\n", contents.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
-  for (const ZELCamAnimationHostProblem& warning : loaded.GetValue().Warnings) {
+  if (Options.AnimationPath.empty()) {
+    inputs.SceneAnimation = std::move(contents.GetValue().Animation);
+  }
+  auto& scene = contents.GetValue().Scene;
+  for (const ZELCamAnimationHostProblem& warning : scene.Warnings) {
     std::fprintf(Err, "%s\n", warning.Describe(Options.ScenePath).c_str());
   }
-  inputs.Scene = std::move(loaded.GetValue().Scene);
-  inputs.SceneBytes = loaded.GetValue().Bytes;
-  inputs.Subject = loaded.GetValue().Subject;
-  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), loaded.GetValue().Digest,
+  inputs.Scene = std::move(scene.Scene);
+  inputs.SceneBytes = scene.Bytes;
+  inputs.Subject = scene.Subject;
+  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), scene.Digest,
                                  Options.Width, Options.Height);
-  const std::size_t triangles = loaded.GetValue().TriangleCount;
+  const std::size_t triangles = scene.TriangleCount;
   inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
                       (triangles == 1 ? " triangle" : " triangles");
   return std::nullopt;
 }
 
+std::optional<int> ZELCamAnimationHostProgram::ReadGltfAnimation(Inputs& inputs) {
+  auto animation = ZELCamAnimationHostGltfAnimation::Read(
+      Options.AnimationPath, {Options.CameraName, Options.Fps});
+  if (!animation.IsOk()) {
+    std::fprintf(Err, "%s\n", animation.GetProblem().Describe(Options.AnimationPath).c_str());
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  inputs.SceneAnimation = std::move(animation.GetValue());
+  return std::nullopt;
+}
+
 std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
+  const bool gltfAnimation = ZELCamAnimationHostGltfFile::IsGltfName(Options.AnimationPath);
+  if (!Options.CameraName.empty() && !gltfAnimation && !inputs.SceneAnimation) {
+    Tell("--camera: only a glTF file (--animation, or --scene without it) has cameras");
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  if (gltfAnimation) {
+    if (auto status = ReadGltfAnimation(inputs)) {
+      return status;
+    }
+  }
+  if (inputs.SceneAnimation) {
+    const auto& animation = *inputs.SceneAnimation;
+    const std::string& file = gltfAnimation ? Options.AnimationPath : Options.ScenePath;
+    inputs.Keyframes = animation.Keyframes;
+    AnimationFromScene = !gltfAnimation;
+    inputs.AnimationWords = file + ", camera " + ZELCamAnimationHostQuoted(animation.Camera) +
+                            (animation.Moving ? ", " : " (still), ") +
+                            Keyframes(inputs.Keyframes.size());
+    return std::nullopt;
+  }
   if (Options.AnimationPath.empty()) {
     inputs.Keyframes = ZELCamAnimationHostBuiltInAnimation::Make(inputs.Subject);
     if (inputs.Keyframes.size() !=
@@ -210,10 +249,12 @@ int ZELCamAnimationHostProgram::Run() {
   ZELCamAnimationHostProgress progress(Err, Options.Level != Verbosity::Quiet &&
                                                 ZELCamAnimationHostProgress::OnTerminal(Err));
   ZELCamAnimationHostReport report(Options.Level, progress);
+  const std::string animationName =
+      !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
+      : AnimationFromScene           ? FileName(Options.ScenePath)
+                                     : std::string("built-in");
   const std::string title =
-      "Camera animation: " +
-      (Options.AnimationPath.empty() ? std::string("built-in") : FileName(Options.AnimationPath)) +
-      "   Scene: " +
+      "Camera animation: " + animationName + "   Scene: " +
       (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));
   auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
       new ZELCamAnimationHostDialog(application->GetViewer(), application->GetCamera(), report,
@@ -276,10 +317,19 @@ int ZELCamAnimationHostProgram::Run() {
   return ZELCamAnimationHostOptions::StatusWritten;
 }
 
+std::string ZELCamAnimationHostProgram::SavePath() const {
+  const bool sceneCamera = Options.AnimationPath.empty() && AnimationFromScene;
+  const std::string& from = sceneCamera ? Options.ScenePath : Options.AnimationPath;
+  if (!sceneCamera && !ZELCamAnimationHostGltfFile::IsGltfName(from)) {
+    return from;
+  }
+  return std::filesystem::path(from).replace_extension(".keyframes").string();
+}
+
 int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
                                           const ZELCamAnimationHostSubject& subject) {
   ZELCamAnimationHostEditor::Settings settings;
-  settings.AnimationPath = Options.AnimationPath;
+  settings.AnimationPath = SavePath();
   settings.ScreenshotPath = Options.ScreenshotPath;
   settings.Subject = subject;
   settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;

@@ -17,6 +17,7 @@
 //
 //   return ZELCamAnimationHostProgram(options, stdout, stderr).Run();
 
+#include "ZELCamAnimationHostGltfAnimation.h"
 #include "ZELCamAnimationHostKeyframe.h"
 #include "ZELCamAnimationHostOptions.h"
 #include "ZELCamAnimationHostSubject.h"
@@ -48,6 +49,8 @@ private:
     std::string SceneAlias; // the scene's name and identity, and the viewer's size
     std::string SceneWords;
     std::uint64_t SceneBytes = 0; // what the scene's reader counted
+    // The camera animation of a glTF scene, when it holds one.
+    std::optional<ZELCamAnimationHostGltfAnimation::Animation> SceneAnimation;
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;
     std::string AnimationWords;
   };
@@ -55,6 +58,11 @@ private:
   // Nothing when both were read; otherwise the exit status, told on Err.
   [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
+  // The camera animation of the glTF file --animation names.
+  [[nodiscard]] std::optional<int> ReadGltfAnimation(Inputs& inputs);
+  // Where the window saves the animation: its file, or for a glTF camera a
+  // .keyframes file beside the glTF file (never the glTF file itself).
+  [[nodiscard]] std::string SavePath() const;
   // Nothing when the run fits the memory limit; otherwise StatusBadInput,
   // told with the figures.
   [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;
@@ -70,4 +78,5 @@ private:
   const ZELCamAnimationHostOptions& Options;
   std::FILE* Out;
   std::FILE* Err;
+  bool AnimationFromScene = false; // the glTF scene's camera is the animation
 };
