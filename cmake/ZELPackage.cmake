@@ -51,7 +51,8 @@ set(zel_private_platform_headers
   Vid/ZELVidPaint.h
   Vid/ZELVidScaledTexture.h
   Vid/ZELVidSharedTexture.h
-  Vid/ZELVidTextureCache.h)
+  Vid/ZELVidTextureCache.h
+  Vis/ZELVisMeshClassifier.h)
 set(zel_exclusions)
 foreach(header IN LISTS zel_private_platform_headers)
   list(APPEND zel_exclusions PATTERN ${header} EXCLUDE)

@@ -1,11 +1,15 @@
 #include "Vis/ZELVisMesh.h"
 
+#include "Vis/ZELVisMeshClassifier.h"
+#include "Vis/ZELVisSRGB.h"
+
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
 
 HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
-  ConvexSolid = false;
+  MeshShape = Shape::Unclassified;
   try {
     Vertices.push_back(point);
   } catch (const std::bad_alloc&) {
@@ -15,7 +19,7 @@ HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
 }
 
 HRESULT ZELVisMesh::AddTriangle(unsigned int first, unsigned int second, unsigned int third) {
-  ConvexSolid = false;
+  MeshShape = Shape::Unclassified;
   try {
     Triangles.push_back({first, second, third});
   } catch (const std::bad_alloc&) {
@@ -28,6 +32,112 @@ HRESULT ZELVisMesh::AddQuad(unsigned int first, unsigned int second, unsigned in
                             unsigned int fourth) {
   const HRESULT status = AddTriangle(first, second, third);
   return ZELFailed(status) ? status : AddTriangle(first, third, fourth);
+}
+
+namespace {
+
+template <typename T> HRESULT Append(std::vector<T>& values, const T& value) {
+  try {
+    values.push_back(value);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+template <typename T>
+HRESULT Replace(std::vector<T>& values, std::span<const T> given, std::size_t vertexCount) {
+  if (!given.empty() && given.size() != vertexCount) {
+    return E_INVALIDARG;
+  }
+  try {
+    values.assign(given.begin(), given.end());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+} // namespace
+
+HRESULT ZELVisMesh::AddNormal(const ZELMathDirectionf& normal) { return Append(Normals, normal); }
+
+HRESULT ZELVisMesh::AddVertexColor(const ZELVisVertexColor& color) {
+  return Append(VertexColors, color);
+}
+
+HRESULT ZELVisMesh::AddTextureCoordinate(const ZELMathPoint2Df& coordinate) {
+  return Append(TextureCoordinates, coordinate);
+}
+
+HRESULT ZELVisMesh::SetNormals(std::span<const ZELMathDirectionf> normals) {
+  return Replace(Normals, normals, Vertices.size());
+}
+
+HRESULT ZELVisMesh::SetVertexColors(std::span<const ZELVisVertexColor> colors) {
+  return Replace(VertexColors, colors, Vertices.size());
+}
+
+HRESULT ZELVisMesh::SetTextureCoordinates(std::span<const ZELMathPoint2Df> coordinates) {
+  return Replace(TextureCoordinates, coordinates, Vertices.size());
+}
+
+HRESULT ZELVisMesh::ClassifyShape() {
+  if (MeshShape != Shape::Unclassified) {
+    return S_OK;
+  }
+  bool closed = false;
+  try {
+    closed = ZELVisMeshClassifier::IsClosed(Vertices, Triangles);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  FitBox();
+  MeshShape = closed ? Shape::Closed : Shape::Open;
+  return S_OK;
+}
+
+void ZELVisMesh::FitBox() {
+  if (Vertices.empty()) {
+    BoxMin = BoxMax = {};
+    return;
+  }
+  double low[3] = {Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()};
+  double high[3] = {low[0], low[1], low[2]};
+  for (const ZELMathPoint& point : Vertices) {
+    const double at[3] = {point.GetX(), point.GetY(), point.GetZ()};
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], at[axis]);
+      high[axis] = std::max(high[axis], at[axis]);
+    }
+  }
+  BoxMin = {low[0], low[1], low[2]};
+  BoxMax = {high[0], high[1], high[2]};
+}
+
+bool ZELVisMesh::IsOutsideBox(const ZELMathPoint& eye, double clipRadius) const {
+  if (MeshShape == Shape::Unclassified || !(clipRadius >= 0.0)) {
+    return false;
+  }
+  return eye.GetX() < BoxMin.GetX() - clipRadius || eye.GetX() > BoxMax.GetX() + clipRadius ||
+         eye.GetY() < BoxMin.GetY() - clipRadius || eye.GetY() > BoxMax.GetY() + clipRadius ||
+         eye.GetZ() < BoxMin.GetZ() - clipRadius || eye.GetZ() > BoxMax.GetZ() + clipRadius;
+}
+
+ZELVisMesh::FaceCulling ZELVisMesh::ChooseFaceCulling(const ZELMathPoint& eye,
+                                                      double clipRadius) const {
+  if (Material.GetSidedness() == ZELVisMaterial::Sidedness::OneSided ||
+      (IsClosed() && IsOutsideBox(eye, clipRadius))) {
+    return FaceCulling::BackFaces;
+  }
+  return FaceCulling::None;
+}
+
+ZELVisLinearColor ZELVisMesh::GetBaseColor() const {
+  const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+  const ZELVisLinearColor mesh{srgb.ToLinear(Color.Red), srgb.ToLinear(Color.Green),
+                               srgb.ToLinear(Color.Blue), 1.0F};
+  return mesh * Material.GetBaseColorFactor();
 }
 
 namespace {
@@ -45,6 +155,12 @@ public:
   void Quad(unsigned int a, unsigned int b, unsigned int c, unsigned int d) {
     Keep(Mesh.AddQuad(a, b, c, d));
   }
+  void Normal(double x, double y, double z) {
+    Keep(Mesh.AddNormal(ZELMathDirectionf(ZELMathDirection(x, y, z))));
+  }
+  void Coordinate(double u, double v) {
+    Keep(Mesh.AddTextureCoordinate({static_cast<float>(u), static_cast<float>(v)}));
+  }
   ZELVisMesh Finish() { return ZELSucceeded(Status) ? Mesh : ZELVisMesh(Mesh.GetColor()); }
 
 private:
@@ -58,10 +174,20 @@ private:
   HRESULT Status = S_OK;
 };
 
+// The radius of a sphere's ring at that latitude, for a radius of 1: 0
+// exactly at the poles, where every point of the ring is then at one place
+// (so that the pole closes the mesh) rather than 1e-17 apart.
+double RingRadius(unsigned int ring, unsigned int rings, double latitude) {
+  return ring == 0 || ring == rings ? 0.0 : std::cos(latitude);
+}
+
 } // namespace
 
 ZELVisMesh ZELVisMesh::AsConvexSolid(ZELVisMesh mesh) {
-  mesh.ConvexSolid = !mesh.IsEmpty();
+  if (!mesh.IsEmpty()) {
+    mesh.FitBox();
+    mesh.MeshShape = Shape::ConvexSolid;
+  }
   return mesh;
 }
 
@@ -84,6 +210,41 @@ ZELVisMesh ZELVisMesh::MakeBox(const ZELMathPoint& minCorner, const ZELMathPoint
     builder.Quad(corner[2], corner[6], corner[7], corner[3]); // back, y max
     builder.Quad(corner[0], corner[4], corner[6], corner[2]); // left, x min
     builder.Quad(corner[1], corner[3], corner[7], corner[5]); // right, x max
+    return AsConvexSolid(builder.Finish());
+  } catch (const std::bad_alloc&) {
+    return ZELVisMesh(color);
+  }
+}
+
+ZELVisMesh ZELVisMesh::MakeTexturedBox(const ZELMathPoint& minCorner, const ZELMathPoint& maxCorner,
+                                       const ZELVisColor& color) {
+  // Each face by its corners (x from bit 0, y from bit 1, z from bit 2),
+  // counter-clockwise seen from outside from its lower left, and its normal.
+  struct Face {
+    unsigned int Corners[4];
+    double Normal[3];
+  };
+  static constexpr Face faces[6] = {
+      {{0, 2, 3, 1}, {0, 0, -1}}, {{4, 5, 7, 6}, {0, 0, 1}},  {{0, 1, 5, 4}, {0, -1, 0}},
+      {{3, 2, 6, 7}, {0, 1, 0}},  {{2, 0, 4, 6}, {-1, 0, 0}}, {{1, 3, 7, 5}, {1, 0, 0}},
+  };
+  static constexpr double u[4] = {0, 1, 1, 0};
+  static constexpr double v[4] = {1, 1, 0, 0}; // v = 0 along the texture's first row
+  try {
+    ZELVisMeshBuilder builder(color);
+    const double x[2] = {minCorner.GetX(), maxCorner.GetX()};
+    const double y[2] = {minCorner.GetY(), maxCorner.GetY()};
+    const double z[2] = {minCorner.GetZ(), maxCorner.GetZ()};
+    for (const Face& face : faces) {
+      unsigned int first = 0;
+      for (unsigned int i = 0; i < 4; ++i) {
+        const unsigned int corner = face.Corners[i];
+        first = builder.Vertex(x[corner & 1U], y[(corner >> 1U) & 1U], z[(corner >> 2U) & 1U]) - i;
+        builder.Normal(face.Normal[0], face.Normal[1], face.Normal[2]);
+        builder.Coordinate(u[i], v[i]);
+      }
+      builder.Quad(first, first + 1, first + 2, first + 3);
+    }
     return AsConvexSolid(builder.Finish());
   } catch (const std::bad_alloc&) {
     return ZELVisMesh(color);
@@ -123,10 +284,11 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
     //    every ring, poles included, has `segments` points so the indexing stays regular.
     for (unsigned int ring = 0; ring <= rings; ++ring) {
       const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
+      const double across = RingRadius(ring, rings, latitude);
       for (unsigned int segment = 0; segment < segments; ++segment) {
         const double longitude = 2.0 * std::numbers::pi * segment / segments;
-        builder.Vertex(centre.GetX() + radius * std::cos(latitude) * std::cos(longitude),
-                       centre.GetY() + radius * std::cos(latitude) * std::sin(longitude),
+        builder.Vertex(centre.GetX() + radius * across * std::cos(longitude),
+                       centre.GetY() + radius * across * std::sin(longitude),
                        centre.GetZ() + radius * std::sin(latitude));
       }
     }
@@ -137,6 +299,43 @@ ZELVisMesh ZELVisMesh::MakeSphere(const ZELMathPoint& centre, double radius, uns
         const unsigned int next = (segment + 1) % segments;
         builder.Quad(ring * segments + segment, ring * segments + next,
                      (ring + 1) * segments + next, (ring + 1) * segments + segment);
+      }
+    }
+    return AsConvexSolid(builder.Finish());
+  } catch (const std::bad_alloc&) {
+    return ZELVisMesh(color);
+  }
+}
+
+ZELVisMesh ZELVisMesh::MakeSmoothSphere(const ZELMathPoint& centre, double radius,
+                                        unsigned int rings, unsigned int segments,
+                                        const ZELVisColor& color) {
+  try {
+    rings = rings < 2 ? 2 : rings;
+    segments = segments < 3 ? 3 : segments;
+    ZELVisMeshBuilder builder(color);
+    // Each ring has segments + 1 points, the last at the place of the first
+    // with u = 1, so the texture does not run back across the seam.
+    const unsigned int perRing = segments + 1;
+    for (unsigned int ring = 0; ring <= rings; ++ring) {
+      const double latitude = std::numbers::pi * (static_cast<double>(ring) / rings - 0.5);
+      const double across = RingRadius(ring, rings, latitude);
+      for (unsigned int segment = 0; segment <= segments; ++segment) {
+        const double longitude = 2.0 * std::numbers::pi * (segment % segments) / segments;
+        const double nx = across * std::cos(longitude);
+        const double ny = across * std::sin(longitude);
+        const double nz = std::sin(latitude);
+        builder.Vertex(centre.GetX() + radius * nx, centre.GetY() + radius * ny,
+                       centre.GetZ() + radius * nz);
+        builder.Normal(nx, ny, nz);
+        builder.Coordinate(static_cast<double>(segment) / segments,
+                           1.0 - static_cast<double>(ring) / rings);
+      }
+    }
+    for (unsigned int ring = 0; ring < rings; ++ring) {
+      for (unsigned int segment = 0; segment < segments; ++segment) {
+        const unsigned int here = ring * perRing + segment;
+        builder.Quad(here, here + 1, here + perRing + 1, here + perRing);
       }
     }
     return AsConvexSolid(builder.Finish());

@@ -32,8 +32,15 @@ public:
   // pyramid, a blue sphere and a yellow pillar standing on it, under a sky
   // gradient.
   [[nodiscard]] static ZELVisScene* CreateDefaultScene();
+  // The default scene textured and smooth-shaded, or null when memory runs
+  // out: the ground one quad under a checker texture of the same cells,
+  // the cube and the pillar boxes whose faces share one tile texture, the
+  // sphere with a normal at each point; the pyramid stays flat.
+  [[nodiscard]] static ZELVisScene* CreateTexturedScene();
 
-  // Keeps a copy of the mesh; E_OUTOFMEMORY leaves the scene unchanged.
+  // Keeps a copy of the mesh, its shape classified (ZELVisMesh::ClassifyShape)
+  // unless it is known or memory runs out; E_OUTOFMEMORY leaves the scene
+  // unchanged.
   HRESULT AddMesh(const ZELVisMesh& mesh);
   void RemoveAllMeshes();
   [[nodiscard]] std::size_t GetMeshCount() const { return Meshes.size(); }
