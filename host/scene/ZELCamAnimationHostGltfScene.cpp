@@ -6,6 +6,10 @@
 #include "ZELCamAnimationHostSceneBuilder.h"
 #include "ZELCamAnimationHostTinyGltf.h"
 
+#include "Vis/ZELVisSRGB.h"
+#include "Vis/ZELVisTexture.h"
+#include "Vis/ZELVisTextureLevel.h"
+
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -21,7 +25,8 @@ using Nodes = ZELCamAnimationHostGltfNodes;
 class Drawing {
 public:
   Drawing(const ZELCamAnimationHostGltfFile& file, Memory& memory)
-      : Model(file.GetModel()), Accessors(file.GetModel()), Builder(memory) {}
+      : File(file), Model(file.GetModel()), Accessors(file.GetModel()), Builder(memory),
+        SceneMemory(memory) {}
 
   std::optional<Problem> Run(Loaded& loaded);
 
@@ -31,8 +36,15 @@ private:
                                    const Nodes::Matrix& world);
   std::optional<Problem> Corners(const tinygltf::Primitive& primitive, const std::string& part,
                                  std::size_t vertices);
-  [[nodiscard]] ZELVisColor ColourOf(long long material) const;
+  // The vertex attributes a primitive has, read: normals, texture
+  // coordinates, colours, each empty when it has none.
+  std::optional<Problem> ReadAttributes(const tinygltf::Primitive& primitive, std::size_t vertices);
+  void AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::size_t vertex,
+                     const Nodes::Matrix& normals);
+  std::optional<Problem> MaterialOf(int index, ZELVisMaterial& material, ZELVisColor& colour);
+  std::optional<Problem> TextureOf(int index, ZELVisMaterial& material);
 
+  const ZELCamAnimationHostGltfFile& File;
   const tinygltf::Model& Model;
   ZELCamAnimationHostGltfAccessors Accessors;
   ZELCamAnimationHostSceneBuilder Builder;
@@ -41,7 +53,70 @@ private:
   std::vector<float> Positions;
   std::vector<std::uint32_t> Indices;
   std::vector<unsigned int> Local;
+  std::vector<float> Normals;
+  std::vector<float> Coordinates;
+  std::vector<float> Colours;
+  int ColourComponents = 4;
+  Memory& SceneMemory;
+  std::vector<ZELRefPtr<ZELVisTexture>> Textures; // by image, made once
 };
+
+// The matrix that turns normals as `world` turns points: the cofactors of
+// its 3 x 3 part, which are its inverse transposed times its determinant,
+// signed so that they keep the front side.
+Nodes::Matrix NormalMatrix(const Nodes::Matrix& m) {
+  const auto at = [&](int row, int column) { return m[static_cast<std::size_t>(column * 4 + row)]; };
+  Nodes::Matrix cofactors = Nodes::Identity;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const int r1 = (row + 1) % 3;
+      const int r2 = (row + 2) % 3;
+      const int c1 = (column + 1) % 3;
+      const int c2 = (column + 2) % 3;
+      cofactors[static_cast<std::size_t>(column * 4 + row)] =
+          at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+    }
+  }
+  const double determinant = at(0, 0) * cofactors[0] + at(0, 1) * cofactors[4] + at(0, 2) * cofactors[8];
+  if (determinant < 0.0) {
+    for (std::size_t k = 0; k < 12; ++k) {
+      cofactors[k] = -cofactors[k];
+    }
+  }
+  return cofactors;
+}
+
+bool Mirrors(const Nodes::Matrix& m) {
+  const double determinant = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                             m[8] * (m[1] * m[6] - m[5] * m[2]);
+  return determinant < 0.0;
+}
+
+ZELVisSampler::Wrap WrapOf(int mode) {
+  return mode == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE     ? ZELVisSampler::Wrap::ClampToEdge
+         : mode == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT ? ZELVisSampler::Wrap::MirroredRepeat
+                                                         : ZELVisSampler::Wrap::Repeat;
+}
+
+ZELVisSampler SamplerOf(const tinygltf::Sampler& given) {
+  ZELVisSampler sampler;
+  sampler.WrapS = WrapOf(given.wrapS);
+  sampler.WrapT = WrapOf(given.wrapT);
+  sampler.MagFilter = given.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? ZELVisSampler::Filter::Nearest
+                                                                         : ZELVisSampler::Filter::Linear;
+  const int min = given.minFilter;
+  const bool nearest = min == TINYGLTF_TEXTURE_FILTER_NEAREST ||
+                       min == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST ||
+                       min == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR;
+  sampler.MinFilter = nearest ? ZELVisSampler::Filter::Nearest : ZELVisSampler::Filter::Linear;
+  sampler.MipMode = min == TINYGLTF_TEXTURE_FILTER_NEAREST || min == TINYGLTF_TEXTURE_FILTER_LINEAR
+                        ? ZELVisSampler::MipFilter::None
+                    : min == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST ||
+                            min == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST
+                        ? ZELVisSampler::MipFilter::Nearest
+                        : ZELVisSampler::MipFilter::Linear;
+  return sampler;
+}
 
 std::optional<Problem> Drawing::Run(Loaded& loaded) {
   if (auto problem = Hierarchy.Check(Model)) {
@@ -74,7 +149,7 @@ std::optional<Problem> Drawing::Run(Loaded& loaded) {
   if (Builder.GetTriangleCount() == 0) {
     return Problem{0, "/scenes/" + std::to_string(chosen) + ": the scene has no triangle to draw"};
   }
-  if (!Builder.Finish(loaded, [this](long long key) { return ColourOf(key); })) {
+  if (!Builder.Finish(loaded, {})) {
     return Problem{0, "out of memory"};
   }
   return std::nullopt;
@@ -140,7 +215,22 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   if (auto problem = Corners(primitive, part, vertices)) {
     return problem;
   }
-  auto& mesh = Builder.GetPart(primitive.material);
+  if (auto problem = ReadAttributes(primitive, vertices)) {
+    return problem;
+  }
+  ZELVisMaterial material;
+  ZELVisColor colour{255, 255, 255};
+  if (auto problem = MaterialOf(primitive.material, material, colour)) {
+    return problem;
+  }
+  // A part per material and set of attributes: a mesh has each attribute
+  // for every vertex or for none.
+  const long long key = (primitive.material + 1LL) * 8 + (Normals.empty() ? 0 : 1) +
+                        (Coordinates.empty() ? 0 : 2) + (Colours.empty() ? 0 : 4);
+  auto& mesh = Builder.GetPart(key);
+  mesh.Mesh.SetMaterial(material);
+  mesh.Mesh.SetColor(colour);
+  const Nodes::Matrix normals = NormalMatrix(world);
   Local.resize(vertices);
   for (std::size_t i = 0; i < vertices; ++i) {
     const ZELMathPoint point =
@@ -150,19 +240,144 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
                             " out of finite reach"};
     }
     Local[i] = Builder.AddVertex(mesh, point);
+    AddAttributes(mesh, i, normals);
   }
+  // A mirroring transform turns the faces over: their corners go the other way round.
+  const bool mirrored = Mirrors(world);
   const std::size_t count = Indices.size();
-  const auto corner = [&](std::size_t k) { return Local[Indices[k]]; };
+  const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
+    Builder.AddTriangle(mesh, mirrored ? std::array{Local[Indices[a]], Local[Indices[c]], Local[Indices[b]]}
+                                       : std::array{Local[Indices[a]], Local[Indices[b]], Local[Indices[c]]});
+  };
   for (std::size_t k = 0; k + 2 < count; k += primitive.mode == TINYGLTF_MODE_TRIANGLES ? 3 : 1) {
     if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
-      Builder.AddTriangle(mesh, {corner(k), corner(k + 1), corner(k + 2)});
+      add(k, k + 1, k + 2);
     } else if (primitive.mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
       // Every other triangle of a strip turns the other way.
-      Builder.AddTriangle(mesh, k % 2 == 0 ? std::array{corner(k), corner(k + 1), corner(k + 2)}
-                                           : std::array{corner(k + 1), corner(k), corner(k + 2)});
+      k % 2 == 0 ? add(k, k + 1, k + 2) : add(k + 1, k, k + 2);
     } else {
-      Builder.AddTriangle(mesh, {corner(0), corner(k + 1), corner(k + 2)});
+      add(0, k + 1, k + 2);
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primitive,
+                                               std::size_t vertices) {
+  int texCoord = 0;
+  if (primitive.material >= 0) {
+    texCoord = Model.materials[static_cast<std::size_t>(primitive.material)]
+                   .pbrMetallicRoughness.baseColorTexture.texCoord;
+  }
+  const struct {
+    std::string Name;
+    std::vector<float>& Values;
+  } attributes[] = {{"NORMAL", Normals},
+                    {"TEXCOORD_" + std::to_string(texCoord), Coordinates},
+                    {"COLOR_0", Colours}};
+  for (const auto& attribute : attributes) {
+    attribute.Values.clear();
+    const auto found = primitive.attributes.find(attribute.Name);
+    if (found == primitive.attributes.end()) {
+      continue;
+    }
+    int components = attribute.Name == "NORMAL" ? 3 : 2;
+    if (attribute.Name == "COLOR_0") {
+      if (auto problem = Accessors.Components(found->second, components)) {
+        return problem;
+      }
+      components = components == 3 ? 3 : 4;
+      ColourComponents = components;
+    }
+    if (auto problem = Accessors.ReadFloats(found->second, components, attribute.Values)) {
+      return problem;
+    }
+    if (attribute.Values.size() != vertices * static_cast<std::size_t>(components)) {
+      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
+                            std::to_string(attribute.Values.size() / static_cast<std::size_t>(components)) +
+                            " values are not one for each of the " + std::to_string(vertices) +
+                            " positions"};
+    }
+  }
+  return std::nullopt;
+}
+
+void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::size_t i,
+                            const Nodes::Matrix& normals) {
+  if (!Normals.empty()) {
+    const ZELMathPoint turned = Nodes::ToZUp(normals, Normals[3 * i], Normals[3 * i + 1], Normals[3 * i + 2]);
+    const double length = std::hypot(turned.GetX(), turned.GetY(), turned.GetZ());
+    const bool usable = length > 0.0 && std::isfinite(length);
+    Builder.AddNormal(part, ZELMathDirectionf(usable ? ZELMathDirection(turned.GetX() / length,
+                                                                        turned.GetY() / length,
+                                                                        turned.GetZ() / length)
+                                                     : ZELMathDirection(0, 0, 1)));
+  }
+  if (!Coordinates.empty()) {
+    Builder.AddTextureCoordinate(part, {Coordinates[2 * i], Coordinates[2 * i + 1]});
+  }
+  if (!Colours.empty()) {
+    const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+    const float* c = &Colours[static_cast<std::size_t>(ColourComponents) * i];
+    Builder.AddVertexColor(part, {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
+                                  ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}});
+  }
+}
+
+std::optional<Problem> Drawing::MaterialOf(int index, ZELVisMaterial& material,
+                                           ZELVisColor& colour) {
+  if (index < 0) {
+    return std::nullopt; // glTF's default material: white, opaque, one-sided
+  }
+  const tinygltf::Material& given = Model.materials[static_cast<std::size_t>(index)];
+  const auto& factor = given.pbrMetallicRoughness.baseColorFactor;
+  const auto channel = [&](std::size_t k) {
+    return k < factor.size() && std::isfinite(factor[k]) ? static_cast<float>(factor[k]) : 1.0F;
+  };
+  // The factor's colour goes into the mesh colour, sRGB-encoded (the colour
+  // rule decodes it again), its alpha stays in the factor.
+  material.SetBaseColorFactor({1.0F, 1.0F, 1.0F, channel(3)});
+  const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+  colour = {srgb.ToByte(channel(0)), srgb.ToByte(channel(1)), srgb.ToByte(channel(2))};
+  const auto cutoff = static_cast<float>(given.alphaCutoff);
+  material.SetAlphaMode(given.alphaMode == "MASK"    ? ZELVisMaterial::AlphaMode::Mask
+                        : given.alphaMode == "BLEND" ? ZELVisMaterial::AlphaMode::Blend
+                                                     : ZELVisMaterial::AlphaMode::Opaque,
+                        cutoff);
+  material.SetSidedness(given.doubleSided ? ZELVisMaterial::Sidedness::TwoSided
+                                          : ZELVisMaterial::Sidedness::OneSided);
+  const int texture = given.pbrMetallicRoughness.baseColorTexture.index;
+  return texture < 0 ? std::nullopt : TextureOf(texture, material);
+}
+
+std::optional<Problem> Drawing::TextureOf(int index, ZELVisMaterial& material) {
+  const std::string part = "/textures/" + std::to_string(index);
+  if (static_cast<std::size_t>(index) >= Model.textures.size()) {
+    return Problem{0, part + ": there is no such texture"};
+  }
+  const tinygltf::Texture& texture = Model.textures[static_cast<std::size_t>(index)];
+  if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= Model.images.size()) {
+    return Problem{0, part + ": its image " + std::to_string(texture.source) + " is not in the file"};
+  }
+  if (texture.sampler >= static_cast<int>(Model.samplers.size())) {
+    return Problem{0, part + ": its sampler " + std::to_string(texture.sampler) + " is not in the file"};
+  }
+  const auto image = static_cast<std::size_t>(texture.source);
+  Textures.resize(Model.images.size());
+  if (!Textures[image]) {
+    const ZELPixelImage* picture = File.GetPicture(image);
+    Textures[image] = ZELRefPtr<ZELVisTexture>::Adopt(
+        picture != nullptr ? ZELVisTexture::CreateFromImage(*picture) : nullptr);
+    if (!Textures[image]) {
+      throw std::bad_alloc();
+    }
+    // Its texels in linear light, with the mip chain.
+    SceneMemory.Take(std::uint64_t{picture->GetWidth()} * picture->GetHeight() *
+                     sizeof(ZELVisTextureLevel::Texel) * 4 / 3);
+  }
+  material.SetTexture(Textures[image].Get());
+  if (texture.sampler >= 0) {
+    material.SetSampler(SamplerOf(Model.samplers[static_cast<std::size_t>(texture.sampler)]));
   }
   return std::nullopt;
 }
@@ -188,19 +403,6 @@ std::optional<Problem> Drawing::Corners(const tinygltf::Primitive& primitive,
     }
   }
   return std::nullopt;
-}
-
-ZELVisColor Drawing::ColourOf(long long material) const {
-  if (material < 0) {
-    return {255, 255, 255}; // glTF's default material
-  }
-  const auto& factor =
-      Model.materials[static_cast<std::size_t>(material)].pbrMetallicRoughness.baseColorFactor;
-  const auto byte = [&](std::size_t k) {
-    const double value = k < factor.size() && std::isfinite(factor[k]) ? factor[k] : 1.0;
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
-  };
-  return {byte(0), byte(1), byte(2)};
 }
 
 } // namespace

@@ -69,6 +69,37 @@ void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,
   ++Triangles;
 }
 
+template <class T>
+void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values, std::size_t capacity) {
+  // Twice: the scene keeps a copy of the mesh.
+  Memory.Take(2 * (values.capacity() - capacity) * sizeof(T));
+}
+
+void ZELCamAnimationHostSceneBuilder::AddNormal(Part& part, const ZELMathDirectionf& normal) {
+  const std::size_t capacity = part.Mesh.GetNormals().capacity();
+  if (ZELFailed(part.Mesh.AddNormal(normal))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetNormals(), capacity);
+}
+
+void ZELCamAnimationHostSceneBuilder::AddTextureCoordinate(Part& part,
+                                                           const ZELMathPoint2Df& coordinate) {
+  const std::size_t capacity = part.Mesh.GetTextureCoordinates().capacity();
+  if (ZELFailed(part.Mesh.AddTextureCoordinate(coordinate))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetTextureCoordinates(), capacity);
+}
+
+void ZELCamAnimationHostSceneBuilder::AddVertexColor(Part& part, const ZELVisVertexColor& colour) {
+  const std::size_t capacity = part.Mesh.GetVertexColors().capacity();
+  if (ZELFailed(part.Mesh.AddVertexColor(colour))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetVertexColors(), capacity);
+}
+
 // A scene is framed by its bounds: points all in one place give no size to
 // frame, and points far out leave the drawing's arithmetic no precision.
 std::optional<std::string> ZELCamAnimationHostSceneBuilder::CheckBounds() const {
@@ -118,7 +149,9 @@ bool ZELCamAnimationHostSceneBuilder::Finish(
     return false;
   }
   for (auto& [key, part] : Parts) {
-    part.Mesh.SetColor(colourOf(key));
+    if (colourOf) {
+      part.Mesh.SetColor(colourOf(key));
+    }
     if (ZELFailed(scene->AddMesh(part.Mesh))) {
       return false;
     }

@@ -49,16 +49,23 @@ public:
   // The part's vertex for the reader's vertex `id`, added the first time.
   unsigned int ShareVertex(Part& part, std::uint64_t id, const ZELMathPoint& point);
   void AddTriangle(Part& part, const std::array<unsigned int, 3>& corners);
+  // One attribute value for the part's last vertex (ZELVisMesh: a part
+  // holds one of each attribute a vertex, or none).
+  void AddNormal(Part& part, const ZELMathDirectionf& normal);
+  void AddTextureCoordinate(Part& part, const ZELMathPoint2Df& coordinate);
+  void AddVertexColor(Part& part, const ZELVisVertexColor& colour);
 
   [[nodiscard]] std::size_t GetTriangleCount() const { return Triangles; }
 
   // The scene into `loaded`, each part's mesh in the colour `colourOf` gives
-  // its key; false when memory ran out or no triangle was added.
+  // its key (without one, in the colour the reader set); false when memory
+  // ran out or no triangle was added.
   [[nodiscard]] bool Finish(ZELCamAnimationHostLoadedScene& loaded,
                             const std::function<ZELVisColor(long long)>& colourOf);
 
 private:
   [[nodiscard]] std::optional<std::string> CheckBounds() const;
+  template <class T> void CountGrowth(const std::vector<T>& values, std::size_t capacity);
 
   ZELCamAnimationHostSceneMemory& Memory;
   std::map<long long, Part> Parts;

@@ -16,6 +16,7 @@
 #include "Vis/ZELVisPrintSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,13 @@ std::vector<const ZELVisMesh*> ModelMeshes(const ZELVisScene& scene) {
   return meshes;
 }
 
-const ZELVisMesh* MeshOfColour(const ZELVisScene& scene, const ZELVisColor& colour) {
+// The mesh of that base colour: the material's factor, in linear light,
+// times the mesh colour, in sRGB.
+const ZELVisMesh* MeshOfColour(const ZELVisScene& scene, const ZELVisLinearColor& factor) {
   for (const ZELVisMesh* mesh : ModelMeshes(scene)) {
-    if (mesh->GetColor() == colour) {
+    const ZELVisLinearColor base = mesh->GetBaseColor();
+    if (std::abs(base.Red - factor.Red) < 5e-3F && std::abs(base.Green - factor.Green) < 5e-3F &&
+        std::abs(base.Blue - factor.Blue) < 5e-3F && base.Alpha == factor.Alpha) {
       return mesh;
     }
   }
@@ -82,8 +87,8 @@ TEST(ZELCamAnimationHostGltfScene, NodesTransformsReachTheirChildrenAndYUpBecome
   ZELLiveObjectGuard guard;
   const auto loaded = Scene::Read(Folder + "/tower.glb");
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("tower.glb");
-  const ZELVisMesh* box = MeshOfColour(*loaded.GetValue().Scene, {255, 0, 0});
-  const ZELVisMesh* slab = MeshOfColour(*loaded.GetValue().Scene, {0, 128, 0});
+  const ZELVisMesh* box = MeshOfColour(*loaded.GetValue().Scene, {1, 0, 0, 1});
+  const ZELVisMesh* slab = MeshOfColour(*loaded.GetValue().Scene, {0, 0.5F, 0, 1});
   ASSERT_NE(box, nullptr);
   ASSERT_NE(slab, nullptr);
   EXPECT_EQ(box->GetTriangleCount(), 12U);
