@@ -12,6 +12,7 @@ import json
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -216,12 +217,53 @@ def camera_animation():
     return b
 
 
+def png(width, height, texels):
+    """An RGBA PNG of `texels`, rows top to bottom."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(c for texel in texels[y * width:(y + 1) * width] for c in texel)
+                    for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def textured_quad():
+    """A unit quad standing up, facing +z (toward the viewer at +z), with a
+    2 x 2 texture: red top left, green top right, blue bottom left, white
+    bottom right; texture coordinates run (0, 0) at its top left corner."""
+    b = Builder()
+    corners = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+    positions = b.accessor("fff", "VEC3", FLOAT, corners, 34962, bounds=True)
+    normals = b.accessor("fff", "VEC3", FLOAT, [(0, 0, 1)] * 4, 34962)
+    uvs = b.accessor("ff", "VEC2", FLOAT, [(0, 1), (1, 1), (1, 0), (0, 0)], 34962)
+    indices = b.accessor("H", "SCALAR", USHORT, [0, 1, 2, 0, 2, 3], 34963)
+    picture = png(2, 2, [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 255)])
+    image_view = b.view(picture)
+    b.doc.update({
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Quad", "mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": positions, "NORMAL": normals,
+                                                   "TEXCOORD_0": uvs},
+                                    "indices": indices, "material": 0}]}],
+        "materials": [{"name": "Checker", "doubleSided": True,
+                       "alphaMode": "MASK", "alphaCutoff": 0.25,
+                       "pbrMetallicRoughness": {"baseColorTexture": {"index": 0},
+                                                "baseColorFactor": [1, 1, 1, 1]}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "samplers": [{"magFilter": 9728, "minFilter": 9728, "wrapS": 33071, "wrapT": 33648}],
+        "images": [{"bufferView": image_view, "mimeType": "image/png"}],
+    })
+    return b
+
+
 def main():
     scene = tower()
     scene.write_external("tower")
     scene.write_embedded("tower-embedded")
     scene.write_glb("tower")
     broken(scene)
+    textured_quad().write_glb("textured-quad")
     shot = camera_animation()
     shot.write_glb("shot")
     shot.write_embedded("shot")

@@ -170,3 +170,50 @@ TEST(ZELCamAnimationHostGltfScene, MemoryLimitStopsTheReading) {
 }
 
 } // namespace
+
+namespace {
+
+// A quad with a 2 x 2 texture (red, green / blue, white): each corner of
+// the quad, at its place in the scene, reads the texel of its own corner
+// of the picture, through the file's sampler, material and alpha mode.
+TEST(ZELCamAnimationHostGltfScene, TexturedQuadHasEachTexelAtItsCorner) {
+  ZELLiveObjectGuard guard;
+  const auto loaded = Scene::Read(Folder + "/textured-quad.glb");
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("textured-quad.glb");
+  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
+  ASSERT_EQ(meshes.size(), 1U);
+  const ZELVisMesh& quad = *meshes.front();
+  ASSERT_TRUE(quad.HasTextureCoordinates());
+  ASSERT_TRUE(quad.HasNormals());
+  const ZELVisMaterial& material = quad.GetMaterial();
+  ASSERT_NE(material.GetTexture(), nullptr);
+  EXPECT_EQ(material.GetAlphaMode(), ZELVisMaterial::AlphaMode::Mask);
+  EXPECT_EQ(material.GetAlphaCutoff(), 0.25F);
+  EXPECT_EQ(material.GetSidedness(), ZELVisMaterial::Sidedness::TwoSided);
+  EXPECT_EQ(material.GetSampler().WrapS, ZELVisSampler::Wrap::ClampToEdge);
+  EXPECT_EQ(material.GetSampler().WrapT, ZELVisSampler::Wrap::MirroredRepeat);
+  EXPECT_EQ(material.GetSampler().MagFilter, ZELVisSampler::Filter::Nearest);
+  // The quad stands up: the file's (x, y, 0) is the scene's (x, 0, y); its
+  // normal, the file's +z, is the scene's -y.
+  EXPECT_NEAR(quad.GetNormals().front().GetY(), -1.0F, 1e-6F);
+  const struct {
+    double X;
+    double Z;
+    ZELVisLinearColor Texel;
+  } corners[] = {{0, 1, {1, 0, 0, 1}}, {1, 1, {0, 1, 0, 1}}, {0, 0, {0, 0, 1, 1}}, {1, 0, {1, 1, 1, 1}}};
+  for (const auto& corner : corners) {
+    const auto& points = quad.GetVertices();
+    const auto at = std::find_if(points.begin(), points.end(), [&](const ZELMathPoint& p) {
+      return p.GetX() == corner.X && p.GetY() == 0.0 && p.GetZ() == corner.Z;
+    });
+    ASSERT_NE(at, points.end()) << corner.X << " " << corner.Z;
+    const ZELMathPoint2Df uv = quad.GetTextureCoordinates()[static_cast<std::size_t>(at - points.begin())];
+    // A quarter texel in from the corner, inside the corner's texel.
+    const float u = uv.GetX() + (uv.GetX() < 0.5F ? 0.25F : -0.25F);
+    const float v = uv.GetY() + (uv.GetY() < 0.5F ? 0.25F : -0.25F);
+    EXPECT_EQ(material.GetTexture()->Sample(material.GetSampler(), u, v, 0.0F), corner.Texel)
+        << "corner " << corner.X << " " << corner.Z;
+  }
+}
+
+} // namespace
