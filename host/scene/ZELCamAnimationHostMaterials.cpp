@@ -117,10 +117,9 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
     } else if (words.front() == "map_Kd") {
       const std::string name = MapName(lines[i], "map_Kd");
       added.back().DiffuseMap =
-          name.empty() ? name : (std::filesystem::path(libraryFolder) / name).lexically_normal().generic_string();
-      Textures = true;
+          name.empty() ? name : (std::filesystem::path(libraryFolder) / name).generic_string();
     } else if (IsTextureStatement(words.front())) {
-      Textures = true;
+      OtherMaps = true;
     }
   }
   if (added.empty()) {
@@ -170,8 +169,8 @@ void ZELCamAnimationHostMaterials::Load(const std::string& folder, const Library
 }
 
 void ZELCamAnimationHostMaterials::Finish(std::vector<ZELCamAnimationHostProblem>& warnings) const {
-  if (Textures) {
-    warnings.push_back({0, "texture maps are not drawn: faces take their materials' colours"});
+  if (OtherMaps) {
+    warnings.push_back({0, "texture maps other than diffuse maps (map_Kd) are not drawn"});
   }
 }
 

@@ -7,7 +7,8 @@
 // some other file), is told once by its name and the OBJ line that named
 // it, never by its content, and left out. Material names run to the end of
 // their line (blanks and bytes of any encoding included); the first
-// material of a name counts. Texture maps are not drawn yet, and told once.
+// material of a name counts. Maps other than diffuse maps are not drawn,
+// and told once.
 //
 //   ZELCamAnimationHostMaterials materials;
 //   materials.Load(folder, {"tower.mtl", 1}, warnings, digest);
@@ -36,7 +37,8 @@ public:
     std::string Name;
     ZELVisColor Diffuse{0, 0, 0};
     // The diffuse map's path from the scene's folder, '/' between its
-    // parts; empty without one.
+    // parts; empty without one. It comes from outside: check it with
+    // IsInsideTheScenesFolder before reading it.
     std::string DiffuseMap;
   };
 
@@ -68,5 +70,5 @@ private:
   std::vector<Material> Materials;
   std::map<std::string, std::size_t, std::less<>> Index; // the first material of each name
   bool AllReadOk = true;
-  bool Textures = false;
+  bool OtherMaps = false;
 };

@@ -2,10 +2,14 @@
 
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
+#include "ZELCamAnimationHostPicture.h"
 #include "ZELCamAnimationHostPolygon.h"
 #include "ZELCamAnimationHostSceneBuilder.h"
 #include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
+
+#include "Vis/ZELVisTexture.h"
+#include "Vis/ZELVisTextureLevel.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +31,9 @@ constexpr std::array<std::string_view, 26> OtherStatements = {
     "vp",   "l",    "p",    "s",    "cstype", "deg",   "bmat",     "step",     "curv",
     "curv2", "surf", "parm", "trim", "hole",   "scrv",  "sp",       "end",      "con",
     "mg",   "bevel", "c_interp", "d_interp", "lod",  "maplib", "usemap", "shadow_obj"};
+
+// The largest texture map read.
+constexpr std::size_t MaxTextureFileBytes = std::size_t{256} << 20U;
 
 // Colours for the objects of a file without materials.
 constexpr std::array<ZELVisColor, 6> ObjectColours = {
@@ -107,6 +114,7 @@ private:
                                       long long count, Element element, int line,
                                       long long& index);
   void UseMaterial(std::string_view name, int line);
+  void ReadTexture(std::size_t material, int line);
   void AddFace();
   [[nodiscard]] long long KeyOf() const;
   [[nodiscard]] ZELVisColor ColourOf(long long key) const;
@@ -129,6 +137,11 @@ private:
   bool AnyVertexColour = false;
   long long TextureCoordinates = 0;
   long long Normals = 0;
+  std::vector<ZELMathPoint2Df> Coordinates;
+  std::vector<ZELMathDirectionf> VertexNormals;
+  // Each material's diffuse map, read when a face first takes the material.
+  std::vector<ZELRefPtr<ZELVisTexture>> Textures;
+  std::vector<char> TexturesRead;
   long long Faces = 0;
   long long Material = -1; // the material of the faces that follow, or -1
   long long Object = 0;
@@ -182,8 +195,22 @@ std::optional<Problem> Reader::Statement(std::string_view line, int number) {
                                  ", found " + std::to_string(count)};
     }
     ++(texture ? TextureCoordinates : Normals);
-    double values[3];
-    return Numbers(number, texture ? "texture coordinate" : "normal", 1, values);
+    double values[3] = {0.0, 0.0, 0.0};
+    if (auto problem = Numbers(number, texture ? "texture coordinate" : "normal", 1, values)) {
+      return problem;
+    }
+    if (texture) {
+      // OBJ's v runs up from the picture's last row; the mesh's down from its first.
+      Push(Coordinates, ZELMathPoint2Df(static_cast<float>(values[0]), static_cast<float>(1.0 - values[1])));
+    } else {
+      // y up in the file, z up in the scene; a zero normal points up.
+      const double length = std::hypot(values[0], values[1], values[2]);
+      Push(VertexNormals, length > 0.0 ? ZELMathDirectionf(ZELMathDirection(values[0] / length,
+                                                                           -values[2] / length,
+                                                                           values[1] / length))
+                                       : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
+    }
+    return std::nullopt;
   }
   if (keyword == "f") {
     return Face(number);
@@ -240,11 +267,57 @@ std::optional<Problem> Reader::Vertex(int line) {
 void Reader::UseMaterial(std::string_view name, int line) {
   const auto found = Materials.Find(name);
   Material = found ? static_cast<long long>(*found) : -1;
+  if (found) {
+    ReadTexture(*found, line);
+  }
   if (!found && Materials.AllRead()) {
     Result.Warnings.push_back(
         {line, "the material " + ZELCamAnimationHostQuoted(name) +
                    " is in none of the material libraries named before it; its faces take the "
                    "colours of their objects"});
+  }
+}
+
+void Reader::ReadTexture(std::size_t material, int line) {
+  TexturesRead.resize(Materials.GetCount(), 0);
+  Textures.resize(Materials.GetCount());
+  const ZELCamAnimationHostMaterials::Material& given = Materials.Get(material);
+  if (TexturesRead[material] != 0 || given.DiffuseMap.empty()) {
+    return;
+  }
+  TexturesRead[material] = 1;
+  const auto told = [&](const std::string& reason) {
+    Result.Warnings.push_back({line, "the texture map " + ZELCamAnimationHostQuoted(given.DiffuseMap) +
+                                         " of the material " + ZELCamAnimationHostQuoted(given.Name) +
+                                         " " + reason + "; its faces take the material's colour"});
+  };
+  if (!ZELCamAnimationHostMaterials::IsInsideTheScenesFolder(given.DiffuseMap)) {
+    Digest.AddMissing();
+    told("is not read: a texture map must lie in the scene's folder or below it (a relative "
+         "name without ..)");
+    return;
+  }
+  const auto bytes = ZELCamAnimationHostTextFile::Read(
+      (std::filesystem::path(Folder) / given.DiffuseMap).string(), MaxTextureFileBytes);
+  if (!bytes.IsOk()) {
+    Digest.AddMissing();
+    told(bytes.GetProblem().Reason);
+    return;
+  }
+  Digest.AddBytes(bytes.GetValue());
+  const auto picture = ZELCamAnimationHostPicture::Decode(
+      reinterpret_cast<const std::uint8_t*>(bytes.GetValue().data()), bytes.GetValue().size());
+  if (!picture.IsOk()) {
+    told(picture.GetProblem().Reason);
+    return;
+  }
+  const ZELPixelImage& image = *picture.GetValue();
+  // Its texels in linear light, with the mip chain.
+  SceneMemory.Take(std::uint64_t{image.GetWidth()} * image.GetHeight() *
+                   sizeof(ZELVisTextureLevel::Texel) * 4 / 3);
+  Textures[material] = ZELRefPtr<ZELVisTexture>::Adopt(ZELVisTexture::CreateFromImage(image));
+  if (!Textures[material]) {
+    throw std::bad_alloc();
   }
 }
 
@@ -350,21 +423,46 @@ long long Reader::KeyOf() const {
 }
 
 void Reader::AddFace() {
-  ZELCamAnimationHostSceneBuilder::Part& part = Builder.GetPart(KeyOf());
+  // Faces whose corners all name texture coordinates, or normals, go to
+  // parts of their own: a mesh has each for every vertex or for none.
+  const bool textured = std::all_of(Corners.begin(), Corners.end(),
+                                    [](const Corner& c) { return c.TextureCoordinate >= 0; });
+  const bool lit = std::all_of(Corners.begin(), Corners.end(), [](const Corner& c) { return c.Normal >= 0; });
+  const long long key = KeyOf() * 4 + (textured ? 1 : 0) + (lit ? 2 : 0);
+  ZELCamAnimationHostSceneBuilder::Part& part = Builder.GetPart(key);
+  if (textured && Material >= 0 && part.Mesh.GetVertexCount() == 0 &&
+      static_cast<std::size_t>(Material) < Textures.size() && Textures[static_cast<std::size_t>(Material)]) {
+    ZELVisMaterial material;
+    material.SetTexture(Textures[static_cast<std::size_t>(Material)].Get());
+    part.Mesh.SetMaterial(material);
+  }
   CornerPoints.clear();
   for (const Corner& corner : Corners) {
     CornerPoints.push_back(Points[static_cast<std::size_t>(corner.Vertex)]);
   }
   const auto corner = [&](std::size_t k) {
-    const auto vertex = static_cast<std::size_t>(Corners[k].Vertex);
-    return Builder.ShareVertex(part, vertex, Points[vertex]);
+    const Corner& at = Corners[k];
+    const ZELCamAnimationHostSceneBuilder::VertexId id = {
+        static_cast<std::uint32_t>(at.Vertex), static_cast<std::uint32_t>(textured ? at.TextureCoordinate + 1 : 0),
+        static_cast<std::uint32_t>(lit ? at.Normal + 1 : 0)};
+    bool added = false;
+    const unsigned int local =
+        Builder.ShareVertex(part, id, Points[static_cast<std::size_t>(at.Vertex)], added);
+    if (added && textured) {
+      Builder.AddTextureCoordinate(part, Coordinates[static_cast<std::size_t>(at.TextureCoordinate)]);
+    }
+    if (added && lit) {
+      Builder.AddNormal(part, VertexNormals[static_cast<std::size_t>(at.Normal)]);
+    }
+    return local;
   };
   for (const auto& triangle : ZELCamAnimationHostPolygon::Triangulate(CornerPoints)) {
     Builder.AddTriangle(part, {corner(triangle[0]), corner(triangle[1]), corner(triangle[2])});
   }
 }
 
-ZELVisColor Reader::ColourOf(long long key) const {
+ZELVisColor Reader::ColourOf(long long partKey) const {
+  const long long key = partKey >> 2; // without the attribute flags (an arithmetic shift)
   if (key >= VertexColourKey) {
     const long long packed = key - VertexColourKey;
     return {static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 8),

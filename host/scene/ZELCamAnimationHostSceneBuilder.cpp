@@ -47,10 +47,11 @@ unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMat
   return static_cast<unsigned int>(part.Mesh.GetVertexCount() - 1);
 }
 
-unsigned int ZELCamAnimationHostSceneBuilder::ShareVertex(Part& part, std::uint64_t id,
-                                                          const ZELMathPoint& point) {
+unsigned int ZELCamAnimationHostSceneBuilder::ShareVertex(Part& part, const VertexId& id,
+                                                          const ZELMathPoint& point, bool& added) {
   const auto found = part.Shared.find(id);
-  if (found != part.Shared.end()) {
+  added = found == part.Shared.end();
+  if (!added) {
     return found->second;
   }
   Memory.Take(SharedEntryBytes);

@@ -55,27 +55,28 @@ TEST(ZELCamAnimationHostObjScene, MeshesPerMaterialStandZUp) {
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("pyramid.obj");
   EXPECT_TRUE(loaded.GetValue().Warnings.empty());
   EXPECT_EQ(loaded.GetValue().TriangleCount, 6U); // the quad base makes two
+  // Faces with texture coordinates, with normals and with neither are
+  // meshes of their own, each in its material's colour.
   const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
-  ASSERT_EQ(meshes.size(), 2U);
-  const auto red = std::find_if(meshes.begin(), meshes.end(), [](const ZELVisMesh* mesh) {
-    return mesh->GetColor() == ZELVisColor{255, 0, 0};
-  });
-  const auto blue = std::find_if(meshes.begin(), meshes.end(), [](const ZELVisMesh* mesh) {
-    return mesh->GetColor() == ZELVisColor{0, 0, 255};
-  });
-  ASSERT_NE(red, meshes.end());
-  ASSERT_NE(blue, meshes.end());
-  EXPECT_EQ((*red)->GetTriangleCount(), 2U);
-  EXPECT_EQ((*blue)->GetTriangleCount(), 4U);
-  // The apex, 2 up in the file, stands 2 up in the scene; its base lies on z = 0.
+  ASSERT_EQ(meshes.size(), 4U);
+  std::size_t red = 0;
+  std::size_t blue = 0;
   double top = -1.0;
-  for (const ZELMathPoint& point : (*blue)->GetVertices()) {
-    top = std::max(top, point.GetZ());
+  for (const ZELVisMesh* mesh : meshes) {
+    ASSERT_TRUE(mesh->GetColor() == (ZELVisColor{255, 0, 0}) || mesh->GetColor() == (ZELVisColor{0, 0, 255}));
+    const bool isRed = mesh->GetColor() == ZELVisColor{255, 0, 0};
+    (isRed ? red : blue) += mesh->GetTriangleCount();
+    for (const ZELMathPoint& point : mesh->GetVertices()) {
+      top = std::max(top, point.GetZ());
+      if (isRed) {
+        EXPECT_EQ(point.GetZ(), 0.0); // the base lies on z = 0
+      }
+    }
   }
+  EXPECT_EQ(red, 2U);
+  EXPECT_EQ(blue, 4U);
+  // The apex, 2 up in the file, stands 2 up in the scene.
   EXPECT_EQ(top, 2.0);
-  for (const ZELMathPoint& point : (*red)->GetVertices()) {
-    EXPECT_EQ(point.GetZ(), 0.0);
-  }
   // The subject is the model's bounding box.
   const ZELCamAnimationHostSubject& subject = loaded.GetValue().Subject;
   EXPECT_EQ(subject.Centre.GetZ(), 1.0);
@@ -92,9 +93,12 @@ TEST(ZELCamAnimationHostObjScene, MissingMaterialsOnlyLoseTheirColours) {
   EXPECT_TRUE(Holds(told, "pyramid.obj:1: the material library colours.mtl cannot be read"))
       << told;
   // The faces are all there, in the colour of their object.
-  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
-  ASSERT_EQ(meshes.size(), 1U);
-  EXPECT_EQ(meshes.front()->GetTriangleCount(), 6U);
+  std::size_t triangles = 0;
+  for (const ZELVisMesh* mesh : ModelMeshes(*loaded.GetValue().Scene)) {
+    EXPECT_EQ(mesh->GetColor(), ModelMeshes(*loaded.GetValue().Scene).front()->GetColor());
+    triangles += mesh->GetTriangleCount();
+  }
+  EXPECT_EQ(triangles, 6U);
 }
 
 // Found by fuzzing, when a check and a second reader read the text apart:
@@ -382,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\n",
                    "colours.mtl",
                    "newmtl a\nKd 1 0 0\nmap_Kd a.png\nnewmtl b\nbump b.png\n",
-                   {"scene.obj: texture maps are not drawn"},
+                   {"scene.obj:5: the texture map 'a.png' of the material 'a' cannot be read",
+                    "scene.obj: texture maps other than diffuse maps (map_Kd) are not drawn"},
                    nullptr},
         WarningRow{"PointsAllAtTheOrigin", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", nullptr,
                    nullptr,
