@@ -92,7 +92,7 @@ Value Sampler::Key(std::size_t key, std::size_t which) const {
   const std::size_t at = (spline ? (3 * key + which) : key) * Components;
   Value value{0, 0, 0, 0};
   for (std::size_t k = 0; k < Components; ++k) {
-    value[k] = Values[at + k];
+    value[k] = static_cast<double>(Values[at + k]);
   }
   return value;
 }

@@ -52,6 +52,7 @@ struct ZELCamAnimationHostGltfFile::Reading {
   std::vector<std::string> Refused;
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
+  const tinygltf::Model* Model = nullptr; // as tinygltf fills it
 
   // The name tinygltf joined to a folder, when it is the scene's folder.
   [[nodiscard]] std::optional<std::string> NameIn(const std::string& path) const {
@@ -60,6 +61,19 @@ struct ZELCamAnimationHostGltfFile::Reading {
       return std::nullopt;
     }
     return path.substr(prefix.size());
+  }
+
+  // True when the buffer view lies inside its buffer, as the model read so far holds them.
+  [[nodiscard]] bool IsInItsBuffer(int view) const {
+    if (static_cast<std::size_t>(view) >= Model->bufferViews.size()) {
+      return false;
+    }
+    const tinygltf::BufferView& given = Model->bufferViews[static_cast<std::size_t>(view)];
+    if (given.buffer < 0 || static_cast<std::size_t>(given.buffer) >= Model->buffers.size()) {
+      return false;
+    }
+    const std::size_t size = Model->buffers[static_cast<std::size_t>(given.buffer)].data.size();
+    return given.byteOffset <= size && given.byteLength <= size - given.byteOffset;
   }
 
   static bool FileExists(const std::string& path, void* data) {
@@ -108,8 +122,15 @@ struct ZELCamAnimationHostGltfFile::Reading {
                         std::string* /*warning*/, int /*width*/, int /*height*/,
                         const unsigned char* bytes, int size, void* data) {
     auto& reading = *static_cast<Reading*>(data);
-    auto picture = ZELCamAnimationHostPicture::Decode(bytes, static_cast<std::size_t>(size));
     const std::string part = "/images/" + std::to_string(index);
+    // tinygltf hands on a buffer view's bytes without checking that the
+    // view lies in its buffer.
+    if (image->bufferView >= 0 && !reading.IsInItsBuffer(image->bufferView)) {
+      *error += part + ": its buffer view " + std::to_string(image->bufferView) +
+                " reaches beyond its buffer\n";
+      return false;
+    }
+    auto picture = ZELCamAnimationHostPicture::Decode(bytes, static_cast<std::size_t>(size));
     if (!picture.IsOk()) {
       *error += part + ": the picture " + picture.GetProblem().Reason + "\n";
       return false;
@@ -164,14 +185,14 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
     return Problem{0, "is too large for a glTF file"};
   }
   memory.Take(DocumentShare * bytes.size());
-  Reading reading{folder, memory, {}, {}, {}, {}};
+  ZELCamAnimationHostGltfFile file;
+  file.Model = std::make_unique<tinygltf::Model>();
+  Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
   reading.Digest.AddBytes(bytes);
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
                          &Reading::WriteWholeFile, &reading});
   loader.SetImageLoader(&Reading::LoadImage, &reading);
-  ZELCamAnimationHostGltfFile file;
-  file.Model = std::make_unique<tinygltf::Model>();
   std::string error;
   std::string warning;
   const bool binary = bytes.substr(0, 4) == "glTF";

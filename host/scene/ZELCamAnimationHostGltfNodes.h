@@ -45,6 +45,11 @@ public:
   [[nodiscard]] Matrix World(const tinygltf::Model& model, int node) const;
   // A point of the glTF file, moved by `matrix`, in z-up scene axes.
   [[nodiscard]] static ZELMathPoint ToZUp(const Matrix& matrix, double x, double y, double z);
+  // The same for a point of three floats, as accessors hold them.
+  [[nodiscard]] static ZELMathPoint ToZUp(const Matrix& matrix, const float* point) {
+    return ToZUp(matrix, static_cast<double>(point[0]), static_cast<double>(point[1]),
+                 static_cast<double>(point[2]));
+  }
 
 private:
   std::vector<int> Parents;

@@ -234,7 +234,7 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   Local.resize(vertices);
   for (std::size_t i = 0; i < vertices; ++i) {
     const ZELMathPoint point =
-        Nodes::ToZUp(world, Positions[3 * i], Positions[3 * i + 1], Positions[3 * i + 2]);
+        Nodes::ToZUp(world, &Positions[3 * i]);
     if (!std::isfinite(point.GetX()) || !std::isfinite(point.GetY()) || !std::isfinite(point.GetZ())) {
       return Problem{0, part + ": its node's transform puts the position " + std::to_string(i) +
                             " out of finite reach"};
@@ -305,7 +305,7 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
 void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::size_t i,
                             const Nodes::Matrix& normals) {
   if (!Normals.empty()) {
-    const ZELMathPoint turned = Nodes::ToZUp(normals, Normals[3 * i], Normals[3 * i + 1], Normals[3 * i + 2]);
+    const ZELMathPoint turned = Nodes::ToZUp(normals, &Normals[3 * i]);
     const double length = std::hypot(turned.GetX(), turned.GetY(), turned.GetZ());
     const bool usable = length > 0.0 && std::isfinite(length);
     Builder.AddNormal(part, ZELMathDirectionf(usable ? ZELMathDirection(turned.GetX() / length,
