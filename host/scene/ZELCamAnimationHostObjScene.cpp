@@ -39,7 +39,7 @@ constexpr std::size_t MaxTextureFileBytes = std::size_t{256} << 20U;
 constexpr std::array<ZELVisColor, 6> ObjectColours = {
     {{200, 80, 60}, {80, 160, 90}, {70, 110, 200}, {220, 190, 70}, {160, 90, 180}, {80, 180, 190}}};
 
-// A part's key: a material's index, -1 - an object's number, or
+// A part's key: a material's index, -1 - an object colour's number, or
 // VertexColourKey + the packed colour.
 constexpr long long VertexColourKey = 1LL << 40;
 // A vertex's colour packed with a mark that it has one; 0 for none.
@@ -419,7 +419,9 @@ long long Reader::KeyOf() const {
       return VertexColourKey + (mean(0) << 16) + (mean(1) << 8) + mean(2);
     }
   }
-  return Material >= 0 ? Material : -1 - Object;
+  // Objects of one colour share a mesh: a file of many objects makes a few
+  // meshes, not one each.
+  return Material >= 0 ? Material : -1 - Object % static_cast<long long>(ObjectColours.size());
 }
 
 void Reader::AddFace() {

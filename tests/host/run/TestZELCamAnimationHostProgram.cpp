@@ -586,10 +586,45 @@ INSTANTIATE_TEST_SUITE_P(
                {"--scene", "s.obj"},
                "s.obj",
                "\xFF\xFEv\0",
-               "s.obj:1: is little-endian UTF-16"}),
+               "s.obj:1: is little-endian UTF-16"},
+        BadRow{"CameraWithoutAGltfFile",
+               {"--camera", "Shot"},
+               nullptr,
+               nullptr,
+               "--camera: only a glTF file (--animation, or --scene without it) has cameras"},
+        BadRow{"FramesPerSecondOfNone", {"--fps", "0"}, nullptr, nullptr, "--fps: '0' is out of range"},
+        BadRow{"OrthographicCamera",
+               {"--animation", ZEL_GLTF_DIR "/shot.gltf", "--camera", "Plan"},
+               nullptr,
+               nullptr,
+               "shot.gltf: /cameras/2: the camera 'Plan' is orthographic"},
+        BadRow{"GltfSceneOutsideItsFolder",
+               {"--scene", ZEL_GLTF_DIR "/broken/buffer-above-the-folder.gltf"},
+               nullptr,
+               nullptr,
+               "the file '../tower.bin' that the scene names is not read"},
+        BadRow{"SceneBeyondTheMemoryLimit",
+               {"--scene", ZEL_GLTF_DIR "/tower.glb", "--memory-limit", "32M"},
+               nullptr,
+               nullptr,
+               "tower.glb: the scene needs more than 0 bytes"}),
     ZELHostRowName());
 
 #undef ZEL_CAMERA
+
+// A glTF scene with an animated camera is its own animation: its key times
+// are the strip's frames, its camera the title's animation.
+TEST(ZELCamAnimationHostProgram, GltfSceneWithAnAnimatedCameraShowsItsAnimation) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run =
+      RunHost(folder, {"--scene", ZEL_GLTF_DIR "/shot.glb", "--no-session", "--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Holds(run.Out, "Animation: " ZEL_GLTF_DIR "/shot.glb, camera 'Shot', 5 keyframes"))
+      << run.Out;
+  for (const char* frame : {"frame 0", "frame 12", "frame 24", "frame 36", "frame 48"}) {
+    EXPECT_TRUE(Holds(run.Out, frame)) << frame << "\n" << run.Out;
+  }
+}
 
 struct UnwritableRow {
   const char* Name;

@@ -500,19 +500,22 @@ TEST(ZELCamAnimationHostObjScene, FaceOf300CornersDrawsAllOfThem) {
   EXPECT_NEAR(AreaFromAbove(*whole.GetValue().Scene), AreaFromAbove(*cut.GetValue().Scene), 1e-12);
 }
 
-// Many objects, each a triangle of its own colour: the reading stops at the
-// limit with the figures, and a limit above what it counted lets it through.
+// Many objects, each a triangle of its own: the reading stops at the limit
+// with the figures, and a limit at what it counted lets it through. Objects
+// of one colour share a mesh, so that they cost no mesh each.
 TEST(ZELCamAnimationHostObjScene, MemoryLimitStopsTheReadingOfManyObjects) {
   ZELLiveObjectGuard guard;
-  std::string text = ZEL_EXAMPLE_TRIANGLE;
+  std::string text;
   for (int i = 0; i < 20000; ++i) {
-    text += "o part" + std::to_string(i) + "\nf 1 2 3\n";
+    text += "o part" + std::to_string(i) + "\nv 0 0 " + std::to_string(i) + "\nv 1 0 " +
+            std::to_string(i) + "\nv 0 1 " + std::to_string(i) + "\nf -3 -2 -1\n";
   }
   const auto unbounded = Scene::Parse(text, ".");
   ASSERT_TRUE(unbounded.IsOk()) << unbounded.GetProblem().Describe("many.obj");
+  EXPECT_EQ(ModelMeshes(*unbounded.GetValue().Scene).size(), 6U); // the six object colours
   const std::uint64_t counted = unbounded.GetValue().Bytes;
-  // Each object's mesh, its vertices and triangle kept twice, and the text.
-  EXPECT_GT(counted, text.size() + 20000 * (6 * sizeof(ZELMathPoint) + 2 * sizeof(ZELVisTriangle)));
+  // The text, the points read and the meshes' vertices and triangles, kept twice.
+  EXPECT_GT(counted, text.size() + 60000 * (3 * sizeof(ZELMathPoint)) + 20000 * 2 * sizeof(ZELVisTriangle));
   const auto stopped = Scene::Parse(text, ".", counted / 2);
   ExpectProblem(stopped, 0, "the scene needs more than ");
   EXPECT_TRUE(Holds(stopped.GetProblem().Reason, "--memory-limit")) << stopped.GetProblem().Reason;
