@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostOptions.h"
 
 #include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostGltfFile.h"
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostObjScene.h"
@@ -54,6 +55,8 @@ std::string FooterText() {
          std::to_string(ZELCamAnimationHostObjScene::MaxFileBytes / Mebibyte) +
          " MiB, each material library at most " +
          std::to_string(ZELCamAnimationHostMaterials::MaxFileBytes / Mebibyte) +
+         " MiB; a glTF file, and each buffer or picture it names, at most " +
+         std::to_string(ZELCamAnimationHostGltfFile::MaxFileBytes / Mebibyte) +
          " MiB; the viewer at most " + std::to_string(ZELVisPrintSupport::MaxPictureArea) +
          " pixels in all.\n\n" + ExitStatus;
 }

@@ -8,6 +8,8 @@
 #include "ZELCamAnimationHostApplication.h"
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostTextFile.h"
+#include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
 #include "support/ZELLiveObjectGuard.h"
 
@@ -214,6 +216,30 @@ TEST(ZELCamAnimationHostGltfScene, TexturedQuadHasEachTexelAtItsCorner) {
     EXPECT_EQ(material.GetTexture()->Sample(material.GetSampler(), u, v, 0.0F), corner.Texel)
         << "corner " << corner.X << " " << corner.Z;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The digest covers the external buffer: the same .gltf beside a buffer
+// changed by one byte is another scene.
+TEST(ZELCamAnimationHostGltfScene, DigestCoversTheFilesTheSceneNames) {
+  ZELLiveObjectGuard guard;
+  ZELHostTestFolder folder;
+  const auto gltf = ZELCamAnimationHostTextFile::Read(Folder + "/tower.gltf", 1 << 20);
+  auto bin = ZELCamAnimationHostTextFile::Read(Folder + "/tower.bin", 1 << 20);
+  ASSERT_TRUE(gltf.IsOk() && bin.IsOk());
+  folder.Write("tower.gltf", gltf.GetValue());
+  folder.Write("tower.bin", bin.GetValue());
+  const auto first = Scene::Read(folder / "tower.gltf");
+  ASSERT_TRUE(first.IsOk()) << first.GetProblem().Describe("tower.gltf");
+  bin.GetValue()[200] = static_cast<char>(bin.GetValue()[200] ^ 1);
+  folder.Write("tower.bin", bin.GetValue());
+  const auto second = Scene::Read(folder / "tower.gltf");
+  ASSERT_TRUE(second.IsOk()) << second.GetProblem().Describe("tower.gltf");
+  EXPECT_NE(first.GetValue().Digest, second.GetValue().Digest);
+  EXPECT_EQ(Scene::Read(Folder + "/tower.gltf").GetValue().Digest, first.GetValue().Digest);
 }
 
 } // namespace
