@@ -689,9 +689,10 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
   const ZELHostTestRun run = RunHost(folder, {"--help"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   for (const char* option :
-       {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR",
+       {"--animation FILE", "--scene FILE", "--size WxH", "--cache-folder DIR",
         "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session", "--quiet",
-        "--verbose", "--memory-limit SIZE", "Frame=N", "Exit status"}) {
+        "--verbose", "--memory-limit SIZE", "--camera NAME", "--fps N", "glTF", "Frame=N",
+        "Exit status"}) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
