@@ -317,19 +317,19 @@ int ZELCamAnimationHostProgram::Run() {
   return ZELCamAnimationHostOptions::StatusWritten;
 }
 
-std::string ZELCamAnimationHostProgram::SavePath() const {
-  const bool sceneCamera = Options.AnimationPath.empty() && AnimationFromScene;
-  const std::string& from = sceneCamera ? Options.ScenePath : Options.AnimationPath;
-  if (!sceneCamera && !ZELCamAnimationHostGltfFile::IsGltfName(from)) {
-    return from;
+std::string ZELCamAnimationHostProgram::SavePath(const std::string& source) {
+  if (!ZELCamAnimationHostGltfFile::IsGltfName(source)) {
+    return source;
   }
-  return std::filesystem::path(from).replace_extension(".keyframes").string();
+  return std::filesystem::path(source).replace_extension(".keyframes").string();
 }
 
 int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
                                           const ZELCamAnimationHostSubject& subject) {
   ZELCamAnimationHostEditor::Settings settings;
-  settings.AnimationPath = SavePath();
+  settings.AnimationPath =
+      SavePath(Options.AnimationPath.empty() && AnimationFromScene ? Options.ScenePath
+                                                                   : Options.AnimationPath);
   settings.ScreenshotPath = Options.ScreenshotPath;
   settings.Subject = subject;
   settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;

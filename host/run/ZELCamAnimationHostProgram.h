@@ -38,6 +38,10 @@ public:
   ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options, std::FILE* out,
                              std::FILE* err);
 
+  // Where the window saves the animation read from `source`: that file, or
+  // for a glTF file a .keyframes file beside it, never the glTF file itself.
+  [[nodiscard]] static std::string SavePath(const std::string& source);
+
   // The exit status: ZELCamAnimationHostOptions::StatusWritten, StatusOutputFailed
   // or StatusBadInput.
   [[nodiscard]] int Run();
@@ -60,9 +64,7 @@ private:
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
   // The camera animation of the glTF file --animation names.
   [[nodiscard]] std::optional<int> ReadGltfAnimation(Inputs& inputs);
-  // Where the window saves the animation: its file, or for a glTF camera a
-  // .keyframes file beside the glTF file (never the glTF file itself).
-  [[nodiscard]] std::string SavePath() const;
+
   // Nothing when the run fits the memory limit; otherwise StatusBadInput,
   // told with the figures.
   [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;

@@ -8,6 +8,7 @@
 
 #include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostMemory.h"
+#include "ZELCamAnimationHostProgram.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Image/ZELPixelImage.h"
@@ -624,6 +625,15 @@ TEST(ZELCamAnimationHostProgram, GltfSceneWithAnAnimatedCameraShowsItsAnimation)
   for (const char* frame : {"frame 0", "frame 12", "frame 24", "frame 36", "frame 48"}) {
     EXPECT_TRUE(Holds(run.Out, frame)) << frame << "\n" << run.Out;
   }
+}
+
+// The window's Ctrl+S writes a glTF camera's animation beside the glTF
+// file, never into it; a keyframes file is saved where it was read.
+TEST(ZELCamAnimationHostProgram, AnimationOfAGltfFileIsSavedBesideIt) {
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("shots/crane.glb"), "shots/crane.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("Yard.GLTF"), "Yard.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("orbit.keyframes"), "orbit.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath(""), "");
 }
 
 struct UnwritableRow {
