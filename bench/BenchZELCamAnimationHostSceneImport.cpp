@@ -84,8 +84,9 @@ std::string Obj() {
   char line[96];
   for (std::uint32_t z = 0; z <= Side; ++z) {
     for (std::uint32_t x = 0; x <= Side; ++x) {
-      text.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "v %u %g %u\n", x,
-                                                               static_cast<double>(Height(x, z)), z)));
+      text.append(line,
+                  static_cast<std::size_t>(std::snprintf(line, sizeof line, "v %u %g %u\n", x,
+                                                         static_cast<double>(Height(x, z)), z)));
     }
   }
   const std::vector<std::uint32_t> indices = Indices();

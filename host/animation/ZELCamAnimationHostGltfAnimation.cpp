@@ -57,8 +57,8 @@ public:
   ZELCamAnimationHostResult<Animation> Run(int camera, int fps) const;
 
 private:
-  ZELCamAnimationHostResult<Sampler> ReadSampler(const tinygltf::Animation& animation,
-                                                 int index, Path path) const;
+  ZELCamAnimationHostResult<Sampler> ReadSampler(const tinygltf::Animation& animation, int index,
+                                                 Path path) const;
   [[nodiscard]] Nodes::Matrix LocalAt(int node, double time) const;
   std::optional<Problem> KeyframeAt(int camera, double time, ZELCamAnimationHostKeyframe& out,
                                     double yfov) const;
@@ -106,16 +106,18 @@ std::optional<Problem> Maker::ReadChannels() {
         return Problem{0, part + "/channels/" + std::to_string(c) + ": its node " +
                               std::to_string(channel.target_node) + " is not in the file"};
       }
-      if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= animation.samplers.size()) {
+      if (channel.sampler < 0 ||
+          static_cast<std::size_t>(channel.sampler) >= animation.samplers.size()) {
         return Problem{0, part + "/channels/" + std::to_string(c) + ": its sampler " +
                               std::to_string(channel.sampler) + " is not in the animation"};
       }
       auto keys = ReadSampler(animation, channel.sampler, *path);
       if (!keys.IsOk()) {
         const std::string& reason = keys.GetProblem().Reason;
-        return Problem{0, reason.rfind('/', 0) == 0
-                              ? reason
-                              : part + "/samplers/" + std::to_string(channel.sampler) + ": " + reason};
+        return Problem{0,
+                       reason.rfind('/', 0) == 0
+                           ? reason
+                           : part + "/samplers/" + std::to_string(channel.sampler) + ": " + reason};
       }
       Channels.push_back({channel.target_node, *path, std::move(keys.GetValue())});
     }
@@ -210,7 +212,8 @@ std::optional<Problem> Maker::KeyframeAt(int camera, double time, ZELCamAnimatio
   }
   (void)snapshot->SetMatrix(view.data());
   (void)snapshot->SetViewAngle(yfov * 180.0 / std::numbers::pi);
-  (void)snapshot->SetFocal(ZELCamAnimationHostAnimationFile::FilmHeight / 2.0 / std::tan(yfov / 2.0));
+  (void)snapshot->SetFocal(ZELCamAnimationHostAnimationFile::FilmHeight / 2.0 /
+                           std::tan(yfov / 2.0));
   out.Snapshot = std::move(snapshot);
   return std::nullopt;
 }
@@ -252,7 +255,8 @@ ZELCamAnimationHostResult<Animation> Maker::Run(int camera, int fps) const {
     }
     if (animation.Keyframes.size() == ZELCamAnimationHostAnimationFile::MaxKeyframes) {
       return Problem{0, "the camera " + ZELCamAnimationHostQuoted(animation.Camera) + " moves on " +
-                            "more than " + std::to_string(ZELCamAnimationHostAnimationFile::MaxKeyframes) +
+                            "more than " +
+                            std::to_string(ZELCamAnimationHostAnimationFile::MaxKeyframes) +
                             " frames, more keyframes than a camera animation holds"};
     }
     ZELCamAnimationHostKeyframe keyframe{frame, {}};
@@ -272,7 +276,8 @@ bool ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(const ZELCamAnimationHo
 }
 
 ZELCamAnimationHostResult<Animation>
-ZELCamAnimationHostGltfAnimation::Make(const ZELCamAnimationHostGltfFile& file, const Choice& choice) {
+ZELCamAnimationHostGltfAnimation::Make(const ZELCamAnimationHostGltfFile& file,
+                                       const Choice& choice) {
   const tinygltf::Model& model = file.GetModel();
   try {
     Maker maker(model);
@@ -302,8 +307,8 @@ ZELCamAnimationHostGltfAnimation::Make(const ZELCamAnimationHostGltfFile& file, 
   }
 }
 
-ZELCamAnimationHostResult<Animation>
-ZELCamAnimationHostGltfAnimation::Read(const std::string& path, const Choice& choice) {
+ZELCamAnimationHostResult<Animation> ZELCamAnimationHostGltfAnimation::Read(const std::string& path,
+                                                                            const Choice& choice) {
   ZELCamAnimationHostSceneMemory memory;
   try {
     auto file = ZELCamAnimationHostGltfFile::Read(path, memory);

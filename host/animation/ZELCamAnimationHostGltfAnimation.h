@@ -33,7 +33,7 @@ public:
     int Fps = DefaultFps;
   };
   struct Animation {
-    std::string Camera; // the chosen node's name, or "/nodes/N" without one
+    std::string Camera;  // the chosen node's name, or "/nodes/N" without one
     bool Moving = false; // false: a still camera, one keyframe
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;
   };

@@ -56,8 +56,9 @@ std::optional<Sampler::Interpolation> Sampler::InterpolationNamed(const std::str
   return std::nullopt;
 }
 
-ZELCamAnimationHostResult<Sampler> Sampler::Make(std::vector<float> times, std::vector<float> values,
-                                                 int components, Interpolation interpolation) {
+ZELCamAnimationHostResult<Sampler> Sampler::Make(std::vector<float> times,
+                                                 std::vector<float> values, int components,
+                                                 Interpolation interpolation) {
   if (times.empty()) {
     return ZELCamAnimationHostProblem{0, "it has no key"};
   }
@@ -107,8 +108,8 @@ Value Sampler::Evaluate(double time) const {
   if (time >= Times.back()) {
     return rotation ? Normalized(Key(last, value)) : Key(last, value);
   }
-  const auto upper = static_cast<std::size_t>(
-      std::upper_bound(Times.begin(), Times.end(), time) - Times.begin());
+  const auto upper =
+      static_cast<std::size_t>(std::upper_bound(Times.begin(), Times.end(), time) - Times.begin());
   const std::size_t k = std::min(std::max<std::size_t>(upper, 1), last) - 1;
   const double span = Times[k + 1] - Times[k];
   const double t = (time - Times[k]) / span;

@@ -48,19 +48,20 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::Locate(int index, int c
   const tinygltf::Accessor& accessor = Model.accessors[static_cast<std::size_t>(index)];
   const std::string part = PartName(index);
   if (found != components) {
-    return Problem{0, part + ": its elements have " + std::to_string(found) +
-                          " components where " + std::to_string(components) + " belong"};
+    return Problem{0, part + ": its elements have " + std::to_string(found) + " components where " +
+                          std::to_string(components) + " belong"};
   }
   if (accessor.sparse.isSparse) {
     return Problem{0, part + ": sparse accessors are not read"};
   }
-  const int componentBytes = tinygltf::GetComponentSizeInBytes(
-      static_cast<std::uint32_t>(accessor.componentType));
+  const int componentBytes =
+      tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(accessor.componentType));
   if (componentBytes <= 0) {
     return Problem{0, part + ": the component type " + std::to_string(accessor.componentType) +
                           " is none of glTF's"};
   }
-  const std::size_t element = static_cast<std::size_t>(componentBytes) * static_cast<std::size_t>(components);
+  const std::size_t element =
+      static_cast<std::size_t>(componentBytes) * static_cast<std::size_t>(components);
   if (accessor.bufferView < 0) {
     return Problem{0, part + ": it has no buffer view (its elements would all be zero)"};
   }
@@ -68,12 +69,14 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::Locate(int index, int c
     return Problem{0, part + ": its buffer view " + std::to_string(accessor.bufferView) +
                           " is not in the scene"};
   }
-  const tinygltf::BufferView& view = Model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
+  const tinygltf::BufferView& view =
+      Model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
   if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= Model.buffers.size()) {
     return Problem{0, "/bufferViews/" + std::to_string(accessor.bufferView) + ": its buffer " +
                           std::to_string(view.buffer) + " is not in the scene"};
   }
-  const std::vector<unsigned char>& buffer = Model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& buffer =
+      Model.buffers[static_cast<std::size_t>(view.buffer)].data;
   if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
     return Problem{0, "/bufferViews/" + std::to_string(accessor.bufferView) + ": bytes " +
                           std::to_string(view.byteOffset) + " to " +
@@ -120,10 +123,10 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadFloats(int index, i
     read = &Normalized<std::int16_t>;
   } else {
     return Problem{0, PartName(index) + ": its components are neither floats nor normalized "
-                                         "integers"};
+                                        "integers"};
   }
-  const std::size_t size = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(
-      static_cast<std::uint32_t>(type)));
+  const std::size_t size =
+      static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(type)));
   out.resize(span.Count * static_cast<std::size_t>(components));
   float* to = out.data();
   for (std::size_t i = 0; i < span.Count; ++i) {
@@ -135,8 +138,8 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadFloats(int index, i
   return std::nullopt;
 }
 
-std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadIndices(
-    int index, std::vector<std::uint32_t>& out) const {
+std::optional<Problem>
+ZELCamAnimationHostGltfAccessors::ReadIndices(int index, std::vector<std::uint32_t>& out) const {
   Span span;
   if (auto problem = Locate(index, 1, span)) {
     return problem;

@@ -31,10 +31,11 @@ public:
   [[nodiscard]] static std::string PartName(int index);
   // The number of components of the accessor's elements (3 for VEC3), or a
   // problem when there is no such accessor.
-  [[nodiscard]] std::optional<ZELCamAnimationHostProblem> Components(int index, int& components) const;
+  [[nodiscard]] std::optional<ZELCamAnimationHostProblem> Components(int index,
+                                                                     int& components) const;
   // The accessor's elements, `components` floats each, into `out`.
-  [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
-  ReadFloats(int index, int components, std::vector<float>& out) const;
+  [[nodiscard]] std::optional<ZELCamAnimationHostProblem> ReadFloats(int index, int components,
+                                                                     std::vector<float>& out) const;
   // A scalar accessor of unsigned bytes, shorts or ints, into `out`.
   [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
   ReadIndices(int index, std::vector<std::uint32_t>& out) const;

@@ -82,7 +82,8 @@ ZELCamAnimationHostGltfNodes::Compose(const Vector3& translation, const Quaterni
           1};
 }
 
-ZELCamAnimationHostGltfNodes::Matrix ZELCamAnimationHostGltfNodes::Local(const tinygltf::Node& node) {
+ZELCamAnimationHostGltfNodes::Matrix
+ZELCamAnimationHostGltfNodes::Local(const tinygltf::Node& node) {
   if (node.matrix.size() == 16) {
     Matrix matrix{};
     std::copy(node.matrix.begin(), node.matrix.end(), matrix.begin());
@@ -103,8 +104,8 @@ ZELCamAnimationHostGltfNodes::Matrix ZELCamAnimationHostGltfNodes::Local(const t
   return Compose(translation, rotation, scale);
 }
 
-ZELCamAnimationHostGltfNodes::Matrix ZELCamAnimationHostGltfNodes::World(const tinygltf::Model& model,
-                                                                         int node) const {
+ZELCamAnimationHostGltfNodes::Matrix
+ZELCamAnimationHostGltfNodes::World(const tinygltf::Model& model, int node) const {
   Matrix world = Identity;
   for (int at = node; at >= 0; at = GetParent(at)) {
     world = Multiply(Local(model.nodes[static_cast<std::size_t>(at)]), world);

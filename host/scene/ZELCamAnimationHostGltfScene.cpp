@@ -21,6 +21,10 @@ using Loaded = ZELCamAnimationHostLoadedScene;
 using Memory = ZELCamAnimationHostSceneMemory;
 using Nodes = ZELCamAnimationHostGltfNodes;
 
+// How a primitive's triangles go round: as the file writes them, or the
+// other way (under a mirroring node).
+enum class Winding { AsWritten, Reversed };
+
 // Draws the primitives of the nodes of one scene into the builder.
 class Drawing {
 public:
@@ -36,6 +40,10 @@ private:
                                    const Nodes::Matrix& world);
   std::optional<Problem> Corners(const tinygltf::Primitive& primitive, const std::string& part,
                                  std::size_t vertices);
+  std::optional<Problem> AddVertices(ZELCamAnimationHostSceneBuilder::Part& mesh,
+                                     const std::string& part, const Nodes::Matrix& world,
+                                     std::size_t vertices);
+  void AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding);
   // The vertex attributes a primitive has, read: normals, texture
   // coordinates, colours, each empty when it has none.
   std::optional<Problem> ReadAttributes(const tinygltf::Primitive& primitive, std::size_t vertices);
@@ -65,7 +73,9 @@ private:
 // its 3 x 3 part, which are its inverse transposed times its determinant,
 // signed so that they keep the front side.
 Nodes::Matrix NormalMatrix(const Nodes::Matrix& m) {
-  const auto at = [&](int row, int column) { return m[static_cast<std::size_t>(column * 4 + row)]; };
+  const auto at = [&](int row, int column) {
+    return m[static_cast<std::size_t>(column * 4 + row)];
+  };
   Nodes::Matrix cofactors = Nodes::Identity;
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
@@ -77,7 +87,8 @@ Nodes::Matrix NormalMatrix(const Nodes::Matrix& m) {
           at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
     }
   }
-  const double determinant = at(0, 0) * cofactors[0] + at(0, 1) * cofactors[4] + at(0, 2) * cofactors[8];
+  const double determinant =
+      at(0, 0) * cofactors[0] + at(0, 1) * cofactors[4] + at(0, 2) * cofactors[8];
   if (determinant < 0.0) {
     for (std::size_t k = 0; k < 12; ++k) {
       cofactors[k] = -cofactors[k];
@@ -87,7 +98,8 @@ Nodes::Matrix NormalMatrix(const Nodes::Matrix& m) {
 }
 
 bool Mirrors(const Nodes::Matrix& m) {
-  const double determinant = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+  const double determinant = m[0] * (m[5] * m[10] - m[9] * m[6]) -
+                             m[4] * (m[1] * m[10] - m[9] * m[2]) +
                              m[8] * (m[1] * m[6] - m[5] * m[2]);
   return determinant < 0.0;
 }
@@ -102,8 +114,9 @@ ZELVisSampler SamplerOf(const tinygltf::Sampler& given) {
   ZELVisSampler sampler;
   sampler.WrapS = WrapOf(given.wrapS);
   sampler.WrapT = WrapOf(given.wrapT);
-  sampler.MagFilter = given.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? ZELVisSampler::Filter::Nearest
-                                                                         : ZELVisSampler::Filter::Linear;
+  sampler.MagFilter = given.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST
+                          ? ZELVisSampler::Filter::Nearest
+                          : ZELVisSampler::Filter::Linear;
   const int min = given.minFilter;
   const bool nearest = min == TINYGLTF_TEXTURE_FILTER_NEAREST ||
                        min == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST ||
@@ -165,8 +178,8 @@ std::optional<Problem> Drawing::Node(int root, const Nodes::Matrix& parent) {
     const tinygltf::Node& at = Model.nodes[static_cast<std::size_t>(node)];
     const Nodes::Matrix world = Nodes::Multiply(above, Nodes::Local(at));
     if (at.mesh >= static_cast<int>(Model.meshes.size())) {
-      return Problem{0, "/nodes/" + std::to_string(node) + ": its mesh " +
-                            std::to_string(at.mesh) + " is not in the file"};
+      return Problem{0, "/nodes/" + std::to_string(node) + ": its mesh " + std::to_string(at.mesh) +
+                            " is not in the file"};
     }
     if (at.mesh >= 0) {
       const auto& primitives = Model.meshes[static_cast<std::size_t>(at.mesh)].primitives;
@@ -230,36 +243,51 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   auto& mesh = Builder.GetPart(key);
   mesh.Mesh.SetMaterial(material);
   mesh.Mesh.SetColor(colour);
+  if (auto problem = AddVertices(mesh, part, world, vertices)) {
+    return problem;
+  }
+  AddTriangles(mesh, primitive.mode, Mirrors(world) ? Winding::Reversed : Winding::AsWritten);
+  return std::nullopt;
+}
+
+std::optional<Problem> Drawing::AddVertices(ZELCamAnimationHostSceneBuilder::Part& mesh,
+                                            const std::string& part, const Nodes::Matrix& world,
+                                            std::size_t vertices) {
   const Nodes::Matrix normals = NormalMatrix(world);
   Local.resize(vertices);
   for (std::size_t i = 0; i < vertices; ++i) {
-    const ZELMathPoint point =
-        Nodes::ToZUp(world, &Positions[3 * i]);
-    if (!std::isfinite(point.GetX()) || !std::isfinite(point.GetY()) || !std::isfinite(point.GetZ())) {
+    const ZELMathPoint point = Nodes::ToZUp(world, &Positions[3 * i]);
+    if (!std::isfinite(point.GetX()) || !std::isfinite(point.GetY()) ||
+        !std::isfinite(point.GetZ())) {
       return Problem{0, part + ": its node's transform puts the position " + std::to_string(i) +
                             " out of finite reach"};
     }
     Local[i] = Builder.AddVertex(mesh, point);
     AddAttributes(mesh, i, normals);
   }
-  // A mirroring transform turns the faces over: their corners go the other way round.
-  const bool mirrored = Mirrors(world);
+  return std::nullopt;
+}
+
+// A mirroring transform turns the faces over: their corners go the other
+// way round.
+void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding) {
   const std::size_t count = Indices.size();
   const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
-    Builder.AddTriangle(mesh, mirrored ? std::array{Local[Indices[a]], Local[Indices[c]], Local[Indices[b]]}
-                                       : std::array{Local[Indices[a]], Local[Indices[b]], Local[Indices[c]]});
+    Builder.AddTriangle(mesh,
+                        winding == Winding::Reversed
+                            ? std::array{Local[Indices[a]], Local[Indices[c]], Local[Indices[b]]}
+                            : std::array{Local[Indices[a]], Local[Indices[b]], Local[Indices[c]]});
   };
-  for (std::size_t k = 0; k + 2 < count; k += primitive.mode == TINYGLTF_MODE_TRIANGLES ? 3 : 1) {
-    if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
+  for (std::size_t k = 0; k + 2 < count; k += mode == TINYGLTF_MODE_TRIANGLES ? 3 : 1) {
+    if (mode == TINYGLTF_MODE_TRIANGLES) {
       add(k, k + 1, k + 2);
-    } else if (primitive.mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+    } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
       // Every other triangle of a strip turns the other way.
       k % 2 == 0 ? add(k, k + 1, k + 2) : add(k + 1, k, k + 2);
     } else {
       add(0, k + 1, k + 2);
     }
   }
-  return std::nullopt;
 }
 
 std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primitive,
@@ -293,10 +321,10 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
       return problem;
     }
     if (attribute.Values.size() != vertices * static_cast<std::size_t>(components)) {
-      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
-                            std::to_string(attribute.Values.size() / static_cast<std::size_t>(components)) +
-                            " values are not one for each of the " + std::to_string(vertices) +
-                            " positions"};
+      return Problem{
+          0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
+                 std::to_string(attribute.Values.size() / static_cast<std::size_t>(components)) +
+                 " values are not one for each of the " + std::to_string(vertices) + " positions"};
     }
   }
   return std::nullopt;
@@ -319,8 +347,9 @@ void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::si
   if (!Colours.empty()) {
     const ZELVisSRGB& srgb = ZELVisSRGB::Get();
     const float* c = &Colours[static_cast<std::size_t>(ColourComponents) * i];
-    Builder.AddVertexColor(part, {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
-                                  ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}});
+    Builder.AddVertexColor(
+        part, {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
+               ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}});
   }
 }
 
@@ -357,10 +386,12 @@ std::optional<Problem> Drawing::TextureOf(int index, ZELVisMaterial& material) {
   }
   const tinygltf::Texture& texture = Model.textures[static_cast<std::size_t>(index)];
   if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= Model.images.size()) {
-    return Problem{0, part + ": its image " + std::to_string(texture.source) + " is not in the file"};
+    return Problem{0,
+                   part + ": its image " + std::to_string(texture.source) + " is not in the file"};
   }
   if (texture.sampler >= static_cast<int>(Model.samplers.size())) {
-    return Problem{0, part + ": its sampler " + std::to_string(texture.sampler) + " is not in the file"};
+    return Problem{0, part + ": its sampler " + std::to_string(texture.sampler) +
+                          " is not in the file"};
   }
   const auto image = static_cast<std::size_t>(texture.source);
   Textures.resize(Model.images.size());

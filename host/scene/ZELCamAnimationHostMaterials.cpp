@@ -162,9 +162,9 @@ void ZELCamAnimationHostMaterials::Load(const std::string& folder, const Library
   }
   if (problem) {
     AllReadOk = false;
-    warnings.push_back({library.Line, "the material library " +
-                                          ZELCamAnimationHostShortened(library.Name) + " " +
-                                          *problem + "; its faces take the colours of their objects"});
+    warnings.push_back(
+        {library.Line, "the material library " + ZELCamAnimationHostShortened(library.Name) + " " +
+                           *problem + "; its faces take the colours of their objects"});
   }
 }
 

@@ -28,9 +28,9 @@ using Memory = ZELCamAnimationHostSceneMemory;
 
 // Statements of the OBJ format that the scene does not draw but accepts.
 constexpr std::array<std::string_view, 26> OtherStatements = {
-    "vp",   "l",    "p",    "s",    "cstype", "deg",   "bmat",     "step",     "curv",
-    "curv2", "surf", "parm", "trim", "hole",   "scrv",  "sp",       "end",      "con",
-    "mg",   "bevel", "c_interp", "d_interp", "lod",  "maplib", "usemap", "shadow_obj"};
+    "vp",    "l",     "p",        "s",        "cstype", "deg",    "bmat",   "step",      "curv",
+    "curv2", "surf",  "parm",     "trim",     "hole",   "scrv",   "sp",     "end",       "con",
+    "mg",    "bevel", "c_interp", "d_interp", "lod",    "maplib", "usemap", "shadow_obj"};
 
 // The largest texture map read.
 constexpr std::size_t MaxTextureFileBytes = std::size_t{256} << 20U;
@@ -111,8 +111,7 @@ private:
   std::optional<Problem> Face(int line);
   std::optional<Problem> ReadCorner(std::string_view corner, int line, Corner& out) const;
   static std::optional<Problem> Index(std::string_view corner, std::string_view text,
-                                      long long count, Element element, int line,
-                                      long long& index);
+                                      long long count, Element element, int line, long long& index);
   void UseMaterial(std::string_view name, int line);
   void ReadTexture(std::size_t material, int line);
   void AddFace();
@@ -201,14 +200,15 @@ std::optional<Problem> Reader::Statement(std::string_view line, int number) {
     }
     if (texture) {
       // OBJ's v runs up from the picture's last row; the mesh's down from its first.
-      Push(Coordinates, ZELMathPoint2Df(static_cast<float>(values[0]), static_cast<float>(1.0 - values[1])));
+      Push(Coordinates,
+           ZELMathPoint2Df(static_cast<float>(values[0]), static_cast<float>(1.0 - values[1])));
     } else {
       // y up in the file, z up in the scene; a zero normal points up.
       const double length = std::hypot(values[0], values[1], values[2]);
-      Push(VertexNormals, length > 0.0 ? ZELMathDirectionf(ZELMathDirection(values[0] / length,
-                                                                           -values[2] / length,
-                                                                           values[1] / length))
-                                       : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
+      Push(VertexNormals, length > 0.0
+                              ? ZELMathDirectionf(ZELMathDirection(
+                                    values[0] / length, -values[2] / length, values[1] / length))
+                              : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
     }
     return std::nullopt;
   }
@@ -287,9 +287,10 @@ void Reader::ReadTexture(std::size_t material, int line) {
   }
   TexturesRead[material] = 1;
   const auto told = [&](const std::string& reason) {
-    Result.Warnings.push_back({line, "the texture map " + ZELCamAnimationHostQuoted(given.DiffuseMap) +
-                                         " of the material " + ZELCamAnimationHostQuoted(given.Name) +
-                                         " " + reason + "; its faces take the material's colour"});
+    Result.Warnings.push_back(
+        {line, "the texture map " + ZELCamAnimationHostQuoted(given.DiffuseMap) +
+                   " of the material " + ZELCamAnimationHostQuoted(given.Name) + " " + reason +
+                   "; its faces take the material's colour"});
   };
   if (!ZELCamAnimationHostMaterials::IsInsideTheScenesFolder(given.DiffuseMap)) {
     Digest.AddMissing();
@@ -362,9 +363,9 @@ std::optional<Problem> Reader::ReadCorner(std::string_view corner, int line, Cor
     return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) + " ends in '/'"};
   }
   if (!texture.empty()) {
-    if (auto problem = Index(corner, texture, TextureCoordinates,
-                             {"texture coordinate", "texture coordinates"}, line,
-                             out.TextureCoordinate)) {
+    if (auto problem =
+            Index(corner, texture, TextureCoordinates,
+                  {"texture coordinate", "texture coordinates"}, line, out.TextureCoordinate)) {
       return problem;
     }
   }
@@ -376,8 +377,7 @@ std::optional<Problem> Reader::ReadCorner(std::string_view corner, int line, Cor
 }
 
 std::optional<Problem> Reader::Index(std::string_view corner, std::string_view text,
-                                     long long count, Element element, int line,
-                                     long long& index) {
+                                     long long count, Element element, int line, long long& index) {
   const auto parsed = ZELCamAnimationHostNumbers::ParseInteger(
       text, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   if (!parsed.IsOk()) {
@@ -429,11 +429,13 @@ void Reader::AddFace() {
   // parts of their own: a mesh has each for every vertex or for none.
   const bool textured = std::all_of(Corners.begin(), Corners.end(),
                                     [](const Corner& c) { return c.TextureCoordinate >= 0; });
-  const bool lit = std::all_of(Corners.begin(), Corners.end(), [](const Corner& c) { return c.Normal >= 0; });
+  const bool lit =
+      std::all_of(Corners.begin(), Corners.end(), [](const Corner& c) { return c.Normal >= 0; });
   const long long key = KeyOf() * 4 + (textured ? 1 : 0) + (lit ? 2 : 0);
   ZELCamAnimationHostSceneBuilder::Part& part = Builder.GetPart(key);
   if (textured && Material >= 0 && part.Mesh.GetVertexCount() == 0 &&
-      static_cast<std::size_t>(Material) < Textures.size() && Textures[static_cast<std::size_t>(Material)]) {
+      static_cast<std::size_t>(Material) < Textures.size() &&
+      Textures[static_cast<std::size_t>(Material)]) {
     ZELVisMaterial material;
     material.SetTexture(Textures[static_cast<std::size_t>(Material)].Get());
     part.Mesh.SetMaterial(material);
@@ -445,13 +447,15 @@ void Reader::AddFace() {
   const auto corner = [&](std::size_t k) {
     const Corner& at = Corners[k];
     const ZELCamAnimationHostSceneBuilder::VertexId id = {
-        static_cast<std::uint32_t>(at.Vertex), static_cast<std::uint32_t>(textured ? at.TextureCoordinate + 1 : 0),
+        static_cast<std::uint32_t>(at.Vertex),
+        static_cast<std::uint32_t>(textured ? at.TextureCoordinate + 1 : 0),
         static_cast<std::uint32_t>(lit ? at.Normal + 1 : 0)};
     bool added = false;
     const unsigned int local =
         Builder.ShareVertex(part, id, Points[static_cast<std::size_t>(at.Vertex)], added);
     if (added && textured) {
-      Builder.AddTextureCoordinate(part, Coordinates[static_cast<std::size_t>(at.TextureCoordinate)]);
+      Builder.AddTextureCoordinate(part,
+                                   Coordinates[static_cast<std::size_t>(at.TextureCoordinate)]);
     }
     if (added && lit) {
       Builder.AddNormal(part, VertexNormals[static_cast<std::size_t>(at.Normal)]);

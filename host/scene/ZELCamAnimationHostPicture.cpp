@@ -38,7 +38,8 @@ Result DecodeJpeg(const std::uint8_t* bytes, std::size_t size) {
   int colours = 0;
   if (tjDecompressHeader3(jpeg.Get(), bytes, static_cast<unsigned long>(size), &width, &height,
                           &subsampling, &colours) != 0) {
-    return Problem{0, std::string("is no JPEG picture that can be read: ") + tjGetErrorStr2(jpeg.Get())};
+    return Problem{0, std::string("is no JPEG picture that can be read: ") +
+                          tjGetErrorStr2(jpeg.Get())};
   }
   if (width <= 0 || height <= 0 || static_cast<unsigned int>(width) > ZELPixelImage::MaxSide ||
       static_cast<unsigned int>(height) > ZELPixelImage::MaxSide) {
@@ -47,16 +48,16 @@ Result DecodeJpeg(const std::uint8_t* bytes, std::size_t size) {
                           std::to_string(ZELPixelImage::MaxSide) + " a side"};
   }
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(
-      static_cast<unsigned int>(width), static_cast<unsigned int>(height),
-      ZELPixelImage_RGBA32));
+      static_cast<unsigned int>(width), static_cast<unsigned int>(height), ZELPixelImage_RGBA32));
   std::uint8_t* pixels = image ? image->GetPixelsToOverwrite() : nullptr;
   if (pixels == nullptr) {
     return Problem{0, "out of memory"};
   }
   if (tjDecompress2(jpeg.Get(), bytes, static_cast<unsigned long>(size), pixels, width,
-                    static_cast<int>(image->GetRowStride()), height, TJPF_RGBA, TJFLAG_ACCURATEDCT) !=
-      0) {
-    return Problem{0, std::string("is no JPEG picture that can be read: ") + tjGetErrorStr2(jpeg.Get())};
+                    static_cast<int>(image->GetRowStride()), height, TJPF_RGBA,
+                    TJFLAG_ACCURATEDCT) != 0) {
+    return Problem{0, std::string("is no JPEG picture that can be read: ") +
+                          tjGetErrorStr2(jpeg.Get())};
   }
   return image;
 }

@@ -71,7 +71,8 @@ void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,
 }
 
 template <class T>
-void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values, std::size_t capacity) {
+void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
+                                                  std::size_t capacity) {
   // Twice: the scene keeps a copy of the mesh.
   Memory.Take(2 * (values.capacity() - capacity) * sizeof(T));
 }

@@ -33,8 +33,8 @@ public:
   using VertexId = std::array<std::uint32_t, 3>;
   struct VertexIdHash {
     std::size_t operator()(const VertexId& id) const {
-      return (std::size_t{id[0]} * 0x9E3779B97F4A7C15ULL) ^ (std::size_t{id[1]} * 0xC2B2AE3D27D4EB4FULL) ^
-             std::size_t{id[2]};
+      return (std::size_t{id[0]} * 0x9E3779B97F4A7C15ULL) ^
+             (std::size_t{id[1]} * 0xC2B2AE3D27D4EB4FULL) ^ std::size_t{id[2]};
     }
   };
   struct Part {

@@ -11,8 +11,9 @@ namespace {
 using Contents = ZELCamAnimationHostSceneFile::Contents;
 using Memory = ZELCamAnimationHostSceneMemory;
 
-ZELCamAnimationHostResult<Contents> ReadGltf(const std::string& path, std::uint64_t memoryLimit,
-                                             const ZELCamAnimationHostGltfAnimation::Choice& camera) {
+ZELCamAnimationHostResult<Contents>
+ReadGltf(const std::string& path, std::uint64_t memoryLimit,
+         const ZELCamAnimationHostGltfAnimation::Choice& camera) {
   Memory memory(memoryLimit);
   try {
     auto file = ZELCamAnimationHostGltfFile::Read(path, memory);
@@ -24,7 +25,8 @@ ZELCamAnimationHostResult<Contents> ReadGltf(const std::string& path, std::uint6
       return scene.GetProblem();
     }
     Contents contents{std::move(scene.GetValue()), std::nullopt};
-    if (!camera.Camera.empty() || ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(file.GetValue())) {
+    if (!camera.Camera.empty() ||
+        ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(file.GetValue())) {
       auto animation = ZELCamAnimationHostGltfAnimation::Make(file.GetValue(), camera);
       if (!animation.IsOk()) {
         return animation.GetProblem();

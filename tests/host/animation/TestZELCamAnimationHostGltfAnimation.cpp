@@ -42,8 +42,8 @@ ZELCamViewpointPlacement::Matrix Expected(double time) {
   return ZELCamViewpointPlacement::LookAt(eye, {0, 0, lift}, ZELMathDirection(0, 0, 1));
 }
 
-void ExpectMatrix(const ZELCamAnimationSnapShot& snapshot, const ZELCamViewpointPlacement::Matrix& expected,
-                  int frame) {
+void ExpectMatrix(const ZELCamAnimationSnapShot& snapshot,
+                  const ZELCamViewpointPlacement::Matrix& expected, int frame) {
   ZELCamViewpointPlacement::Matrix matrix{};
   ASSERT_GE(snapshot.GetMatrix(matrix.data()), 0);
   for (std::size_t i = 0; i < matrix.size(); ++i) {

@@ -49,15 +49,15 @@ double Hermite(double s) {
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostGltfSampler, TranslationSamplers,
-    testing::Values(ValueRow{"LinearBeforeTheFirstKeyHoldsIt", Interpolation::Linear, 0.0, 2.0},
-                    ValueRow{"LinearAtAQuarter", Interpolation::Linear, 1.5, 4.0},
-                    ValueRow{"LinearAfterTheLastKeyHoldsIt", Interpolation::Linear, 7.0, 10.0},
-                    ValueRow{"StepHoldsTheEarlierKey", Interpolation::Step, 2.99, 2.0},
-                    ValueRow{"StepTakesTheLaterKeyOnIt", Interpolation::Step, 3.0, 10.0},
-                    ValueRow{"CubicSplineAtAQuarter", Interpolation::CubicSpline, 1.5, Hermite(0.25)},
-                    ValueRow{"CubicSplineAtThreeQuarters", Interpolation::CubicSpline, 2.5,
-                             Hermite(0.75)},
-                    ValueRow{"CubicSplineOnItsKeyIsTheValue", Interpolation::CubicSpline, 1.0, 2.0}),
+    testing::Values(
+        ValueRow{"LinearBeforeTheFirstKeyHoldsIt", Interpolation::Linear, 0.0, 2.0},
+        ValueRow{"LinearAtAQuarter", Interpolation::Linear, 1.5, 4.0},
+        ValueRow{"LinearAfterTheLastKeyHoldsIt", Interpolation::Linear, 7.0, 10.0},
+        ValueRow{"StepHoldsTheEarlierKey", Interpolation::Step, 2.99, 2.0},
+        ValueRow{"StepTakesTheLaterKeyOnIt", Interpolation::Step, 3.0, 10.0},
+        ValueRow{"CubicSplineAtAQuarter", Interpolation::CubicSpline, 1.5, Hermite(0.25)},
+        ValueRow{"CubicSplineAtThreeQuarters", Interpolation::CubicSpline, 2.5, Hermite(0.75)},
+        ValueRow{"CubicSplineOnItsKeyIsTheValue", Interpolation::CubicSpline, 1.0, 2.0}),
     ZELHostRowName());
 
 // Half way from no turn to a quarter turn about y is an eighth turn, and
@@ -96,12 +96,18 @@ TEST_P(BadKeys, AreRefused) {
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostGltfSampler, BadKeys,
     testing::Values(BadRow{"NoKey", {}, {}, Interpolation::Linear, "no key"},
-                    BadRow{"TimesThatFall", {1, 0}, {0, 0, 0, 1, 1, 1}, Interpolation::Linear,
+                    BadRow{"TimesThatFall",
+                           {1, 0},
+                           {0, 0, 0, 1, 1, 1},
+                           Interpolation::Linear,
                            "do not rise (key 1)"},
-                    BadRow{"SplineWithoutTangents", {0, 1}, {0, 0, 0, 1, 1, 1},
-                           Interpolation::CubicSpline, "6 output values for 2 keys of 9"},
-                    BadRow{"InfiniteValue", {0}, {0, INFINITY, 0}, Interpolation::Step,
-                           "not finite"}),
+                    BadRow{"SplineWithoutTangents",
+                           {0, 1},
+                           {0, 0, 0, 1, 1, 1},
+                           Interpolation::CubicSpline,
+                           "6 output values for 2 keys of 9"},
+                    BadRow{
+                        "InfiniteValue", {0}, {0, INFINITY, 0}, Interpolation::Step, "not finite"}),
     ZELHostRowName());
 
 } // namespace

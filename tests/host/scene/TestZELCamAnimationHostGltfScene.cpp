@@ -100,15 +100,17 @@ TEST(ZELCamAnimationHostGltfScene, NodesTransformsReachTheirChildrenAndYUpBecome
            std::abs(a.GetZ() - b.GetZ()) < 1e-6;
   };
   const auto& corners = box->GetVertices();
-  EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
-                          [&](const ZELMathPoint& p) { return near(p, {0.5, 0.5, 2.0}); }));
+  EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const ZELMathPoint& p) {
+    return near(p, {0.5, 0.5, 2.0});
+  }));
   for (const ZELMathPoint& p : corners) {
     EXPECT_GE(p.GetZ(), 1.0 - 1e-9); // lifted by its node
   }
   // The slab's corner (2, 0, 2) of the file lies on the ground at (2, -2, 0).
   const auto& slabCorners = slab->GetVertices();
-  EXPECT_TRUE(std::any_of(slabCorners.begin(), slabCorners.end(),
-                          [&](const ZELMathPoint& p) { return near(p, {2.0, -2.0, 0.0}); }));
+  EXPECT_TRUE(std::any_of(slabCorners.begin(), slabCorners.end(), [&](const ZELMathPoint& p) {
+    return near(p, {2.0, -2.0, 0.0});
+  }));
   // The line primitive is left out, and said once.
   ASSERT_EQ(loaded.GetValue().Warnings.size(), 1U);
   EXPECT_EQ(loaded.GetValue().Warnings.front().Reason, "points and lines are not drawn");
@@ -202,14 +204,16 @@ TEST(ZELCamAnimationHostGltfScene, TexturedQuadHasEachTexelAtItsCorner) {
     double X;
     double Z;
     ZELVisLinearColor Texel;
-  } corners[] = {{0, 1, {1, 0, 0, 1}}, {1, 1, {0, 1, 0, 1}}, {0, 0, {0, 0, 1, 1}}, {1, 0, {1, 1, 1, 1}}};
+  } corners[] = {
+      {0, 1, {1, 0, 0, 1}}, {1, 1, {0, 1, 0, 1}}, {0, 0, {0, 0, 1, 1}}, {1, 0, {1, 1, 1, 1}}};
   for (const auto& corner : corners) {
     const auto& points = quad.GetVertices();
     const auto at = std::find_if(points.begin(), points.end(), [&](const ZELMathPoint& p) {
       return p.GetX() == corner.X && p.GetY() == 0.0 && p.GetZ() == corner.Z;
     });
     ASSERT_NE(at, points.end()) << corner.X << " " << corner.Z;
-    const ZELMathPoint2Df uv = quad.GetTextureCoordinates()[static_cast<std::size_t>(at - points.begin())];
+    const ZELMathPoint2Df uv =
+        quad.GetTextureCoordinates()[static_cast<std::size_t>(at - points.begin())];
     // A quarter texel in from the corner, inside the corner's texel.
     const float u = uv.GetX() + (uv.GetX() < 0.5F ? 0.25F : -0.25F);
     const float v = uv.GetY() + (uv.GetY() < 0.5F ? 0.25F : -0.25F);

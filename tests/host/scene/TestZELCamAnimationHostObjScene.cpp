@@ -63,7 +63,8 @@ TEST(ZELCamAnimationHostObjScene, MeshesPerMaterialStandZUp) {
   std::size_t blue = 0;
   double top = -1.0;
   for (const ZELVisMesh* mesh : meshes) {
-    ASSERT_TRUE(mesh->GetColor() == (ZELVisColor{255, 0, 0}) || mesh->GetColor() == (ZELVisColor{0, 0, 255}));
+    ASSERT_TRUE(mesh->GetColor() == (ZELVisColor{255, 0, 0}) ||
+                mesh->GetColor() == (ZELVisColor{0, 0, 255}));
     const bool isRed = mesh->GetColor() == ZELVisColor{255, 0, 0};
     (isRed ? red : blue) += mesh->GetTriangleCount();
     for (const ZELMathPoint& point : mesh->GetVertices()) {
@@ -200,8 +201,8 @@ std::string Star(int points) {
   for (int i = 0; i < 2 * points; ++i) {
     const double angle = 3.14159265358979 * i / points;
     const double r = i % 2 == 0 ? 1.0 : 0.4;
-    text += "v " + std::to_string(r * std::cos(angle)) + " 0 " + std::to_string(r * std::sin(angle)) +
-            "\n";
+    text += "v " + std::to_string(r * std::cos(angle)) + " 0 " +
+            std::to_string(r * std::sin(angle)) + "\n";
   }
   text += "f";
   for (int i = 1; i <= 2 * points; ++i) {
@@ -251,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 1, less what its 32 straight sides cut off the arcs.
         ConcaveRow{"ThinRingOf66Corners", Ring(66), 64,
                    32 * (std::sin(6.1 / 32) / 2) * (1.0 - 0.81)},
-        ConcaveRow{"TenPointedStar", Star(10), 18, 20 * (0.4 * std::sin(3.14159265358979 / 10) / 2)},
+        ConcaveRow{"TenPointedStar", Star(10), 18,
+                   20 * (0.4 * std::sin(3.14159265358979 / 10) / 2)},
         ConcaveRow{"SquareWithCornersOnItsSides",
                    "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 0 -1\nv 2 0 -2\nv 0 0 -2\nf 1 2 3 4 5 6\n", 4,
                    4.0}),
@@ -288,23 +290,24 @@ TEST_P(FaceColours, ComeFromTheMaterialOrTheVertices) {
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, FaceColours,
-    testing::Values(
-        ColourRow{"MaterialNameWithASpace",
-                  "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl Hard Plastic\nf 1 2 3\n",
-                  "newmtl Hard\nKd 1 0 0\nnewmtl Hard Plastic  # the one\nKd 0 1 0\n",
-                  {0, 255, 0}},
-        ColourRow{"Latin1MaterialName",
-                  "# Tr\xe6hus, gemt i Latin-1\nmtllib colours.mtl\n" ZEL_TRIANGLE
-                  "usemtl Tr\xe6\nf 1 2 3\n",
-                  "newmtl Tr\xe6\nKd 0 0 1\n",
-                  {0, 0, 255}},
-        ColourRow{"VertexColours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 0.4 0 0\nf 1 2 3\n",
-                  nullptr,
-                  {204, 0, 0}}, // (255 + 255 + 102) / 3
-        ColourRow{"VertexColoursOverAMaterial",
-                  "mtllib colours.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 1\nusemtl red\nf 1 2 3\n",
-                  "newmtl red\nKd 1 0 0\n",
-                  {0, 255, 255}}),
+    testing::Values(ColourRow{"MaterialNameWithASpace",
+                              "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl Hard Plastic\nf 1 2 3\n",
+                              "newmtl Hard\nKd 1 0 0\nnewmtl Hard Plastic  # the one\nKd 0 1 0\n",
+                              {0, 255, 0}},
+                    ColourRow{"Latin1MaterialName",
+                              "# Tr\xe6hus, gemt i Latin-1\nmtllib colours.mtl\n" ZEL_TRIANGLE
+                              "usemtl Tr\xe6\nf 1 2 3\n",
+                              "newmtl Tr\xe6\nKd 0 0 1\n",
+                              {0, 0, 255}},
+                    ColourRow{"VertexColours",
+                              "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 0.4 0 0\nf 1 2 3\n",
+                              nullptr,
+                              {204, 0, 0}}, // (255 + 255 + 102) / 3
+                    ColourRow{"VertexColoursOverAMaterial",
+                              "mtllib colours.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 "
+                              "1\nusemtl red\nf 1 2 3\n",
+                              "newmtl red\nKd 1 0 0\n",
+                              {0, 255, 255}}),
     ZELHostRowName());
 
 struct WarningRow {
@@ -313,7 +316,7 @@ struct WarningRow {
   const char* LibraryName; // written beside the OBJ, or null
   const char* Library;
   std::vector<std::string> Warnings; // each told as "scene.obj..."
-  const char* Unsaid;                 // never in any warning, or null
+  const char* Unsaid;                // never in any warning, or null
 };
 
 class SceneWarnings : public testing::TestWithParam<WarningRow> {};
@@ -344,8 +347,8 @@ TEST_P(SceneWarnings, AreToldOneALineInTheOBJsOwnWords) {
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, SceneWarnings,
     testing::Values(
-        WarningRow{"NoLibraryNamed", ZEL_TRIANGLE "usemtl red\nf 1 2 3\n", nullptr, nullptr, {},
-                   nullptr},
+        WarningRow{
+            "NoLibraryNamed", ZEL_TRIANGLE "usemtl red\nf 1 2 3\n", nullptr, nullptr, {}, nullptr},
         WarningRow{"MaterialsInNoLibrary",
                    "mtllib colours.mtl\n" ZEL_TRIANGLE
                    "usemtl red\nf 1 2 3\nusemtl Dark Green\nf 1 2 3\nusemtl blue\nf 1 2 3\n",
@@ -354,12 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"scene.obj:7: the material 'Dark Green' is in none of the material libraries",
                     "scene.obj:9: the material 'blue' is in none"},
                    nullptr},
-        WarningRow{"LibraryThatIsAnotherFile",
-                   "mtllib passwd\n" ZEL_TRIANGLE "usemtl root\nf 1 2 3\nusemtl daemon\nf 1 2 3\n",
-                   "passwd",
-                   "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
-                   {"scene.obj:1: the material library passwd is no material library"},
-                   "/bin/bash"},
+        WarningRow{
+            "LibraryThatIsAnotherFile",
+            "mtllib passwd\n" ZEL_TRIANGLE "usemtl root\nf 1 2 3\nusemtl daemon\nf 1 2 3\n",
+            "passwd",
+            "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+            {"scene.obj:1: the material library passwd is no material library"},
+            "/bin/bash"},
         WarningRow{"LibraryOutsideTheScenesFolderIsNotRead",
                    "mtllib /etc/passwd ../colours.mtl sub/../../colours.mtl\n" ZEL_TRIANGLE
                    "f 1 2 3\n",
@@ -389,21 +393,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {"scene.obj:5: the texture map 'a.png' of the material 'a' cannot be read",
                     "scene.obj: texture maps other than diffuse maps (map_Kd) are not drawn"},
                    nullptr},
-        WarningRow{"PointsAllAtTheOrigin", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", nullptr,
+        WarningRow{"PointsAllAtTheOrigin",
+                   "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n",
+                   nullptr,
                    nullptr,
                    {"scene.obj: the scene's bounds (0 0 0) to (0 0 0) (z up) are too small"},
                    nullptr},
-        WarningRow{"PointsFarOut", "v 1e300 0 0\nv 1e300 1 0\nv 1e300 0 1\nf 1 2 3\n", nullptr,
+        WarningRow{"PointsFarOut",
+                   "v 1e300 0 0\nv 1e300 1 0\nv 1e300 0 1\nf 1 2 3\n",
+                   nullptr,
                    nullptr,
                    {"scene.obj: the scene's bounds (1e+300 -1 0) to (1e+300 0 1) (z up) reach too "
                     "far to be framed (beyond 1e+09 from the origin)"},
                    nullptr},
         WarningRow{"MillimetreBoxIsFramed",
-                   "v 0 0 0\nv 0.001 0 0\nv 0.001 0.001 0\nv 0 0.001 0\nf 1 2 3 4\n", nullptr,
-                   nullptr, {}, nullptr},
+                   "v 0 0 0\nv 0.001 0 0\nv 0.001 0.001 0\nv 0 0.001 0\nf 1 2 3 4\n",
+                   nullptr,
+                   nullptr,
+                   {},
+                   nullptr},
         WarningRow{"HundredKilometresAreFramed",
-                   "v 0 0 0\nv 1e5 0 0\nv 1e5 0 1e5\nv 0 0 1e5\nf 1 2 3 4\n", nullptr, nullptr,
-                   {}, nullptr}),
+                   "v 0 0 0\nv 1e5 0 0\nv 1e5 0 1e5\nv 0 0 1e5\nf 1 2 3 4\n",
+                   nullptr,
+                   nullptr,
+                   {},
+                   nullptr}),
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
@@ -463,7 +477,8 @@ TEST(ZELCamAnimationHostObjScene, ReadThatRunsOutOfMemoryIsToldAndLeavesNothing)
 std::vector<std::array<ZELMathPoint, 3>> CornersOf(const ZELVisMesh& mesh) {
   std::vector<std::array<ZELMathPoint, 3>> corners;
   for (const ZELVisTriangle& t : mesh.GetTriangles()) {
-    corners.push_back({mesh.GetVertices()[t[0]], mesh.GetVertices()[t[1]], mesh.GetVertices()[t[2]]});
+    corners.push_back(
+        {mesh.GetVertices()[t[0]], mesh.GetVertices()[t[1]], mesh.GetVertices()[t[2]]});
   }
   return corners;
 }
@@ -515,7 +530,8 @@ TEST(ZELCamAnimationHostObjScene, MemoryLimitStopsTheReadingOfManyObjects) {
   EXPECT_EQ(ModelMeshes(*unbounded.GetValue().Scene).size(), 6U); // the six object colours
   const std::uint64_t counted = unbounded.GetValue().Bytes;
   // The text, the points read and the meshes' vertices and triangles, kept twice.
-  EXPECT_GT(counted, text.size() + 60000 * (3 * sizeof(ZELMathPoint)) + 20000 * 2 * sizeof(ZELVisTriangle));
+  EXPECT_GT(counted,
+            text.size() + 60000 * (3 * sizeof(ZELMathPoint)) + 20000 * 2 * sizeof(ZELVisTriangle));
   const auto stopped = Scene::Parse(text, ".", counted / 2);
   ExpectProblem(stopped, 0, "the scene needs more than ");
   EXPECT_TRUE(Holds(stopped.GetProblem().Reason, "--memory-limit")) << stopped.GetProblem().Reason;

@@ -22,7 +22,8 @@ namespace {
 using Scene = ZELCamAnimationHostObjScene;
 
 // A 2 x 2 picture: red, green on top; blue, white below.
-constexpr std::uint8_t Checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+constexpr std::uint8_t Checker[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                      0,   0, 255, 255, 255, 255, 255, 255};
 
 std::string Png() {
   auto image = ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(2, 2, ZELPixelImage_RGBA32));
@@ -74,7 +75,8 @@ TEST_P(DiffuseMaps, AreReadAsNamedAndMultiplyKd) {
   folder.Write("maps/skin tex.png", Png());
   folder.Write("maps/skin.jpg", Jpeg());
   folder.Write("secret.png", Png());
-  folder.Write("scene/skin.mtl", std::string("newmtl skin\nKd 1 0.5 1\n") + GetParam().MapStatement + "\n");
+  folder.Write("scene/skin.mtl",
+               std::string("newmtl skin\nKd 1 0.5 1\n") + GetParam().MapStatement + "\n");
   folder.Write("scene/maps/skin tex.png", Png());
   folder.Write("scene/maps/skin.jpg", Jpeg());
   const auto loaded = Scene::Parse(Square, (folder.GetPath() / "scene").string());
@@ -121,12 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, DiffuseMaps,
     testing::Values(
         MapRow{"PngWithABlankInItsName", "map_Kd maps/skin tex.png", true, nullptr},
-        MapRow{"BackslashesAndOptions", "map_Kd -s 1 1 1 -o 0 0 -clamp on .\\maps\\skin tex.png", true,
-               nullptr},
+        MapRow{"BackslashesAndOptions", "map_Kd -s 1 1 1 -o 0 0 -clamp on .\\maps\\skin tex.png",
+               true, nullptr},
         MapRow{"Jpeg", "map_Kd maps/skin.jpg", true, nullptr},
         MapRow{"MapAboveTheScenesFolderIsNotRead", "map_Kd ../secret.png", false,
                "scene.obj:11: the texture map '../secret.png' of the material 'skin' is not read"},
-        MapRow{"MapThatIsNoPicture", "map_Kd skin.mtl", false, "is neither a PNG nor a JPEG picture"}),
+        MapRow{"MapThatIsNoPicture", "map_Kd skin.mtl", false,
+               "is neither a PNG nor a JPEG picture"}),
     ZELHostRowName());
 
 } // namespace
