@@ -236,6 +236,9 @@ def textured_quad():
     positions = b.accessor("fff", "VEC3", FLOAT, corners, 34962, bounds=True)
     normals = b.accessor("fff", "VEC3", FLOAT, [(0, 0, 1)] * 4, 34962)
     uvs = b.accessor("ff", "VEC2", FLOAT, [(0, 1), (1, 1), (1, 0), (0, 0)], 34962)
+    # Linear light: 0.5 is sRGB 188; the last corner half transparent.
+    colours = b.accessor("ffff", "VEC4", FLOAT, [(1, 1, 1, 1), (0.5, 0.5, 0.5, 1), (1, 0, 0, 1),
+                                                 (1, 1, 1, 0.5)], 34962)
     indices = b.accessor("H", "SCALAR", USHORT, [0, 1, 2, 0, 2, 3], 34963)
     picture = png(2, 2, [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 255)])
     image_view = b.view(picture)
@@ -244,7 +247,7 @@ def textured_quad():
         "scenes": [{"nodes": [0]}],
         "nodes": [{"name": "Quad", "mesh": 0}],
         "meshes": [{"primitives": [{"attributes": {"POSITION": positions, "NORMAL": normals,
-                                                   "TEXCOORD_0": uvs},
+                                                   "TEXCOORD_0": uvs, "COLOR_0": colours},
                                     "indices": indices, "material": 0}]}],
         "materials": [{"name": "Checker", "doubleSided": True,
                        "alphaMode": "MASK", "alphaCutoff": 0.25,
