@@ -100,7 +100,8 @@ def courtyard():
     stone = g.material("Stone", (0.55, 0.5, 0.45))
     roof = g.material("Roof", (0.6, 0.08, 0.05))
     teal = g.material("Teal", (0.05, 0.35, 0.4))
-    ground = g.mesh([(-6, 0, -6), (6, 0, -6), (6, 0, 6), (-6, 0, 6)], [(0, 1, 0)] * 4,
+    # The yard a little above the plain ground the host puts under every scene.
+    ground = g.mesh([(-6, 0.02, -6), (6, 0.02, -6), (6, 0.02, 6), (-6, 0.02, 6)], [(0, 1, 0)] * 4,
                     [(0, 3), (3, 3), (3, 0), (0, 0)], [0, 2, 1, 0, 3, 2], yard)
     pillar = g.box((-0.4, 0, -0.4), (0.4, 3, 0.4), stone)
     cap = g.box((-0.6, 0, -0.6), (0.6, 0.3, 0.6), teal)

@@ -8,10 +8,14 @@
 // their nodes' transforms (a matrix, or translation, rotation and scale,
 // down the hierarchy), every triangle primitive, strip and fan, indexed by
 // unsigned bytes, shorts or ints or not indexed; points and lines are
-// skipped with one warning. One mesh per material in its base colour
-// factor (white without a material), on the ground and under the sky of
-// the OBJ scenes (ZELCamAnimationHostSceneBuilder). glTF is y-up; the scene
-// is z-up, so a point (x, y, z) of the file stands at (x, -z, y).
+// skipped with one warning. One mesh per material and set of vertex
+// attributes (NORMAL, the material's TEXCOORD_n, COLOR_0): the material's
+// base colour (sRGB in the mesh colour, its alpha in the material), texture
+// and sampler, alpha mode and cutoff, and sidedness (doubleSided); white and
+// one-sided without a material. The ground and sky are those of the OBJ
+// scenes (ZELCamAnimationHostSceneBuilder). glTF is y-up; the scene is z-up,
+// so a point (x, y, z) of the file stands at (x, -z, y), and normals turn
+// with their nodes.
 //
 // What is refused, as "FILE: /part/N: reason": indices or accessors out of
 // range, node cycles and nodes of two parents, NaN or infinite positions,

@@ -9,13 +9,16 @@
 // What is drawn: every face with all its corners, cut into triangles by ear
 // clipping (ZELCamAnimationHostPolygon: concave faces keep their shape), one
 // mesh per material in the material's diffuse colour (faces without a
-// material take a colour per object, "o" or "g"; faces whose vertices all
-// carry colours, "v x y z r g b", take their mean), on a plain ground under
-// the model, lit by the light of the built-in scene under its sky. A
-// material is looked up in the libraries named before the "usemtl" that
-// names it. OBJ files are y-up; the scene is z-up, so a point (x, y, z) of
-// the file stands at (x, -z, y). The model's bounding box gives the subject
-// that the built-in animation circles.
+// material take a colour per object, "o" or "g", objects of one colour
+// sharing a mesh; faces whose vertices all carry colours, "v x y z r g b",
+// take their mean), on a plain ground under the model, lit by the light of
+// the built-in scene under its sky. Faces whose corners all name texture
+// coordinates ("vt") or normals ("vn") carry them, and a material's diffuse
+// map (map_Kd, PNG or JPEG, read from the scene's folder only) textures
+// them, times its colour. A material is looked up in the libraries named
+// before the "usemtl" that names it. OBJ files are y-up; the scene is z-up,
+// so a point (x, y, z) of the file stands at (x, -z, y). The model's
+// bounding box gives the subject that the built-in animation circles.
 //
 // What is checked: vertices ("v") take 3, 4, 6 or 7 numbers; faces ("f") at
 // least three corners "v", "v/t", "v//n" or "v/t/n" whose indices refer to
@@ -26,8 +29,8 @@
 // such. What the scene keeps is counted as it is read, and reading stops
 // beyond `memoryLimit` (ZELCamAnimationHostSceneMemory). A material library
 // that cannot be read as one, and a material that no library holds, are
-// warnings: those faces take the colours of their objects. So is a scene
-// too small or too far out to frame.
+// warnings: those faces take the colours of their objects. So are a map
+// that cannot be read and a scene too small or too far out to frame.
 //
 //   auto loaded = ZELCamAnimationHostObjScene::Read("examples/tower.obj");
 //   viewer->SetScene(loaded.GetValue().Scene.Get());

@@ -307,7 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--animation", Example("orbit.keyframes"), "--scene",
                                 Example("lighthouse.obj"), "--columns", "3"},
                                "\nKeyframes: 6\n",
-                               "lighthouse.obj, 114 triangles"}),
+                               "lighthouse.obj, 114 triangles"},
+                    ExampleRow{"GltfSceneWithItsCameraAnimation",
+                               {"--scene", Example("courtyard.gltf")},
+                               "camera 'Camera', 8 keyframes",
+                               "courtyard.gltf, 102 triangles"},
+                    ExampleRow{"TexturedObjScene",
+                               {"--scene", Example("crate.obj")},
+                               "\nKeyframes: 8\n",
+                               "crate.obj, 24 triangles"}),
     ZELHostRowName());
 
 TEST(ZELCamAnimationHostProgram, AnotherSceneGetsThumbnailsOfItsOwn) {
