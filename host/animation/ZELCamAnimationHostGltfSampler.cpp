@@ -114,7 +114,7 @@ Value Sampler::Evaluate(double time) const {
   const double span = Times[k + 1] - Times[k];
   const double t = (time - Times[k]) / span;
   if (Kind == Interpolation::Step) {
-    return Key(k, 0);
+    return rotation ? Normalized(Key(k, 0)) : Key(k, 0);
   }
   if (Kind == Interpolation::Linear) {
     if (rotation) {
