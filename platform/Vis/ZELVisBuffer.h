@@ -35,9 +35,7 @@ public:
   [[nodiscard]] unsigned int GetWidth() const { return Width; }
   [[nodiscard]] unsigned int GetHeight() const { return Height; }
   [[nodiscard]] T* Row(unsigned int y) { return Values.get() + std::size_t{y} * Width; }
-  [[nodiscard]] const T* Row(unsigned int y) const {
-    return Values.get() + std::size_t{y} * Width;
-  }
+  [[nodiscard]] const T* Row(unsigned int y) const { return Values.get() + std::size_t{y} * Width; }
   [[nodiscard]] T* Data() { return Values.get(); }
   [[nodiscard]] std::size_t GetCount() const { return Count; }
 

@@ -86,13 +86,13 @@ HRESULT ZELVisMesh::ClassifyShape() {
   if (MeshShape != Shape::Unclassified) {
     return S_OK;
   }
+  FitBox();
   bool closed = false;
   try {
-    closed = ZELVisMeshClassifier::IsClosed(Vertices, Triangles);
+    closed = ZELVisMeshClassifier::IsClosed(Vertices, Triangles, BoxMin, BoxMax);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  FitBox();
   MeshShape = closed ? Shape::Closed : Shape::Open;
   return S_OK;
 }

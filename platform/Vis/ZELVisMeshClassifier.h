@@ -5,10 +5,11 @@
 // seen from outside). Points at the same place are one point (welded by
 // hashing their coordinates); a triangle with two corners at one place is
 // left out. Linear in the mesh's size: the points hashed once, the edges
-// kept per point in one array, each point's short list sorted. Private to
+// kept per point in one array, each point's short list sorted, the parts
+// found by union-find. Private to
 // the Vis framework; may throw std::bad_alloc.
 //
-//   bool closed = ZELVisMeshClassifier::IsClosed(mesh.GetVertices(), mesh.GetTriangles());
+//   bool closed = ZELVisMeshClassifier::IsClosed(points, triangles, boxMin, boxMax);
 
 #include "Math/ZELMathPoint.h"
 
@@ -17,7 +18,9 @@
 
 class ZELVisMeshClassifier {
 public:
-  // False for an index out of range or no triangle left.
+  // False for an index out of range or no triangle left. `low` and `high`
+  // are the corners of the box around the points.
   [[nodiscard]] static bool IsClosed(const std::vector<ZELMathPoint>& points,
-                                     const std::vector<std::array<unsigned int, 3>>& triangles);
+                                     const std::vector<std::array<unsigned int, 3>>& triangles,
+                                     const ZELMathPoint& low, const ZELMathPoint& high);
 };

@@ -84,8 +84,8 @@ public:
   // sampler says: its magnification filter on level 0 where `lod` is 0 or
   // less, else its minification filter on the level or levels the mip
   // filter chooses.
-  [[nodiscard]] ZELVisLinearColor Sample(const ZELVisSampler& sampler, float u, float v,
-                                         float lod) const {
+  [[nodiscard, gnu::always_inline]] ZELVisLinearColor Sample(const ZELVisSampler& sampler, float u,
+                                                             float v, float lod) const {
     if (!(lod > 0.0F)) { // NaN too
       return Levels[0].Read(sampler.MagFilter, u, v, sampler.WrapS, sampler.WrapT);
     }
@@ -94,9 +94,12 @@ public:
     case ZELVisSampler::MipFilter::None:
       return Levels[0].Read(sampler.MinFilter, u, v, sampler.WrapS, sampler.WrapT);
     case ZELVisSampler::MipFilter::Nearest: {
-      // Level d for a lod from d - 0.5 (excluded) to d + 0.5.
-      const float nearest = std::ceil(lod - 0.5F);
-      const auto level = static_cast<unsigned int>(nearest < last ? nearest : last);
+      // Level d for a lod from d - 0.5 (excluded) to d + 0.5: ceil(lod - 0.5),
+      // by truncation since lod - 0.5 is above -1.
+      const float above = (lod < last ? lod : last) - 0.5F;
+      const int truncated = static_cast<int>(above);
+      const auto level =
+          static_cast<unsigned int>(truncated + (static_cast<float>(truncated) < above ? 1 : 0));
       return Levels[level].Read(sampler.MinFilter, u, v, sampler.WrapS, sampler.WrapT);
     }
     case ZELVisSampler::MipFilter::Linear:
@@ -105,9 +108,8 @@ public:
     if (!(lod < last)) {
       return Levels[LevelCount - 1].Read(sampler.MinFilter, u, v, sampler.WrapS, sampler.WrapT);
     }
-    const float below = std::floor(lod);
-    const auto level = static_cast<unsigned int>(below);
-    const float weight = lod - below;
+    const auto level = static_cast<unsigned int>(lod); // lod is positive: truncation floors
+    const float weight = lod - static_cast<float>(level);
     const ZELVisLinearColor a =
         Levels[level].Read(sampler.MinFilter, u, v, sampler.WrapS, sampler.WrapT);
     const ZELVisLinearColor b =
@@ -119,6 +121,21 @@ public:
                                          const Derivatives& derivatives) const {
     return Sample(sampler, u, v, LevelOfDetail(derivatives));
   }
+
+  // Where SampleRow writes: one array of each channel, a value a point.
+  struct Channels {
+    float* Red;
+    float* Green;
+    float* Blue;
+    float* Alpha;
+  };
+  // `count` points sampled as Sample(sampler, u[i], v[i], lod[i]) gives each,
+  // to the same bits, written to out.Red[i] and the others: for a span of
+  // pixels. The usual sampler (linear filters, repeat both ways) on a
+  // texture whose sides are powers of two is read eight points at a time
+  // where the processor has AVX2.
+  void SampleRow(const ZELVisSampler& sampler, const float* u, const float* v, const float* lod,
+                 std::size_t count, const Channels& out) const;
 
   // log2(x) for x > 0 from the float's exponent and a short series for its
   // mantissa, within 0.003; 0 and NaN give about -100.

@@ -145,6 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
                    AddCube(m, 3, 0, 0);
                  },
                  Shape::Closed},
+        ShapeRow{"ALargeCubeAndATinyOneFarAway",
+                 [](ZELVisMesh& m) {
+                   AddCube(m, 0, 0, 0);
+                   ZELVisMesh tiny;
+                   AddCube(tiny, 0, 0, 0);
+                   const auto base = static_cast<unsigned int>(m.GetVertexCount());
+                   for (const ZELMathPoint& p : tiny.GetVertices()) {
+                     ASSERT_EQ(
+                         m.AddVertex({500.0 + 1e-3 * p.GetX(), 1e-3 * p.GetY(), 1e-3 * p.GetZ()}),
+                         S_OK);
+                   }
+                   for (const ZELVisTriangle& c : tiny.GetTriangles()) {
+                     ASSERT_EQ(m.AddTriangle(base + c[0], base + c[1], base + c[2]), S_OK);
+                   }
+                 },
+                 Shape::Closed},
+        ShapeRow{"AThinBoxIsStillASolid",
+                 [](ZELVisMesh& m) {
+                   m = PlainCopy(ZELVisMesh::MakeBox({0, 0, 0}, {1, 1, 1e-7}, {}));
+                 },
+                 Shape::Closed},
         ShapeRow{"TwoCubesOneInsideOut",
                  [](ZELVisMesh& m) {
                    AddCube(m, 0, 0, 0);

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -237,6 +240,79 @@ TEST(ZELVisSampler, AFarCheckerAveragesToItsMeanGreyWithoutMoire) {
   }
   EXPECT_LE(worstTrilinear, 2);
   EXPECT_GT(worstUnfiltered, 60); // without mips the squares alias
+}
+
+} // namespace
+
+namespace {
+
+// Random points, odd levels of detail and coordinates among them, for
+// SampleRow against Sample.
+struct ZELVisRowPoints {
+  std::vector<float> U;
+  std::vector<float> V;
+  std::vector<float> Lod;
+};
+
+ZELVisRowPoints RandomPoints(std::size_t count) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> coordinate(-5.0F, 5.0F);
+  std::uniform_real_distribution<float> detail(-2.0F, 9.0F);
+  ZELVisRowPoints points;
+  for (std::size_t i = 0; i < count; ++i) {
+    points.U.push_back(coordinate(random));
+    points.V.push_back(coordinate(random));
+    points.Lod.push_back(detail(random));
+  }
+  const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(),
+                       -1e30F,
+                       0.0F,
+                       1.0F,
+                       5.0F,
+                       4.5F};
+  for (std::size_t i = 0; i < std::size(odd); ++i) {
+    points.Lod[3 * i] = odd[i];
+    points.U[3 * i + 1] = odd[i];
+    points.V[3 * i + 2] = -odd[i];
+  }
+  return points;
+}
+
+TEST(ZELVisSamplerRow, ARowGivesTheSameBitsAsEachSampleAlone) {
+  const auto shade = [](unsigned int x, unsigned int y) {
+    return ZELVisVertexColor{static_cast<std::uint8_t>(x * 37U + y * 11U),
+                             static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(y * 53U),
+                             static_cast<std::uint8_t>(255U - x)};
+  };
+  const ZELRefPtr<ZELVisTexture> textures[] = {ZELVisTestTexture(64, 32, shade),
+                                               ZELVisTestTexture(1, 16, shade),
+                                               ZELVisTestTexture(12, 7, shade)};
+  ZELVisSampler clamped;
+  clamped.WrapS = Wrap::ClampToEdge;
+  ZELVisSampler nearest;
+  nearest.MinFilter = Filter::Nearest;
+  ZELVisSampler samplers[] = {ZELVisSampler{}, ZELVisSampler{}, ZELVisSampler{}, clamped, nearest};
+  samplers[1].MipMode = MipFilter::Nearest;
+  samplers[2].MipMode = MipFilter::None;
+  const std::size_t count = 203; // eights and a rest
+  const ZELVisRowPoints points = RandomPoints(count);
+  for (const auto& texture : textures) {
+    ASSERT_TRUE(texture);
+    for (const ZELVisSampler& sampler : samplers) {
+      std::vector<float> red(count), green(count), blue(count), alpha(count);
+      texture->SampleRow(sampler, points.U.data(), points.V.data(), points.Lod.data(), count,
+                         {red.data(), green.data(), blue.data(), alpha.data()});
+      for (std::size_t i = 0; i < count; ++i) {
+        const ZELVisLinearColor alone =
+            texture->Sample(sampler, points.U[i], points.V[i], points.Lod[i]);
+        ASSERT_EQ(red[i], alone.Red) << texture->GetWidth() << " wide, point " << i;
+        ASSERT_EQ(green[i], alone.Green) << i;
+        ASSERT_EQ(blue[i], alone.Blue) << i;
+        ASSERT_EQ(alpha[i], alone.Alpha) << i;
+      }
+    }
+  }
 }
 
 } // namespace

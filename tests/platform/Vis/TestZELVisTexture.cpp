@@ -248,4 +248,15 @@ TEST(ZELVisTexture, TheTexturedSceneSharesOneTileTextureBetweenItsBoxes) {
   EXPECT_EQ(ZELVisSRGB::Get().ToByte(ZELVisTextureLevel::ToColor(checker.At(32, 0)).Red), 150);
 }
 
+TEST(ZELVisTexture, TheTexturedSceneIsNullWhenAnyAllocationFails) {
+  ZELVisScene* scene = nullptr;
+  const std::uint64_t points =
+      ZELAllocationSweep("TexturedScene")
+          .Run([&] { scene = ZELVisScene::CreateTexturedScene(); })
+          .Check([&](const ZELAllocationStep& step) { EXPECT_EQ(scene != nullptr, !step.Failed); })
+          .Cleanup([&] { ZELRefPtr<ZELVisScene>::Adopt(scene).Reset(); })
+          .Sweep();
+  EXPECT_EQ(points, 5U); // the scene, then each texture's object and texels
+}
+
 } // namespace
