@@ -115,6 +115,8 @@ private:
   void UseMaterial(std::string_view name, int line);
   void ReadTexture(std::size_t material, int line);
   void AddFace();
+  unsigned int MeshVertex(ZELCamAnimationHostSceneBuilder::Part& part, long long key,
+                          const Corner& at, bool textured, bool lit);
   [[nodiscard]] long long KeyOf() const;
   [[nodiscard]] ZELVisColor ColourOf(long long key) const;
   template <class T> void Push(std::vector<T>& vector, const T& value) {
@@ -132,6 +134,14 @@ private:
 
   std::vector<std::string_view> Words;
   std::vector<ZELMathPoint> Points; // scene coordinates, z up
+  // What each file vertex became last in a mesh (MeshVertex).
+  struct Shared {
+    long long Part = std::numeric_limits<long long>::min();
+    long long Texture = -1;
+    long long Normal = -1;
+    unsigned int Local = 0;
+  };
+  std::vector<Shared> LastShared;
   std::vector<std::uint32_t> VertexColours;
   bool AnyVertexColour = false;
   long long TextureCoordinates = 0;
@@ -254,6 +264,7 @@ std::optional<Problem> Reader::Vertex(int line) {
   }
   // y up in the file, z up in the scene.
   Push(Points, ZELMathPoint(values[0], -values[2], values[1]));
+  Push(LastShared, Shared{});
   std::uint32_t colour = 0;
   if (count == 6) {
     colour = ColouredMark | (std::uint32_t{ColourByte(values[3])} << 16U) |
@@ -445,26 +456,35 @@ void Reader::AddFace() {
     CornerPoints.push_back(Points[static_cast<std::size_t>(corner.Vertex)]);
   }
   const auto corner = [&](std::size_t k) {
-    const Corner& at = Corners[k];
-    const ZELCamAnimationHostSceneBuilder::VertexId id = {
-        static_cast<std::uint32_t>(at.Vertex),
-        static_cast<std::uint32_t>(textured ? at.TextureCoordinate + 1 : 0),
-        static_cast<std::uint32_t>(lit ? at.Normal + 1 : 0)};
-    bool added = false;
-    const unsigned int local =
-        Builder.ShareVertex(part, id, Points[static_cast<std::size_t>(at.Vertex)], added);
-    if (added && textured) {
-      Builder.AddTextureCoordinate(part,
-                                   Coordinates[static_cast<std::size_t>(at.TextureCoordinate)]);
-    }
-    if (added && lit) {
-      Builder.AddNormal(part, VertexNormals[static_cast<std::size_t>(at.Normal)]);
-    }
-    return local;
+    return MeshVertex(part, key, Corners[k], textured, lit);
   };
   for (const auto& triangle : ZELCamAnimationHostPolygon::Triangulate(CornerPoints)) {
     Builder.AddTriangle(part, {corner(triangle[0]), corner(triangle[1]), corner(triangle[2])});
   }
+}
+
+// The mesh vertex of a corner: the one its file vertex became last, when
+// that was in the same part with the same texture coordinate and normal
+// (neighbouring faces share their corners so, without a search), else a
+// new one.
+unsigned int Reader::MeshVertex(ZELCamAnimationHostSceneBuilder::Part& part, long long key,
+                                const Corner& at, bool textured, bool lit) {
+  const auto vertex = static_cast<std::size_t>(at.Vertex);
+  const long long texture = textured ? at.TextureCoordinate : -1;
+  const long long normal = lit ? at.Normal : -1;
+  Shared& last = LastShared[vertex];
+  if (last.Part == key && last.Texture == texture && last.Normal == normal) {
+    return last.Local;
+  }
+  const unsigned int local = Builder.AddVertex(part, Points[vertex]);
+  if (textured) {
+    Builder.AddTextureCoordinate(part, Coordinates[static_cast<std::size_t>(texture)]);
+  }
+  if (lit) {
+    Builder.AddNormal(part, VertexNormals[static_cast<std::size_t>(normal)]);
+  }
+  last = {key, texture, normal, local};
+  return local;
 }
 
 ZELVisColor Reader::ColourOf(long long partKey) const {

@@ -7,8 +7,6 @@
 
 namespace {
 
-// What a map of shared vertices keeps per entry: its node and its bucket.
-constexpr std::uint64_t SharedEntryBytes = 48;
 // What a part costs before it holds anything.
 constexpr std::uint64_t PartBytes =
     sizeof(ZELCamAnimationHostSceneBuilder::Part) + 4 * sizeof(void*);
@@ -45,19 +43,6 @@ unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMat
     High[axis] = std::max(High[axis], coordinates[axis]);
   }
   return static_cast<unsigned int>(part.Mesh.GetVertexCount() - 1);
-}
-
-unsigned int ZELCamAnimationHostSceneBuilder::ShareVertex(Part& part, const VertexId& id,
-                                                          const ZELMathPoint& point, bool& added) {
-  const auto found = part.Shared.find(id);
-  added = found == part.Shared.end();
-  if (!added) {
-    return found->second;
-  }
-  Memory.Take(SharedEntryBytes);
-  const unsigned int local = AddVertex(part, point);
-  part.Shared.emplace(id, local);
-  return local;
 }
 
 void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,

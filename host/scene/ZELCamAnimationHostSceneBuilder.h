@@ -24,22 +24,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 class ZELCamAnimationHostSceneBuilder {
 public:
-  // A vertex as a reader names it: say, an OBJ corner's point, texture
-  // coordinate and normal.
-  using VertexId = std::array<std::uint32_t, 3>;
-  struct VertexIdHash {
-    std::size_t operator()(const VertexId& id) const {
-      return (std::size_t{id[0]} * 0x9E3779B97F4A7C15ULL) ^
-             (std::size_t{id[1]} * 0xC2B2AE3D27D4EB4FULL) ^ std::size_t{id[2]};
-    }
-  };
   struct Part {
     ZELVisMesh Mesh;
-    std::unordered_map<VertexId, unsigned int, VertexIdHash> Shared; // -> mesh vertex
   };
 
   // Scenes whose points lie farther from the origin, or closer together
@@ -55,9 +44,6 @@ public:
   Part& GetPart(long long key);
   // A new vertex of the part; its index in the part's mesh.
   unsigned int AddVertex(Part& part, const ZELMathPoint& point);
-  // The part's vertex for the reader's vertex `id`, added the first time
-  // (`added` says so: the reader then adds its attributes).
-  unsigned int ShareVertex(Part& part, const VertexId& id, const ZELMathPoint& point, bool& added);
   void AddTriangle(Part& part, const std::array<unsigned int, 3>& corners);
   // One attribute value for the part's last vertex (ZELVisMesh: a part
   // holds one of each attribute a vertex, or none).
