@@ -128,6 +128,11 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadFloats(int index, i
   const std::size_t size =
       static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(type)));
   out.resize(span.Count * static_cast<std::size_t>(components));
+  if (type == TINYGLTF_COMPONENT_TYPE_FLOAT &&
+      span.Stride == sizeof(float) * static_cast<std::size_t>(components)) {
+    std::memcpy(out.data(), span.First, out.size() * sizeof(float)); // packed: one copy
+    return std::nullopt;
+  }
   float* to = out.data();
   for (std::size_t i = 0; i < span.Count; ++i) {
     const std::uint8_t* at = span.First + i * span.Stride;
@@ -156,6 +161,10 @@ ZELCamAnimationHostGltfAccessors::ReadIndices(int index, std::vector<std::uint32
     return Problem{0, PartName(index) + ": indices must be unsigned bytes, shorts or ints"};
   }
   out.resize(span.Count);
+  if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && span.Stride == sizeof(std::uint32_t)) {
+    std::memcpy(out.data(), span.First, out.size() * sizeof(std::uint32_t)); // packed: one copy
+    return std::nullopt;
+  }
   for (std::size_t i = 0; i < span.Count; ++i) {
     out[i] = read(span.First + i * span.Stride);
   }
