@@ -128,6 +128,9 @@ std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadFloats(int index, i
   const std::size_t size =
       static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(type)));
   out.resize(span.Count * static_cast<std::size_t>(components));
+  if (out.empty()) {
+    return std::nullopt;
+  }
   if (type == TINYGLTF_COMPONENT_TYPE_FLOAT &&
       span.Stride == sizeof(float) * static_cast<std::size_t>(components)) {
     std::memcpy(out.data(), span.First, out.size() * sizeof(float)); // packed: one copy
@@ -161,6 +164,9 @@ ZELCamAnimationHostGltfAccessors::ReadIndices(int index, std::vector<std::uint32
     return Problem{0, PartName(index) + ": indices must be unsigned bytes, shorts or ints"};
   }
   out.resize(span.Count);
+  if (out.empty()) {
+    return std::nullopt;
+  }
   if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && span.Stride == sizeof(std::uint32_t)) {
     std::memcpy(out.data(), span.First, out.size() * sizeof(std::uint32_t)); // packed: one copy
     return std::nullopt;
