@@ -126,6 +126,7 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
     return "is no material library: it defines no material (newmtl)";
   }
   for (Material& material : added) {
+    Bytes += sizeof(Material) + 2 * material.Name.size() + material.DiffuseMap.size();
     Index.emplace(material.Name, Materials.size());
     Materials.push_back(std::move(material));
   }

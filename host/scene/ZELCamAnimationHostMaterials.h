@@ -59,6 +59,8 @@ public:
   [[nodiscard]] std::optional<std::size_t> Find(std::string_view name) const;
   [[nodiscard]] const Material& Get(std::size_t index) const { return Materials[index]; }
   [[nodiscard]] std::size_t GetCount() const { return Materials.size(); }
+  // The bytes the materials keep: their names and map names.
+  [[nodiscard]] std::size_t GetByteCount() const { return Bytes; }
   // True when some library was named and every one was read as one.
   [[nodiscard]] bool AllRead() const { return !Libraries.empty() && AllReadOk; }
 
@@ -69,6 +71,7 @@ private:
   std::vector<Library> Libraries;
   std::vector<Material> Materials;
   std::map<std::string, std::size_t, std::less<>> Index; // the first material of each name
+  std::size_t Bytes = 0;
   bool AllReadOk = true;
   bool OtherMaps = false;
 };

@@ -232,7 +232,9 @@ std::optional<Problem> Reader::Statement(std::string_view line, int number) {
     UseMaterial(NameAfter(line, "usemtl"), number);
   } else if (keyword == "mtllib") {
     for (std::size_t i = 1; i < Words.size(); ++i) {
+      const std::size_t before = Materials.GetByteCount();
       Materials.Load(Folder, {std::string(Words[i]), number}, Result.Warnings, Digest);
+      SceneMemory.Take(Materials.GetByteCount() - before); // the materials' names
     }
   } else if (std::find(OtherStatements.begin(), OtherStatements.end(), keyword) ==
              OtherStatements.end()) {
