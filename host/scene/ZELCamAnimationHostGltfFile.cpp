@@ -194,7 +194,7 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
                          &Reading::WriteWholeFile, &reading});
   loader.SetImageLoader(&Reading::LoadImage, &reading);
   std::string error;
-  std::string warning;
+  std::string warning; // what tinygltf only warns of is checked below, or left out
   const bool binary = bytes.substr(0, 4) == "glTF";
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const bool read =

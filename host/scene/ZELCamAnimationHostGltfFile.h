@@ -51,7 +51,6 @@ public:
   [[nodiscard]] ZELPixelImage* GetPicture(std::size_t index) const;
   // ZELCamAnimationHostSceneDigest of the file and of every file it named, as read.
   [[nodiscard]] const std::string& GetDigest() const { return Digest; }
-  [[nodiscard]] const std::vector<std::string>& GetWarnings() const { return Warnings; }
 
 private:
   struct Reading;
@@ -59,5 +58,4 @@ private:
   std::unique_ptr<tinygltf::Model> Model;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
   std::string Digest;
-  std::vector<std::string> Warnings;
 };

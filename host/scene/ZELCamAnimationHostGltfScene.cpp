@@ -442,9 +442,6 @@ ZELCamAnimationHostResult<Loaded>
 ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Memory& memory) {
   try {
     Loaded loaded;
-    for (const std::string& warning : file.GetWarnings()) {
-      loaded.Warnings.push_back({0, warning});
-    }
     if (auto problem = Drawing(file, memory).Run(loaded)) {
       return *problem;
     }
