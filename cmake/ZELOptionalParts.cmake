@@ -1,6 +1,6 @@
 # The parts beside the two libraries need packages that the libraries do not:
 # GoogleTest for the tests, Google Benchmark for the benchmarks, CLI11,
-# tinyobjloader, SDL2 and nettle for the host program. A part whose package is missing is
+# SDL2 and nettle for the host program. A part whose package is missing is
 # turned off for this configuration, with a message, instead of failing; the
 # cached option keeps what was asked, so installing the package and
 # configuring again brings the part back.
@@ -25,7 +25,7 @@ endmacro()
 
 zelcat_turn_off_without(ZEL_BUILD_TESTS "The tests are" GTest)
 zelcat_turn_off_without(ZEL_BUILD_BENCHMARKS "The benchmarks are" benchmark)
-zelcat_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 tinyobjloader SDL2)
+zelcat_turn_off_without(ZEL_BUILD_HOST "The host program is" CLI11 SDL2)
 # nettle has a pkg-config file only.
 if(ZEL_BUILD_HOST)
   find_package(PkgConfig QUIET)

@@ -18,7 +18,8 @@ packages=(
   libfontconfig1-dev               # faces for the characters DejaVu lacks
   fonts-wqy-microhei               # one such face, with Chinese characters
   libcli11-dev                     # the host program's options
-  libtinyobjloader-dev             # scenes read from OBJ files
+  libtinygltf-dev nlohmann-json3-dev # glTF scenes (tinygltf's header and its JSON reader)
+  libturbojpeg0-dev                # JPEG textures (libjpeg-turbo)
   nettle-dev                       # SHA-256 of the scenes, for their thumbnails' keys
   clang libclang-rt-14-dev         # the fuzz targets (clang 14, libFuzzer), the installed-headers check
   dpkg-dev lintian                 # the Debian packages: their dependencies, and their check

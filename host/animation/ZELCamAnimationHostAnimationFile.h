@@ -61,6 +61,9 @@ public:
   using Keyframes = std::vector<ZELCamAnimationHostKeyframe>;
 
   static constexpr std::size_t MaxKeyframes = 256;
+  // The height of the film that a Focal= is a focal length on, in millimetres:
+  // a view angle a goes with the focal length FilmHeight / 2 / tan(a / 2).
+  static constexpr double FilmHeight = 24.0;
   static constexpr std::size_t MaxFileBytes = std::size_t{4} << 20U;
   static constexpr const char* FrameLabel = "Frame=";
 

@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 
+#include "ZELCamAnimationHostAnimationFile.h"
+
 #include "Cam/ZELCamViewpointPlacement.h"
 
 #include <cmath>
@@ -8,7 +10,7 @@
 
 namespace {
 
-constexpr double FilmHeight = 24.0; // millimetres
+constexpr double FilmHeight = ZELCamAnimationHostAnimationFile::FilmHeight; // millimetres
 constexpr double FirstFocal = 28.0;
 constexpr double FocalStep = 6.0;
 constexpr double Margin = 1.0; // the subject just fills the picture's height

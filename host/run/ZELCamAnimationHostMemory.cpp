@@ -26,7 +26,7 @@ ZELCamAnimationHostMemory::Need ZELCamAnimationHostMemory::Estimate(const Run& r
   need.Rendering = RenderPictures * picture;
   need.Strip = 2 * (std::min(keyframes, columns) * WidgetWidth + StripFrame) *
                (rows * WidgetHeight + StripFrame) * BytesPerPixel;
-  need.Program = FixedBytes + SceneShare * run.SceneBytes;
+  need.Program = FixedBytes + run.SceneBytes;
   return need;
 }
 

@@ -10,8 +10,9 @@
 //   rendering   RenderPictures x P: the viewer's colour and depth buffers
 //               and the pictures a thumbnail passes through;
 //   strip       2 x the strip picture's bytes (the picture and its PNG);
-//   program     FixedBytes: the program, its libraries and the scene's
-//               own copy of itself, for a scene of that size.
+//   program     FixedBytes: the program and its libraries, and the
+//               scene's own bytes as its reader counted them
+//               (ZELCamAnimationHostSceneMemory).
 //
 //   const auto need = ZELCamAnimationHostMemory::Estimate({keyframes, 1280, 720, 4, sceneBytes});
 //   if (need.Total() > limit) ... tell need.Describe()
@@ -27,7 +28,7 @@ public:
     unsigned int Width = 0;
     unsigned int Height = 0;
     int Columns = 1;
-    std::uint64_t SceneBytes = 0; // the scene file's size, 0 for the built-in scene
+    std::uint64_t SceneBytes = 0; // the scene's counted bytes, 0 for the built-in scene
   };
   struct Need {
     std::uint64_t Thumbnails = 0;
@@ -44,8 +45,6 @@ public:
   static constexpr std::size_t SessionKeyframes = 2;
   static constexpr std::uint64_t RenderPictures = 6;
   static constexpr std::uint64_t FixedBytes = std::uint64_t{32} << 20U;
-  // Memory per byte of an OBJ file: its vertices and faces, read and drawn.
-  static constexpr std::uint64_t SceneShare = 12;
 
   ZELCamAnimationHostMemory() = delete;
 

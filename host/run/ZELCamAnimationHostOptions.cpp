@@ -1,6 +1,7 @@
 #include "ZELCamAnimationHostOptions.h"
 
 #include "ZELCamAnimationHostAnimationFile.h"
+#include "ZELCamAnimationHostGltfFile.h"
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostNumbers.h"
 #include "ZELCamAnimationHostObjScene.h"
@@ -54,6 +55,8 @@ std::string FooterText() {
          std::to_string(ZELCamAnimationHostObjScene::MaxFileBytes / Mebibyte) +
          " MiB, each material library at most " +
          std::to_string(ZELCamAnimationHostMaterials::MaxFileBytes / Mebibyte) +
+         " MiB; a glTF file, and each buffer or picture it names, at most " +
+         std::to_string(ZELCamAnimationHostGltfFile::MaxFileBytes / Mebibyte) +
          " MiB; the viewer at most " + std::to_string(ZELVisPrintSupport::MaxPictureArea) +
          " pixels in all.\n\n" + ExitStatus;
 }
@@ -145,14 +148,17 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   bool verbose = false;
   bool noSession = false;
   app.add_option("--animation", options.AnimationPath,
-                 "Shows the camera animation of FILE (format below) instead of the built-in one")
+                 "Shows the camera animation of FILE (format below, or a glTF file's camera; see "
+                 "--camera) instead of the built-in one")
       ->type_name("FILE");
   app.add_option("--scene", options.ScenePath,
-                 "Draws the Wavefront OBJ scene of FILE (with the material libraries it names, "
-                 "beside it) instead of the built-in scene. The root product's alias holds the "
-                 "file's name and a digest of its bytes and its material libraries' bytes, so "
-                 "another scene, or this one edited, never shows its thumbnails")
-      ->type_name("FILE.obj");
+                 "Draws the scene of FILE instead of the built-in scene: Wavefront OBJ (with the "
+                 "material libraries it names, beside it) or glTF 2.0 (.gltf or .glb, its "
+                 "buffers and images beside it); a glTF scene's animated camera is the "
+                 "animation unless --animation is given. The root product's alias holds the "
+                 "file's name and a digest of every file read for it, so another scene, or this "
+                 "one edited, never shows its thumbnails")
+      ->type_name("FILE");
   app.add_option("--size", size,
                  "The viewer's size in pixels, at which thumbnails are rendered (default 1280x720; "
                  "each side 1 to 8192); the size is part of the root product's alias, so a "
@@ -192,9 +198,15 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
       ->type_name("FILE");
   std::string framesPerSecond;
+  app.add_option("--camera", options.CameraName,
+                 "Shows the camera animation of the glTF camera node NAME (of --animation, or of "
+                 "the glTF --scene without it). Default: the first camera node an animation "
+                 "moves; a camera nothing moves gives one keyframe at frame 0")
+      ->type_name("NAME");
   app.add_option("--fps", framesPerSecond,
-                 "With --window: the frames per second at which Space plays the animation (1 to "
-                 "240, default 24)")
+                 "Frames per second (1 to 1000, default 24): a glTF camera animation's key at "
+                 "time t is the keyframe of frame round(t x N), and with --window Space plays "
+                 "the animation at N frames a second")
       ->type_name("N");
   app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
   app.add_flag("--verbose", verbose,

@@ -43,10 +43,13 @@ struct ZELCamAnimationHostOptions {
   bool OpenWindow = false;
   std::string ScreenshotPath; // the window's picture, on F12 and on quit; empty: none
 
-  // Playing the animation in the window.
+  // The frames per second: at which Space plays the animation in the window,
+  // and which turn a glTF camera animation's key times into frames.
   static constexpr int DefaultFramesPerSecond = 24;
-  static constexpr int MaxFramesPerSecond = 240;
+  static constexpr int MaxFramesPerSecond = 1000;
   int FramesPerSecond = DefaultFramesPerSecond;
+  // The glTF camera node to show (empty: the first animated one).
+  std::string CameraName;
 
   // Fills `options` from the command line. Nothing, when the program goes
   // on; otherwise the status to exit with: 0 after printing the help on

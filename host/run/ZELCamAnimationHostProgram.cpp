@@ -5,9 +5,11 @@
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCacheFolder.h"
 #include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostGltfFile.h"
 #include "ZELCamAnimationHostMemory.h"
 #include "ZELCamAnimationHostOutput.h"
-#include "ZELCamAnimationHostObjScene.h"
+#include "ZELCamAnimationHostSceneFile.h"
+#include "ZELCamAnimationHostSceneMemory.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
 #include "ZELCamAnimationHostStripWriter.h"
@@ -62,6 +64,21 @@ ZELCamAnimationHostProgram::ZELCamAnimationHostProgram(const ZELCamAnimationHost
       Out(options.OutputPath == ZELCamAnimationHostOutput::StandardOutputName ? err : out),
       Err(err) {}
 
+std::uint64_t ZELCamAnimationHostProgram::MemoryLimit() const {
+  return Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+}
+
+std::uint64_t ZELCamAnimationHostProgram::SceneMemoryLimit() const {
+  // What the program needs besides is not the scene's: it stops reading
+  // before the whole run could no longer fit.
+  const std::uint64_t limit = MemoryLimit();
+  if (limit == 0) {
+    return ZELCamAnimationHostSceneMemory::NoLimit;
+  }
+  return limit > ZELCamAnimationHostMemory::FixedBytes ? limit - ZELCamAnimationHostMemory::FixedBytes
+                                                       : 0;
+}
+
 void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
   std::fprintf(Err, "%s: %s\n", ZELCamAnimationHostOptions::ProgramName, message.c_str());
 }
@@ -79,25 +96,64 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
     inputs.SceneWords = "built-in";
     return std::nullopt;
   }
-  auto loaded = ZELCamAnimationHostObjScene::Read(Options.ScenePath);
-  if (!loaded.IsOk()) {
-    std::fprintf(Err, "%s\n", loaded.GetProblem().Describe(Options.ScenePath).c_str());
+  // The scene's own camera is asked for by name only when no animation file is given.
+  const ZELCamAnimationHostGltfAnimation::Choice camera{
+      Options.AnimationPath.empty() ? Options.CameraName : std::string(), Options.FramesPerSecond};
+  auto contents = ZELCamAnimationHostSceneFile::Read(Options.ScenePath, SceneMemoryLimit(), camera);
+  if (!contents.IsOk()) {
+    std::fprintf(Err, "%s\n", contents.GetProblem().Describe(Options.ScenePath).c_str());
     return ZELCamAnimationHostOptions::StatusBadInput;
   }
-  for (const ZELCamAnimationHostProblem& warning : loaded.GetValue().Warnings) {
+  if (Options.AnimationPath.empty()) {
+    inputs.SceneAnimation = std::move(contents.GetValue().Animation);
+  }
+  auto& scene = contents.GetValue().Scene;
+  for (const ZELCamAnimationHostProblem& warning : scene.Warnings) {
     std::fprintf(Err, "%s\n", warning.Describe(Options.ScenePath).c_str());
   }
-  inputs.Scene = std::move(loaded.GetValue().Scene);
-  inputs.Subject = loaded.GetValue().Subject;
-  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), loaded.GetValue().Digest,
+  inputs.Scene = std::move(scene.Scene);
+  inputs.SceneBytes = scene.Bytes;
+  inputs.Subject = scene.Subject;
+  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), scene.Digest,
                                  Options.Width, Options.Height);
-  const std::size_t triangles = loaded.GetValue().TriangleCount;
+  const std::size_t triangles = scene.TriangleCount;
   inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
                       (triangles == 1 ? " triangle" : " triangles");
   return std::nullopt;
 }
 
+std::optional<int> ZELCamAnimationHostProgram::ReadGltfAnimation(Inputs& inputs) {
+  auto animation = ZELCamAnimationHostGltfAnimation::Read(
+      Options.AnimationPath, {Options.CameraName, Options.FramesPerSecond});
+  if (!animation.IsOk()) {
+    std::fprintf(Err, "%s\n", animation.GetProblem().Describe(Options.AnimationPath).c_str());
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  inputs.SceneAnimation = std::move(animation.GetValue());
+  return std::nullopt;
+}
+
 std::optional<int> ZELCamAnimationHostProgram::ReadAnimation(Inputs& inputs) {
+  const bool gltfAnimation = ZELCamAnimationHostGltfFile::IsGltfName(Options.AnimationPath);
+  if (!Options.CameraName.empty() && !gltfAnimation && !inputs.SceneAnimation) {
+    Tell("--camera: only a glTF file (--animation, or --scene without it) has cameras");
+    return ZELCamAnimationHostOptions::StatusBadInput;
+  }
+  if (gltfAnimation) {
+    if (auto status = ReadGltfAnimation(inputs)) {
+      return status;
+    }
+  }
+  if (inputs.SceneAnimation) {
+    const auto& animation = *inputs.SceneAnimation;
+    const std::string& file = gltfAnimation ? Options.AnimationPath : Options.ScenePath;
+    inputs.Keyframes = animation.Keyframes;
+    AnimationFromScene = !gltfAnimation;
+    inputs.AnimationWords = file + ", camera " + ZELCamAnimationHostQuoted(animation.Camera) +
+                            (animation.Moving ? ", " : " (still), ") +
+                            Keyframes(inputs.Keyframes.size());
+    return std::nullopt;
+  }
   if (Options.AnimationPath.empty()) {
     inputs.Keyframes = ZELCamAnimationHostBuiltInAnimation::Make(inputs.Subject);
     if (inputs.Keyframes.size() !=
@@ -131,14 +187,9 @@ std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs)
   run.Width = Options.Width;
   run.Height = Options.Height;
   run.Columns = Options.Columns;
-  std::error_code error;
-  run.SceneBytes =
-      Options.ScenePath.empty() ? 0 : std::filesystem::file_size(Options.ScenePath, error);
-  if (error) {
-    run.SceneBytes = 0;
-  }
+  run.SceneBytes = inputs.SceneBytes;
   const ZELCamAnimationHostMemory::Need need = ZELCamAnimationHostMemory::Estimate(run);
-  const std::uint64_t limit = Options.MemoryLimit.value_or(ZELCamAnimationHostMemory::DefaultLimit());
+  const std::uint64_t limit = MemoryLimit();
   const bool bounded = limit != 0;
   if (Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose) {
     std::fprintf(Out, "Memory estimate: %s (%llu bytes); limit: %s\n", need.Describe(run).c_str(),
@@ -198,10 +249,12 @@ int ZELCamAnimationHostProgram::Run() {
   ZELCamAnimationHostProgress progress(Err, Options.Level != Verbosity::Quiet &&
                                                 ZELCamAnimationHostProgress::OnTerminal(Err));
   ZELCamAnimationHostReport report(Options.Level, progress);
+  const std::string animationName =
+      !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
+      : AnimationFromScene           ? FileName(Options.ScenePath)
+                                     : std::string("built-in");
   const std::string title =
-      "Camera animation: " +
-      (Options.AnimationPath.empty() ? std::string("built-in") : FileName(Options.AnimationPath)) +
-      "   Scene: " +
+      "Camera animation: " + animationName + "   Scene: " +
       (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));
   auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
       new ZELCamAnimationHostDialog(application->GetViewer(), application->GetCamera(), report,
@@ -267,10 +320,19 @@ int ZELCamAnimationHostProgram::Run() {
   return ZELCamAnimationHostOptions::StatusWritten;
 }
 
+std::string ZELCamAnimationHostProgram::SavePath(const std::string& source) {
+  if (!ZELCamAnimationHostGltfFile::IsGltfName(source)) {
+    return source;
+  }
+  return std::filesystem::path(source).replace_extension(".keyframes").string();
+}
+
 int ZELCamAnimationHostProgram::RunWindow(ZELCamAnimationHostDialog& dialog,
                                           const ZELCamAnimationHostSubject& subject) {
   ZELCamAnimationHostEditor::Settings settings;
-  settings.AnimationPath = Options.AnimationPath;
+  settings.AnimationPath =
+      SavePath(Options.AnimationPath.empty() && AnimationFromScene ? Options.ScenePath
+                                                                   : Options.AnimationPath);
   settings.ScreenshotPath = Options.ScreenshotPath;
   settings.Subject = subject;
   settings.Verbose = Options.Level == ZELCamAnimationHostOptions::Verbosity::Verbose;

@@ -17,6 +17,7 @@
 //
 //   return ZELCamAnimationHostProgram(options, stdout, stderr).Run();
 
+#include "ZELCamAnimationHostGltfAnimation.h"
 #include "ZELCamAnimationHostKeyframe.h"
 #include "ZELCamAnimationHostOptions.h"
 #include "ZELCamAnimationHostSubject.h"
@@ -24,6 +25,7 @@
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELVisScene.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ public:
   ZELCamAnimationHostProgram(const ZELCamAnimationHostOptions& options, std::FILE* out,
                              std::FILE* err);
 
+  // Where the window saves the animation read from `source`: that file, or
+  // for a glTF file a .keyframes file beside it, never the glTF file itself.
+  [[nodiscard]] static std::string SavePath(const std::string& source);
+
   // The exit status: ZELCamAnimationHostOptions::StatusWritten, StatusOutputFailed
   // or StatusBadInput.
   [[nodiscard]] int Run();
@@ -46,6 +52,9 @@ private:
     ZELCamAnimationHostSubject Subject;
     std::string SceneAlias; // the scene's name and identity, and the viewer's size
     std::string SceneWords;
+    std::uint64_t SceneBytes = 0; // what the scene's reader counted
+    // The camera animation of a glTF scene, when it holds one.
+    std::optional<ZELCamAnimationHostGltfAnimation::Animation> SceneAnimation;
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;
     std::string AnimationWords;
   };
@@ -53,10 +62,17 @@ private:
   // Nothing when both were read; otherwise the exit status, told on Err.
   [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
+  // The camera animation of the glTF file --animation names.
+  [[nodiscard]] std::optional<int> ReadGltfAnimation(Inputs& inputs);
+
   // Nothing when the run fits the memory limit; otherwise StatusBadInput,
   // told with the figures.
   [[nodiscard]] std::optional<int> CheckMemory(const Inputs& inputs) const;
   void Tell(const std::string& message) const;
+  // The --memory-limit, or its default; 0 for none.
+  [[nodiscard]] std::uint64_t MemoryLimit() const;
+  // What the limit leaves the scene's reader.
+  [[nodiscard]] std::uint64_t SceneMemoryLimit() const;
   // With --window: the editor in its window instead of steps 5 to 7.
   [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,
                               const ZELCamAnimationHostSubject& subject);
@@ -64,4 +80,5 @@ private:
   const ZELCamAnimationHostOptions& Options;
   std::FILE* Out;
   std::FILE* Err;
+  bool AnimationFromScene = false; // the glTF scene's camera is the animation
 };

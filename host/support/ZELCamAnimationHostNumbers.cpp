@@ -34,18 +34,19 @@ ZELCamAnimationHostNumbers::ParseInteger(std::string_view text, long long min, l
   for (std::size_t i = first; i < digits.size(); ++i) {
     allDigits = allDigits && IsDigit(digits[i]);
   }
-  const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
+  // Made only for a problem: a reader of many numbers builds no text for each.
+  const auto range = [&] { return "from " + std::to_string(min) + " to " + std::to_string(max); };
   if (!allDigits) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range()};
   }
   long long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range ||
       (error == std::errc() && (value < min || value > max))) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be " + range()};
   }
   if (error != std::errc() || end != digits.data() + digits.size()) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range()};
   }
   return value;
 }

@@ -6,6 +6,7 @@
 //   std::fprintf(stderr, "%s\n", problem.Describe("orbit.keyframes").c_str());
 //   // orbit.keyframes:12: Matrix= takes 12 values, found 11
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,25 @@ struct ZELCamAnimationHostProblem {
   }
 };
 
-// A name as a problem quotes it: 'name'.
+// The most of an offending token that a problem quotes: a message stays one
+// readable line whatever the input holds.
+inline constexpr std::size_t ZELCamAnimationHostQuotedLength = 60;
+
+// `text` as a problem shows it: whole, or its first
+// ZELCamAnimationHostQuotedLength bytes and an ellipsis. The cut never splits
+// a UTF-8 sequence.
+[[nodiscard]] inline std::string ZELCamAnimationHostShortened(std::string_view text) {
+  if (text.size() <= ZELCamAnimationHostQuotedLength) {
+    return std::string(text);
+  }
+  std::size_t cut = ZELCamAnimationHostQuotedLength;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+    --cut; // back to the start of the sequence the cut falls in
+  }
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
+// A name as a problem quotes it: 'name', shortened.
 [[nodiscard]] inline std::string ZELCamAnimationHostQuoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + ZELCamAnimationHostShortened(text) + "'";
 }

@@ -22,7 +22,7 @@ make_work_dir(zel-subproject WORK_DIR)
 set(build ${WORK_DIR}/parent)
 set(prefix ${WORK_DIR}/prefix)
 set(missing)
-foreach(package IN ITEMS GTest benchmark CLI11 tinyobjloader)
+foreach(package IN ITEMS GTest benchmark CLI11)
   list(APPEND missing -DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON)
 endforeach()
 run("configure the parent"

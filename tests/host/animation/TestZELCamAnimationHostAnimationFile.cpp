@@ -420,3 +420,19 @@ TEST(ZELCamAnimationHostAnimationFile, ReadThatRunsOutOfMemoryIsToldAndLeavesNot
 }
 
 } // namespace
+
+namespace {
+
+// A 4 MB value is told by its first 60 bytes and an ellipsis, on one short
+// line (it once made a line of 4 MB on standard error).
+TEST(ZELCamAnimationHostAnimationFile, LongValueIsQuotedShort) {
+  const std::string value(4 << 20, '7');
+  const auto keyframes =
+      ZELCamAnimationHostAnimationFile::Parse("Frame=0 Focal=" + value + "x\n");
+  ASSERT_FALSE(keyframes.IsOk());
+  const std::string told = keyframes.GetProblem().Describe("long.keyframes");
+  EXPECT_LT(told.size(), 200U) << told.substr(0, 300);
+  EXPECT_TRUE(Holds(told, "'" + value.substr(0, 60) + "\u2026'")) << told.substr(0, 300);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include "ZELCamAnimationHostAnimationFile.h"
 #include "ZELCamAnimationHostMemory.h"
+#include "ZELCamAnimationHostProgram.h"
 
 #include "Cam/ZELCamViewpointPlacement.h"
 #include "Image/ZELPixelImage.h"
@@ -308,7 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--animation", Example("orbit.keyframes"), "--scene",
                                 Example("lighthouse.obj"), "--columns", "3"},
                                "\nKeyframes: 6\n",
-                               "lighthouse.obj, 114 triangles"}),
+                               "lighthouse.obj, 114 triangles"},
+                    ExampleRow{"GltfSceneWithItsCameraAnimation",
+                               {"--scene", Example("courtyard.gltf")},
+                               "camera 'Camera', 8 keyframes",
+                               "courtyard.gltf, 102 triangles"},
+                    ExampleRow{"TexturedObjScene",
+                               {"--scene", Example("crate.obj")},
+                               "\nKeyframes: 8\n",
+                               "crate.obj, 24 triangles"}),
     ZELHostRowName());
 
 TEST(ZELCamAnimationHostProgram, AnotherSceneGetsThumbnailsOfItsOwn) {
@@ -588,10 +597,54 @@ INSTANTIATE_TEST_SUITE_P(
                {"--scene", "s.obj"},
                "s.obj",
                "\xFF\xFEv\0",
-               "s.obj:1: is little-endian UTF-16"}),
+               "s.obj:1: is little-endian UTF-16"},
+        BadRow{"CameraWithoutAGltfFile",
+               {"--camera", "Shot"},
+               nullptr,
+               nullptr,
+               "--camera: only a glTF file (--animation, or --scene without it) has cameras"},
+        BadRow{"FramesPerSecondOfNone", {"--fps", "0"}, nullptr, nullptr, "--fps: '0' is out of range"},
+        BadRow{"OrthographicCamera",
+               {"--animation", ZEL_GLTF_DIR "/shot.gltf", "--camera", "Plan"},
+               nullptr,
+               nullptr,
+               "shot.gltf: /cameras/2: the camera 'Plan' is orthographic"},
+        BadRow{"GltfSceneOutsideItsFolder",
+               {"--scene", ZEL_GLTF_DIR "/broken/buffer-above-the-folder.gltf"},
+               nullptr,
+               nullptr,
+               "the file '../tower.bin' that the scene names is not read"},
+        BadRow{"SceneBeyondTheMemoryLimit",
+               {"--scene", ZEL_GLTF_DIR "/tower.glb", "--memory-limit", "32M"},
+               nullptr,
+               nullptr,
+               "tower.glb: the scene needs more than 0 bytes"}),
     ZELHostRowName());
 
 #undef ZEL_CAMERA
+
+// A glTF scene with an animated camera is its own animation: its key times
+// are the strip's frames, its camera the title's animation.
+TEST(ZELCamAnimationHostProgram, GltfSceneWithAnAnimatedCameraShowsItsAnimation) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run =
+      RunHost(folder, {"--scene", ZEL_GLTF_DIR "/shot.glb", "--no-session", "--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Holds(run.Out, "Animation: " ZEL_GLTF_DIR "/shot.glb, camera 'Shot', 5 keyframes"))
+      << run.Out;
+  for (const char* frame : {"frame 0", "frame 12", "frame 24", "frame 36", "frame 48"}) {
+    EXPECT_TRUE(Holds(run.Out, frame)) << frame << "\n" << run.Out;
+  }
+}
+
+// The window's Ctrl+S writes a glTF camera's animation beside the glTF
+// file, never into it; a keyframes file is saved where it was read.
+TEST(ZELCamAnimationHostProgram, AnimationOfAGltfFileIsSavedBesideIt) {
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("shots/crane.glb"), "shots/crane.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("Yard.GLTF"), "Yard.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath("orbit.keyframes"), "orbit.keyframes");
+  EXPECT_EQ(ZELCamAnimationHostProgram::SavePath(""), "");
+}
 
 struct UnwritableRow {
   const char* Name;
@@ -656,9 +709,10 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
   const ZELHostTestRun run = RunHost(folder, {"--help"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   for (const char* option :
-       {"--animation FILE", "--scene FILE.obj", "--size WxH", "--cache-folder DIR",
+       {"--animation FILE", "--scene FILE", "--size WxH", "--cache-folder DIR",
         "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session", "--quiet",
-        "--verbose", "--memory-limit SIZE", "Frame=N", "Exit status"}) {
+        "--verbose", "--memory-limit SIZE", "--camera NAME", "--fps N", "glTF", "Frame=N",
+        "Exit status"}) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
@@ -818,9 +872,9 @@ TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular)
       RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
-            "s.obj:5: the material 'green' is in none of the material libraries named; its faces "
+            "s.obj:5: the material 'green' is in none of the material libraries named before it; its faces "
             "take the colours of their objects\n"
-            "s.obj:7: the material 'blue' is in none of the material libraries named; its faces "
+            "s.obj:7: the material 'blue' is in none of the material libraries named before it; its faces "
             "take the colours of their objects\n");
   EXPECT_TRUE(Holds(run.Out, "s.obj, 2 triangles.")) << run.Out;
   folder.Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");

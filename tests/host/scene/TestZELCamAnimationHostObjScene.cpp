@@ -1,7 +1,9 @@
-// OBJ scenes: geometry turned z-up and grouped by material, and each kind of
-// mistake told with its line before tinyobjloader sees the file.
+// OBJ scenes: geometry turned z-up and grouped by material, each kind of
+// mistake told with its line as the one reading comes to it, faces with all
+// their corners, and the scene's memory counted as it is read.
 
 #include "ZELCamAnimationHostObjScene.h"
+#include "ZELCamAnimationHostPolygon.h"
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
@@ -11,12 +13,16 @@
 #include "Vis/ZELVisMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+#define ZEL_EXAMPLE_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
 
 using Scene = ZELCamAnimationHostObjScene;
 
@@ -49,27 +55,29 @@ TEST(ZELCamAnimationHostObjScene, MeshesPerMaterialStandZUp) {
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("pyramid.obj");
   EXPECT_TRUE(loaded.GetValue().Warnings.empty());
   EXPECT_EQ(loaded.GetValue().TriangleCount, 6U); // the quad base makes two
+  // Faces with texture coordinates, with normals and with neither are
+  // meshes of their own, each in its material's colour.
   const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
-  ASSERT_EQ(meshes.size(), 2U);
-  const auto red = std::find_if(meshes.begin(), meshes.end(), [](const ZELVisMesh* mesh) {
-    return mesh->GetColor() == ZELVisColor{255, 0, 0};
-  });
-  const auto blue = std::find_if(meshes.begin(), meshes.end(), [](const ZELVisMesh* mesh) {
-    return mesh->GetColor() == ZELVisColor{0, 0, 255};
-  });
-  ASSERT_NE(red, meshes.end());
-  ASSERT_NE(blue, meshes.end());
-  EXPECT_EQ((*red)->GetTriangleCount(), 2U);
-  EXPECT_EQ((*blue)->GetTriangleCount(), 4U);
-  // The apex, 2 up in the file, stands 2 up in the scene; its base lies on z = 0.
+  ASSERT_EQ(meshes.size(), 4U);
+  std::size_t red = 0;
+  std::size_t blue = 0;
   double top = -1.0;
-  for (const ZELMathPoint& point : (*blue)->GetVertices()) {
-    top = std::max(top, point.GetZ());
+  for (const ZELVisMesh* mesh : meshes) {
+    ASSERT_TRUE(mesh->GetColor() == (ZELVisColor{255, 0, 0}) ||
+                mesh->GetColor() == (ZELVisColor{0, 0, 255}));
+    const bool isRed = mesh->GetColor() == ZELVisColor{255, 0, 0};
+    (isRed ? red : blue) += mesh->GetTriangleCount();
+    for (const ZELMathPoint& point : mesh->GetVertices()) {
+      top = std::max(top, point.GetZ());
+      if (isRed) {
+        EXPECT_EQ(point.GetZ(), 0.0); // the base lies on z = 0
+      }
+    }
   }
+  EXPECT_EQ(red, 2U);
+  EXPECT_EQ(blue, 4U);
+  // The apex, 2 up in the file, stands 2 up in the scene.
   EXPECT_EQ(top, 2.0);
-  for (const ZELMathPoint& point : (*red)->GetVertices()) {
-    EXPECT_EQ(point.GetZ(), 0.0);
-  }
   // The subject is the model's bounding box.
   const ZELCamAnimationHostSubject& subject = loaded.GetValue().Subject;
   EXPECT_EQ(subject.Centre.GetZ(), 1.0);
@@ -86,15 +94,17 @@ TEST(ZELCamAnimationHostObjScene, MissingMaterialsOnlyLoseTheirColours) {
   EXPECT_TRUE(Holds(told, "pyramid.obj:1: the material library colours.mtl cannot be read"))
       << told;
   // The faces are all there, in the colour of their object.
-  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
-  ASSERT_EQ(meshes.size(), 1U);
-  EXPECT_EQ(meshes.front()->GetTriangleCount(), 6U);
+  std::size_t triangles = 0;
+  for (const ZELVisMesh* mesh : ModelMeshes(*loaded.GetValue().Scene)) {
+    EXPECT_EQ(mesh->GetColor(), ModelMeshes(*loaded.GetValue().Scene).front()->GetColor());
+    triangles += mesh->GetTriangleCount();
+  }
+  EXPECT_EQ(triangles, 6U);
 }
 
-// Found by fuzzing: the check skipped a byte order mark before the first
-// vertex, tinyobjloader did not and lost that vertex, and the loader then
-// read before the vertices for the face's first corner. Both read the same
-// text now, and the face is the file's first three vertices.
+// Found by fuzzing, when a check and a second reader read the text apart:
+// a byte order mark before the first vertex lost that vertex. The face is
+// the file's first three vertices.
 TEST(ZELCamAnimationHostObjScene, ByteOrderMarkBeforeTheFirstVertexKeepsIt) {
   ZELLiveObjectGuard guard;
   const auto loaded =
@@ -122,6 +132,8 @@ TEST_P(BadScenes, AreToldWithTheirLine) {
 }
 
 #define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+#define ZEL_FIFTY_NINE "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg"
+#define ZEL_SIXTY_FOUR ZEL_FIFTY_NINE "hijkl"
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, BadScenes,
@@ -140,10 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"FaceWithAMissingNormal", ZEL_TRIANGLE "f 1//1 2//1 3//1\n", 4,
                "refers to normal 1, but 0 normals come before it"},
         BadRow{"CornerOfFourParts", ZEL_TRIANGLE "f 1/1/1/1 2 3\n", 4, "more than 3 parts"},
-        // Found by fuzzing: "2/" passed the check, and the loader then read
-        // past the vertices for the index that tinyobjloader made of it.
+        // Found by fuzzing: "2/" once passed a check and a second reader
+        // then read past the vertices for the index it made of it.
         BadRow{"CornerEndingInASlash", ZEL_TRIANGLE "vt 0 0\nf 1/1 2/ 3/1\n", 5,
                "the face corner '2/' ends in '/'"},
+        // A comment right after an index ends the face there: the index
+        // beyond the vertices behind it is never read (it once crashed the
+        // program, as a second reader took it for a corner).
+        BadRow{"CommentAfterTheLastCorner", ZEL_TRIANGLE "f 1 2 3#c 100000\nf 1 2 4\n", 5,
+               "refers to vertex 4, but 3 vertices come before it"},
+        BadRow{"LongTokenIsQuotedShort",
+               ZEL_TRIANGLE "f 1 2 3\nw" ZEL_SIXTY_FOUR ZEL_SIXTY_FOUR "\n", 5,
+               "unknown statement 'w" ZEL_FIFTY_NINE "\u2026'"},
         BadRow{"UnknownStatement", ZEL_TRIANGLE "hello world\nf 1 2 3\n", 4,
                "unknown statement 'hello'"},
         BadRow{"JunkBytes", ZEL_TRIANGLE "f 1 2 3\n\x7f\x45LF\n", 5, "control character 0x7F"},
@@ -152,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
+#undef ZEL_SIXTY_FOUR
+#undef ZEL_FIFTY_NINE
 
 // The OBJ fixtures below stand for what real-world files hold.
 std::string Ring(int corners) {
@@ -179,8 +201,8 @@ std::string Star(int points) {
   for (int i = 0; i < 2 * points; ++i) {
     const double angle = 3.14159265358979 * i / points;
     const double r = i % 2 == 0 ? 1.0 : 0.4;
-    text += "v " + std::to_string(r * std::cos(angle)) + " 0 " + std::to_string(r * std::sin(angle)) +
-            "\n";
+    text += "v " + std::to_string(r * std::cos(angle)) + " 0 " +
+            std::to_string(r * std::sin(angle)) + "\n";
   }
   text += "f";
   for (int i = 1; i <= 2 * points; ++i) {
@@ -230,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 1, less what its 32 straight sides cut off the arcs.
         ConcaveRow{"ThinRingOf66Corners", Ring(66), 64,
                    32 * (std::sin(6.1 / 32) / 2) * (1.0 - 0.81)},
-        ConcaveRow{"TenPointedStar", Star(10), 18, 20 * (0.4 * std::sin(3.14159265358979 / 10) / 2)},
+        ConcaveRow{"TenPointedStar", Star(10), 18,
+                   20 * (0.4 * std::sin(3.14159265358979 / 10) / 2)},
         ConcaveRow{"SquareWithCornersOnItsSides",
                    "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 2 0 -1\nv 2 0 -2\nv 0 0 -2\nf 1 2 3 4 5 6\n", 4,
                    4.0}),
@@ -262,26 +285,29 @@ TEST_P(FaceColours, ComeFromTheMaterialOrTheVertices) {
 }
 
 #define ZEL_TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+#define ZEL_FIFTY_NINE "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg"
+#define ZEL_SIXTY_FOUR ZEL_FIFTY_NINE "hijkl"
 
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, FaceColours,
-    testing::Values(
-        ColourRow{"MaterialNameWithASpace",
-                  "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl Hard Plastic\nf 1 2 3\n",
-                  "newmtl Hard\nKd 1 0 0\nnewmtl Hard Plastic  # the one\nKd 0 1 0\n",
-                  {0, 255, 0}},
-        ColourRow{"Latin1MaterialName",
-                  "# Tr\xe6hus, gemt i Latin-1\nmtllib colours.mtl\n" ZEL_TRIANGLE
-                  "usemtl Tr\xe6\nf 1 2 3\n",
-                  "newmtl Tr\xe6\nKd 0 0 1\n",
-                  {0, 0, 255}},
-        ColourRow{"VertexColours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 0.4 0 0\nf 1 2 3\n",
-                  nullptr,
-                  {204, 0, 0}}, // (255 + 255 + 102) / 3
-        ColourRow{"VertexColoursOverAMaterial",
-                  "mtllib colours.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 1\nusemtl red\nf 1 2 3\n",
-                  "newmtl red\nKd 1 0 0\n",
-                  {0, 255, 255}}),
+    testing::Values(ColourRow{"MaterialNameWithASpace",
+                              "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl Hard Plastic\nf 1 2 3\n",
+                              "newmtl Hard\nKd 1 0 0\nnewmtl Hard Plastic  # the one\nKd 0 1 0\n",
+                              {0, 255, 0}},
+                    ColourRow{"Latin1MaterialName",
+                              "# Tr\xe6hus, gemt i Latin-1\nmtllib colours.mtl\n" ZEL_TRIANGLE
+                              "usemtl Tr\xe6\nf 1 2 3\n",
+                              "newmtl Tr\xe6\nKd 0 0 1\n",
+                              {0, 0, 255}},
+                    ColourRow{"VertexColours",
+                              "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 0.4 0 0\nf 1 2 3\n",
+                              nullptr,
+                              {204, 0, 0}}, // (255 + 255 + 102) / 3
+                    ColourRow{"VertexColoursOverAMaterial",
+                              "mtllib colours.mtl\nv 0 0 0 0 1 1\nv 1 0 0 0 1 1\nv 0 1 0 0 1 "
+                              "1\nusemtl red\nf 1 2 3\n",
+                              "newmtl red\nKd 1 0 0\n",
+                              {0, 255, 255}}),
     ZELHostRowName());
 
 struct WarningRow {
@@ -290,7 +316,7 @@ struct WarningRow {
   const char* LibraryName; // written beside the OBJ, or null
   const char* Library;
   std::vector<std::string> Warnings; // each told as "scene.obj..."
-  const char* Unsaid;                 // never in any warning, or null
+  const char* Unsaid;                // never in any warning, or null
 };
 
 class SceneWarnings : public testing::TestWithParam<WarningRow> {};
@@ -321,8 +347,8 @@ TEST_P(SceneWarnings, AreToldOneALineInTheOBJsOwnWords) {
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostObjScene, SceneWarnings,
     testing::Values(
-        WarningRow{"NoLibraryNamed", ZEL_TRIANGLE "usemtl red\nf 1 2 3\n", nullptr, nullptr, {},
-                   nullptr},
+        WarningRow{
+            "NoLibraryNamed", ZEL_TRIANGLE "usemtl red\nf 1 2 3\n", nullptr, nullptr, {}, nullptr},
         WarningRow{"MaterialsInNoLibrary",
                    "mtllib colours.mtl\n" ZEL_TRIANGLE
                    "usemtl red\nf 1 2 3\nusemtl Dark Green\nf 1 2 3\nusemtl blue\nf 1 2 3\n",
@@ -331,12 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"scene.obj:7: the material 'Dark Green' is in none of the material libraries",
                     "scene.obj:9: the material 'blue' is in none"},
                    nullptr},
-        WarningRow{"LibraryThatIsAnotherFile",
-                   "mtllib passwd\n" ZEL_TRIANGLE "usemtl root\nf 1 2 3\nusemtl daemon\nf 1 2 3\n",
-                   "passwd",
-                   "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
-                   {"scene.obj:1: the material library passwd is no material library"},
-                   "/bin/bash"},
+        WarningRow{
+            "LibraryThatIsAnotherFile",
+            "mtllib passwd\n" ZEL_TRIANGLE "usemtl root\nf 1 2 3\nusemtl daemon\nf 1 2 3\n",
+            "passwd",
+            "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+            {"scene.obj:1: the material library passwd is no material library"},
+            "/bin/bash"},
         WarningRow{"LibraryOutsideTheScenesFolderIsNotRead",
                    "mtllib /etc/passwd ../colours.mtl sub/../../colours.mtl\n" ZEL_TRIANGLE
                    "f 1 2 3\n",
@@ -363,26 +390,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "mtllib colours.mtl\n" ZEL_TRIANGLE "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\n",
                    "colours.mtl",
                    "newmtl a\nKd 1 0 0\nmap_Kd a.png\nnewmtl b\nbump b.png\n",
-                   {"scene.obj: texture maps are not drawn"},
+                   {"scene.obj:5: the texture map 'a.png' of the material 'a' cannot be read",
+                    "scene.obj: texture maps other than diffuse maps (map_Kd) are not drawn"},
                    nullptr},
-        WarningRow{"PointsAllAtTheOrigin", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", nullptr,
+        WarningRow{"PointsAllAtTheOrigin",
+                   "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n",
+                   nullptr,
                    nullptr,
                    {"scene.obj: the scene's bounds (0 0 0) to (0 0 0) (z up) are too small"},
                    nullptr},
-        WarningRow{"PointsFarOut", "v 1e300 0 0\nv 1e300 1 0\nv 1e300 0 1\nf 1 2 3\n", nullptr,
+        WarningRow{"PointsFarOut",
+                   "v 1e300 0 0\nv 1e300 1 0\nv 1e300 0 1\nf 1 2 3\n",
+                   nullptr,
                    nullptr,
                    {"scene.obj: the scene's bounds (1e+300 -1 0) to (1e+300 0 1) (z up) reach too "
                     "far to be framed (beyond 1e+09 from the origin)"},
                    nullptr},
         WarningRow{"MillimetreBoxIsFramed",
-                   "v 0 0 0\nv 0.001 0 0\nv 0.001 0.001 0\nv 0 0.001 0\nf 1 2 3 4\n", nullptr,
-                   nullptr, {}, nullptr},
+                   "v 0 0 0\nv 0.001 0 0\nv 0.001 0.001 0\nv 0 0.001 0\nf 1 2 3 4\n",
+                   nullptr,
+                   nullptr,
+                   {},
+                   nullptr},
         WarningRow{"HundredKilometresAreFramed",
-                   "v 0 0 0\nv 1e5 0 0\nv 1e5 0 1e5\nv 0 0 1e5\nf 1 2 3 4\n", nullptr, nullptr,
-                   {}, nullptr}),
+                   "v 0 0 0\nv 1e5 0 0\nv 1e5 0 1e5\nv 0 0 1e5\nf 1 2 3 4\n",
+                   nullptr,
+                   nullptr,
+                   {},
+                   nullptr}),
     ZELHostRowName());
 
 #undef ZEL_TRIANGLE
+#undef ZEL_SIXTY_FOUR
+#undef ZEL_FIFTY_NINE
 
 TEST(ZELCamAnimationHostObjScene, Utf16IsToldAsSuchWithOrWithoutAMark) {
   ZELLiveObjectGuard guard;
@@ -431,6 +471,71 @@ TEST(ZELCamAnimationHostObjScene, ReadThatRunsOutOfMemoryIsToldAndLeavesNothing)
           .Cleanup([&] { loaded.reset(); })
           .Sweep();
   EXPECT_EQ(points, 1U); // the scene; its meshes keep their vertices in standard containers
+}
+
+// Each triangle's corners, in order.
+std::vector<std::array<ZELMathPoint, 3>> CornersOf(const ZELVisMesh& mesh) {
+  std::vector<std::array<ZELMathPoint, 3>> corners;
+  for (const ZELVisTriangle& t : mesh.GetTriangles()) {
+    corners.push_back(
+        {mesh.GetVertices()[t[0]], mesh.GetVertices()[t[1]], mesh.GetVertices()[t[2]]});
+  }
+  return corners;
+}
+
+// A face of 300 corners keeps every one: the same as the face cut by hand
+// into the triangles the ear clipper makes of it. (A second reader once kept
+// a face's corner count in a byte: 300 became 44.)
+TEST(ZELCamAnimationHostObjScene, FaceOf300CornersDrawsAllOfThem) {
+  ZELLiveObjectGuard guard;
+  const std::string face = Ring(300);
+  const auto whole = Scene::Parse(face, ".");
+  ASSERT_TRUE(whole.IsOk()) << whole.GetProblem().Describe("ring.obj");
+  EXPECT_EQ(whole.GetValue().TriangleCount, 298U);
+  // The same ring as triangles, each written as a face of its own.
+  const std::string byHandVertices = face.substr(0, face.find("f "));
+  std::string byHand = byHandVertices;
+  std::vector<ZELMathPoint> corners;
+  for (std::size_t at = 0; at < byHandVertices.size(); at = byHandVertices.find('\n', at) + 1) {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    ASSERT_EQ(std::sscanf(byHandVertices.c_str() + at, "v %lf %lf %lf", &x, &y, &z), 3);
+    corners.emplace_back(x, -z, y); // z up
+  }
+  ASSERT_EQ(corners.size(), 300U);
+  for (const auto& t : ZELCamAnimationHostPolygon::Triangulate(corners)) {
+    byHand += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " +
+              std::to_string(t[2] + 1) + "\n";
+  }
+  const auto cut = Scene::Parse(byHand, ".");
+  ASSERT_TRUE(cut.IsOk()) << cut.GetProblem().Describe("cut.obj");
+  EXPECT_EQ(CornersOf(*ModelMeshes(*cut.GetValue().Scene).front()),
+            CornersOf(*ModelMeshes(*whole.GetValue().Scene).front()));
+  EXPECT_NEAR(AreaFromAbove(*whole.GetValue().Scene), AreaFromAbove(*cut.GetValue().Scene), 1e-12);
+}
+
+// Many objects, each a triangle of its own: the reading stops at the limit
+// with the figures, and a limit at what it counted lets it through. Objects
+// of one colour share a mesh, so that they cost no mesh each.
+TEST(ZELCamAnimationHostObjScene, MemoryLimitStopsTheReadingOfManyObjects) {
+  ZELLiveObjectGuard guard;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    text += "o part" + std::to_string(i) + "\nv 0 0 " + std::to_string(i) + "\nv 1 0 " +
+            std::to_string(i) + "\nv 0 1 " + std::to_string(i) + "\nf -3 -2 -1\n";
+  }
+  const auto unbounded = Scene::Parse(text, ".");
+  ASSERT_TRUE(unbounded.IsOk()) << unbounded.GetProblem().Describe("many.obj");
+  EXPECT_EQ(ModelMeshes(*unbounded.GetValue().Scene).size(), 6U); // the six object colours
+  const std::uint64_t counted = unbounded.GetValue().Bytes;
+  // The text, the points read and the meshes' vertices and triangles, kept twice.
+  EXPECT_GT(counted,
+            text.size() + 60000 * (3 * sizeof(ZELMathPoint)) + 20000 * 2 * sizeof(ZELVisTriangle));
+  const auto stopped = Scene::Parse(text, ".", counted / 2);
+  ExpectProblem(stopped, 0, "the scene needs more than ");
+  EXPECT_TRUE(Holds(stopped.GetProblem().Reason, "--memory-limit")) << stopped.GetProblem().Reason;
+  EXPECT_TRUE(Scene::Parse(text, ".", counted).IsOk());
 }
 
 } // namespace

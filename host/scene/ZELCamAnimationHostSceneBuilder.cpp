@@ -1,0 +1,152 @@
+#include "ZELCamAnimationHostSceneBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// What a part costs before it holds anything.
+constexpr std::uint64_t PartBytes =
+    sizeof(ZELCamAnimationHostSceneBuilder::Part) + 4 * sizeof(void*);
+
+std::string Coordinates(const std::array<double, 3>& point) {
+  char text[96];
+  // Adding 0 turns -0 into 0.
+  (void)std::snprintf(text, sizeof text, "(%g %g %g)", point[0] + 0.0, point[1] + 0.0,
+                      point[2] + 0.0);
+  return text;
+}
+
+} // namespace
+
+ZELCamAnimationHostSceneBuilder::Part& ZELCamAnimationHostSceneBuilder::GetPart(long long key) {
+  const auto found = Parts.find(key);
+  if (found != Parts.end()) {
+    return found->second;
+  }
+  Memory.Take(PartBytes);
+  return Parts[key];
+}
+
+unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMathPoint& point) {
+  const std::size_t capacity = part.Mesh.GetVertices().capacity();
+  if (ZELFailed(part.Mesh.AddVertex(point))) {
+    throw std::bad_alloc();
+  }
+  // Twice: the scene keeps a copy of the mesh.
+  Memory.Take(2 * (part.Mesh.GetVertices().capacity() - capacity) * sizeof(ZELMathPoint));
+  const double coordinates[3] = {point.GetX(), point.GetY(), point.GetZ()};
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    Low[axis] = std::min(Low[axis], coordinates[axis]);
+    High[axis] = std::max(High[axis], coordinates[axis]);
+  }
+  return static_cast<unsigned int>(part.Mesh.GetVertexCount() - 1);
+}
+
+void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,
+                                                  const std::array<unsigned int, 3>& corners) {
+  const std::size_t capacity = part.Mesh.GetTriangles().capacity();
+  if (ZELFailed(part.Mesh.AddTriangle(corners[0], corners[1], corners[2]))) {
+    throw std::bad_alloc();
+  }
+  Memory.Take(2 * (part.Mesh.GetTriangles().capacity() - capacity) * sizeof(ZELVisTriangle));
+  ++Triangles;
+}
+
+template <class T>
+void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
+                                                  std::size_t capacity) {
+  // Twice: the scene keeps a copy of the mesh.
+  Memory.Take(2 * (values.capacity() - capacity) * sizeof(T));
+}
+
+void ZELCamAnimationHostSceneBuilder::AddNormal(Part& part, const ZELMathDirectionf& normal) {
+  const std::size_t capacity = part.Mesh.GetNormals().capacity();
+  if (ZELFailed(part.Mesh.AddNormal(normal))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetNormals(), capacity);
+}
+
+void ZELCamAnimationHostSceneBuilder::AddTextureCoordinate(Part& part,
+                                                           const ZELMathPoint2Df& coordinate) {
+  const std::size_t capacity = part.Mesh.GetTextureCoordinates().capacity();
+  if (ZELFailed(part.Mesh.AddTextureCoordinate(coordinate))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetTextureCoordinates(), capacity);
+}
+
+void ZELCamAnimationHostSceneBuilder::AddVertexColor(Part& part, const ZELVisVertexColor& colour) {
+  const std::size_t capacity = part.Mesh.GetVertexColors().capacity();
+  if (ZELFailed(part.Mesh.AddVertexColor(colour))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(part.Mesh.GetVertexColors(), capacity);
+}
+
+// A scene is framed by its bounds: points all in one place give no size to
+// frame, and points far out leave the drawing's arithmetic no precision.
+std::optional<std::string> ZELCamAnimationHostSceneBuilder::CheckBounds() const {
+  const std::string bounds =
+      "the scene's bounds " + Coordinates(Low) + " to " + Coordinates(High) + " (z up)";
+  const double across = std::hypot(High[0] - Low[0], High[1] - Low[1], High[2] - Low[2]);
+  double farthest = 0.0;
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    farthest = std::max({farthest, std::abs(Low[axis]), std::abs(High[axis])});
+  }
+  if (!std::isfinite(across) || farthest > MaxCoordinate) {
+    char limit[32];
+    (void)std::snprintf(limit, sizeof limit, "%g", MaxCoordinate);
+    return bounds + " reach too far to be framed (beyond " + limit +
+           " from the origin): the pictures may show only sky";
+  }
+  if (!(across >= MinExtent * std::max(1.0, farthest))) {
+    return bounds + " are too small to be framed: the pictures may show only sky";
+  }
+  return std::nullopt;
+}
+
+bool ZELCamAnimationHostSceneBuilder::Finish(
+    ZELCamAnimationHostLoadedScene& loaded, const std::function<ZELVisColor(long long)>& colourOf) {
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  if (!scene || Triangles == 0) {
+    return false;
+  }
+  if (auto warning = CheckBounds()) {
+    loaded.Warnings.push_back({0, *warning});
+  }
+  // The sky and light of the built-in scene.
+  scene->SetBackgroundGradient({88, 120, 172}, {206, 214, 228});
+  scene->SetLightDirection(ZELMathDirection(0.45, 0.65, -1.0));
+  scene->SetAmbient(0.3F);
+  const ZELMathPoint centre((Low[0] + High[0]) / 2, (Low[1] + High[1]) / 2, (Low[2] + High[2]) / 2);
+  const double extent = std::hypot(High[0] - Low[0], High[1] - Low[1], High[2] - Low[2]) / 2;
+  const double radius = std::isfinite(extent) && extent > 0.0 ? extent : 1e-3;
+  // A ground under the model, reaching well beyond it.
+  const double reach = 3.0 * radius;
+  const ZELVisMesh ground =
+      ZELVisMesh::MakeQuad({centre.GetX() - reach, centre.GetY() - reach, Low[2]},
+                           {centre.GetX() + reach, centre.GetY() - reach, Low[2]},
+                           {centre.GetX() + reach, centre.GetY() + reach, Low[2]},
+                           {centre.GetX() - reach, centre.GetY() + reach, Low[2]}, {150, 156, 140});
+  if (ground.IsEmpty() || ZELFailed(scene->AddMesh(ground))) {
+    return false;
+  }
+  for (auto& [key, part] : Parts) {
+    if (colourOf) {
+      part.Mesh.SetColor(colourOf(key));
+    }
+    if (ZELFailed(scene->AddMesh(part.Mesh))) {
+      return false;
+    }
+    part = Part(); // the scene holds its copy now
+  }
+  loaded.Scene = std::move(scene);
+  loaded.Subject = {centre, radius};
+  loaded.TriangleCount = Triangles;
+  loaded.Bytes = Memory.GetUsed();
+  return true;
+}

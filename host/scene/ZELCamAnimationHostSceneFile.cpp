@@ -1,0 +1,57 @@
+#include "ZELCamAnimationHostSceneFile.h"
+
+#include "ZELCamAnimationHostGltfFile.h"
+#include "ZELCamAnimationHostGltfScene.h"
+#include "ZELCamAnimationHostObjScene.h"
+
+#include <new>
+
+namespace {
+
+using Contents = ZELCamAnimationHostSceneFile::Contents;
+using Memory = ZELCamAnimationHostSceneMemory;
+
+ZELCamAnimationHostResult<Contents>
+ReadGltf(const std::string& path, std::uint64_t memoryLimit,
+         const ZELCamAnimationHostGltfAnimation::Choice& camera) {
+  Memory memory(memoryLimit);
+  try {
+    auto file = ZELCamAnimationHostGltfFile::Read(path, memory);
+    if (!file.IsOk()) {
+      return file.GetProblem();
+    }
+    auto scene = ZELCamAnimationHostGltfScene::Build(file.GetValue(), memory);
+    if (!scene.IsOk()) {
+      return scene.GetProblem();
+    }
+    Contents contents{std::move(scene.GetValue()), std::nullopt};
+    if (!camera.Camera.empty() ||
+        ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(file.GetValue())) {
+      auto animation = ZELCamAnimationHostGltfAnimation::Make(file.GetValue(), camera);
+      if (!animation.IsOk()) {
+        return animation.GetProblem();
+      }
+      contents.Animation = std::move(animation.GetValue());
+    }
+    return contents;
+  } catch (const Memory::Exceeded&) {
+    return ZELCamAnimationHostProblem{0, memory.Describe()};
+  } catch (const std::bad_alloc&) {
+    return ZELCamAnimationHostProblem{0, "out of memory"};
+  }
+}
+
+} // namespace
+
+ZELCamAnimationHostResult<Contents>
+ZELCamAnimationHostSceneFile::Read(const std::string& path, std::uint64_t memoryLimit,
+                                   const ZELCamAnimationHostGltfAnimation::Choice& camera) {
+  if (ZELCamAnimationHostGltfFile::IsGltfName(path)) {
+    return ReadGltf(path, memoryLimit, camera);
+  }
+  auto scene = ZELCamAnimationHostObjScene::Read(path, memoryLimit);
+  if (!scene.IsOk()) {
+    return scene.GetProblem();
+  }
+  return Contents{std::move(scene.GetValue()), std::nullopt};
+}
