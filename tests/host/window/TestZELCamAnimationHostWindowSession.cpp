@@ -455,6 +455,9 @@ TEST_F(ZELCamAnimationHostWindowSession, AThumbnailUpdatedInASmallWindowHasTheSi
   // Every thumbnail in the cache, the updated one among them, is --size.
   int thumbnails = 0;
   for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+    if (!entry.path().string().ends_with(".animation.png")) {
+      continue; // the folder's ledger of bytes
+    }
     ZELPixelImage* image = nullptr;
     ASSERT_FALSE(ZELFailed(ZELPixelImage::ReadPNGFile(entry.path().c_str(), &image)))
         << entry.path();
