@@ -16,6 +16,7 @@
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -101,6 +102,7 @@ bool ZELCamAnimationHostEditor::Start(unsigned int width, unsigned int height) {
   ShowFrame(CurrentFrame);
   Tell("Drag the view to orbit, shift-drag to pan, wheel to zoom; Space plays; Ctrl+S saves, "
        "Ctrl+Q quits");
+  Said.clear(); // a hint, not an action: the first thumbnails' progress replaces it
   PrintPlaces();
   return true;
 }
@@ -728,8 +730,11 @@ void ZELCamAnimationHostEditor::ScrollToKeyframe(int index) {
 void ZELCamAnimationHostEditor::MakeThumbnails() {
   if (Dialog->GetPendingCount() == 0) {
     if (ThumbnailsToMake > 0) {
-      Tell("All " + std::to_string(ThumbnailsToMake) + " thumbnails made");
+      // After an edit, what it did comes back alone.
+      ShowMessage(Said.empty() ? "All " + std::to_string(ThumbnailsToMake) + " thumbnails made"
+                               : Said);
       ThumbnailsToMake = ThumbnailsMade = 0;
+      Said.clear();
     }
     return;
   }
@@ -752,8 +757,8 @@ void ZELCamAnimationHostEditor::MakeThumbnails() {
     ++ThumbnailsMade;
   } while (Dialog->GetPendingCount() > 0 && SecondsSince(start) < Options.ThumbnailSeconds);
   ThumbnailsToMake = std::max(ThumbnailsToMake, ThumbnailsMade + Dialog->GetPendingCount());
-  Tell("Rendering thumbnails " + std::to_string(ThumbnailsMade) + " of " +
-       std::to_string(ThumbnailsToMake));
+  TellProgress("Rendering thumbnails " + std::to_string(ThumbnailsMade) + " of " +
+               std::to_string(ThumbnailsToMake));
 }
 
 void ZELCamAnimationHostEditor::Resize(unsigned int width, unsigned int height) {
@@ -831,6 +836,21 @@ bool ZELCamAnimationHostEditor::WriteScreenshot() {
 }
 
 void ZELCamAnimationHostEditor::Tell(const std::string& message) {
+  Said = message;
+  ShowMessage(message);
+}
+
+void ZELCamAnimationHostEditor::TellProgress(const std::string& progress) {
+  if (Said.empty()) {
+    ShowMessage(progress);
+    return;
+  }
+  std::string lower = progress;
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  ShowMessage(Said + "; " + lower);
+}
+
+void ZELCamAnimationHostEditor::ShowMessage(const std::string& message) {
   Message = message;
   ShowStatus();
   if (Options.Verbose) {

@@ -153,7 +153,11 @@ private:
   void Scroll(float pixels);
   void ScrollToKeyframe(int index);
   void MakeThumbnails();
+  // What an action did, kept in the status line while thumbnails are made.
   void Tell(const std::string& message);
+  // How far the thumbnails are, after what the last action did.
+  void TellProgress(const std::string& progress);
+  void ShowMessage(const std::string& message);
   void ShowStatus();
   void PrintPlaces();
   void UpdateRuler();
@@ -177,6 +181,7 @@ private:
   std::function<void()> ShowNow;
   std::string SavedText;
   std::string Message;
+  std::string Said; // by the last Tell, since the window opened or the last thumbnails were made
   std::string StatusText;
   std::vector<std::string> Places;
   int SelectedFrame = -1;

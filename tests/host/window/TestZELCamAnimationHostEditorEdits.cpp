@@ -210,6 +210,49 @@ TEST(ZELCamAnimationHostEditorEdits, ThumbnailsAreMadeBetweenEventsThoseInViewFi
   EXPECT_EQ(editor.GetMessage(), "All 60 thumbnails made");
 }
 
+// An edit that makes thumbnails again (here through a new strip of widgets)
+// keeps its message in the status line beside their progress, and has it
+// back alone once they are made.
+TEST(ZELCamAnimationHostEditorEdits, AnEditsMessageOutlastsTheThumbnailsItMakes) {
+  ZELHostTestEditor bench(480, 160, {}, 8);
+  ASSERT_TRUE(bench.Ready);
+  bench.Editor.reset();
+  ZELCamAnimationHostEditor::Settings settings;
+  settings.ThumbnailSeconds = 0.0; // one thumbnail a Tick
+  ZELCamAnimationHostEditor editor(*bench.Dialog, settings, stdout);
+  ASSERT_TRUE(editor.Start(480, 600));
+  const auto makeAll = [&] {
+    for (int tick = 0; tick < 100 && bench.Dialog->GetPendingCount() > 0; ++tick) {
+      editor.Tick(0.0);
+    }
+    editor.Tick(0.0);
+  };
+  makeAll();
+  EXPECT_EQ(editor.GetMessage(), "All 8 thumbnails made");
+  (void)editor.GetFrame().Draw(0.0);
+  const ZELCamAnimationHostRuler& ruler = editor.GetFrame().GetRuler();
+  const int frame = (bench.Dialog->GetFrame(0) + bench.Dialog->GetFrame(1)) / 2;
+  const float x = ruler.XOf(frame);
+  const float y = ruler.GetRectangle().Y + ruler.GetRectangle().Height / 2;
+  editor.Handle(At(Input::Kind::Press, x, y), 0.0);
+  editor.Handle(At(Input::Kind::Release, x, y), 0.0);
+  editor.Handle(CommandInput(Command::AddKeyframe), 0.0);
+  const std::string added = "Keyframe " + std::to_string(frame) + " added from the view";
+  ASSERT_EQ(editor.GetMessage(), added);
+  ASSERT_GT(bench.Dialog->GetPendingCount(), 1);
+  editor.Tick(0.0);
+  EXPECT_EQ(editor.GetMessage(), added + "; rendering thumbnails 1 of 9");
+  makeAll();
+  EXPECT_EQ(editor.GetMessage(), added);
+  editor.Handle(CommandInput(Command::Undo), 0.0);
+  const std::string undone = editor.GetMessage();
+  ASSERT_EQ(undone.rfind("Undone: 8 keyframes", 0), 0U);
+  editor.Tick(0.0);
+  EXPECT_EQ(editor.GetMessage(), undone + "; rendering thumbnails 1 of 8");
+  makeAll();
+  EXPECT_EQ(editor.GetMessage(), undone);
+}
+
 TEST(ZELCamAnimationHostEditorEdits, TheStripScrollsAndKeepsTheSelectionInView) {
   EditorFixture fixture(60);
   ASSERT_TRUE(fixture.Ready());
