@@ -36,6 +36,7 @@ constexpr ZELVidColor TooltipInk(30, 30, 30, 255, 1.0F, 0, 0);
 constexpr float TooltipHeight = 20.0F;
 constexpr float TooltipCharWidth = 7.0F; // about the width of a letter of the small font
 constexpr float TooltipOffset = 16.0F;   // below and right of the pointer
+constexpr float TooltipGap = 2.0F;       // between a waiting cell and its controls' tooltip
 constexpr float LabelBand = 24.0F;       // the bottom of a cell, where its frame number shows
 constexpr int RulerRoomAfter = 24;       // frames the ruler shows after the last keyframe
 constexpr double FrameSlack = 1e-9;      // a frame reached by the clock's rounding counts
@@ -205,24 +206,34 @@ void ZELCamAnimationHostEditor::ShowTooltip(ZELVidCtlButton& hovered) {
     return;
   }
   TooltipLabel->SetLabel(help);
-  // Below and right of the pointer, kept inside the strip (never over the
-  // ruler or the status line) and off the frame number of the cell under
-  // the pointer: else above the pointer.
   const ZELVidRectangle& strip = Frame->GetStripRectangle();
   const float width = static_cast<float>(help.GetLengthInChar()) * TooltipCharWidth +
                       4.0F * ZELVidCompositor::TextMargin;
-  const float right = strip.X + strip.Width;
-  float bottom = strip.Y + strip.Height;
-  if (const ZELCamAnimationThumbnailSnapshot* widget = WidgetOf(&hovered)) {
-    const ZELVidRectangle& cell = widget->GetRectangle();
-    bottom = std::min(bottom, cell.Y + cell.Height - LabelBand);
+  const float x = std::max(strip.X, std::min(LastX + TooltipOffset, strip.X + strip.Width - width));
+  Frame->ShowTooltip({x, TooltipTop(WidgetOf(&hovered)), width, TooltipHeight});
+}
+
+float ZELCamAnimationHostEditor::TooltipTop(const ZELCamAnimationThumbnailSnapshot* cell) const {
+  // Below the pointer, kept inside the strip (never over the ruler or the
+  // status line) and off the frame number of the cell under the pointer:
+  // else above the pointer. A waiting cell's title fills its middle, so the
+  // tooltip of one of its controls goes below the cell, or above it.
+  const ZELVidRectangle& strip = Frame->GetStripRectangle();
+  const float stripBottom = strip.Y + strip.Height;
+  if (cell != nullptr && cell == Dialog->GetWidget(Dialog->GetWaitingIndex())) {
+    const ZELVidRectangle& r = cell->GetRectangle();
+    const float below = r.Y + r.Height + TooltipGap;
+    return std::max(strip.Y, below + TooltipHeight <= stripBottom
+                                 ? below
+                                 : r.Y - TooltipGap - TooltipHeight);
   }
-  const float x = std::max(strip.X, std::min(LastX + TooltipOffset, right - width));
-  float y = LastY + TooltipOffset;
-  if (y + TooltipHeight > bottom) {
-    y = LastY - TooltipOffset - TooltipHeight;
+  float bottom = stripBottom;
+  if (cell != nullptr) {
+    const ZELVidRectangle& r = cell->GetRectangle();
+    bottom = std::min(bottom, r.Y + r.Height - LabelBand);
   }
-  Frame->ShowTooltip({x, std::max(strip.Y, y), width, TooltipHeight});
+  const float y = LastY + TooltipOffset;
+  return std::max(strip.Y, y + TooltipHeight <= bottom ? y : LastY - TooltipOffset - TooltipHeight);
 }
 
 ZELCamAnimationHostEditor::Region ZELCamAnimationHostEditor::RegionAt(float x, float y) const {

@@ -166,6 +166,8 @@ private:
   [[nodiscard]] int IndexOfFrame(int frame) const;
   void ThumbnailStarts(ZELCamAnimationThumbnailSnapshot& widget);
   void ShowTooltip(ZELVidCtlButton& hovered);
+  // The tooltip's top edge, for a control of `cell` (or of none).
+  [[nodiscard]] float TooltipTop(const ZELCamAnimationThumbnailSnapshot* cell) const;
 
   ZELRefPtr<ZELCamAnimationHostDialog> Dialog;
   Settings Options;

@@ -522,4 +522,25 @@ TEST(ZELCamAnimationHostEditorEdits, ATooltipNeverCoversTheRulerTheStatusLineOrT
   EXPECT_LE(clear.Y + clear.Height, first.Y + first.Height - 24.0F);
 }
 
+// A waiting cell shows its title in its middle, where the tooltip of its
+// update button, above the pointer, went: it goes beside the cell instead.
+TEST(ZELCamAnimationHostEditorEdits, ATooltipNeverCoversAWaitingCellsTitle) {
+  EditorFixture fixture;
+  ASSERT_TRUE(fixture.Ready());
+  const Point update = fixture.ButtonOf(0, "UpdateButton");
+  fixture.Click(update);
+  ASSERT_EQ(fixture.Dialog().GetWaitingIndex(), 0);
+  fixture.Editor().Handle(At(Input::Kind::Motion, update.X + 1, update.Y), 1.0);
+  fixture.Editor().Tick(2.0);
+  ASSERT_TRUE(fixture.Frame().IsTooltipShown());
+  const ZELVidRectangle& tooltip = fixture.Frame().GetTooltipRectangle();
+  const ZELVidRectangle& cell = fixture.Dialog().GetWidget(0)->GetRectangle();
+  const bool apart = tooltip.Y >= cell.Y + cell.Height || tooltip.Y + tooltip.Height <= cell.Y;
+  EXPECT_TRUE(apart) << "tooltip " << tooltip.Y << " + " << tooltip.Height << ", cell " << cell.Y
+                     << " + " << cell.Height;
+  const ZELVidRectangle& strip = fixture.Frame().GetStripRectangle();
+  EXPECT_GE(tooltip.Y, strip.Y);
+  EXPECT_LE(tooltip.Y + tooltip.Height, strip.Y + strip.Height);
+}
+
 } // namespace
