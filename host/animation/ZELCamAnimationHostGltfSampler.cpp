@@ -1,5 +1,7 @@
 #include "ZELCamAnimationHostGltfSampler.h"
 
+#include "ZELCamAnimationHostInterpolation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,29 +18,6 @@ Value Normalized(Value q) {
     }
   }
   return q;
-}
-
-// Spherical interpolation from a to b along the shorter arc.
-Value Slerp(const Value& a, Value b, double t) {
-  double cosine = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-  if (cosine < 0.0) { // q and -q are one rotation: take the nearer
-    cosine = -cosine;
-    for (double& c : b) {
-      c = -c;
-    }
-  }
-  double wa = 1.0 - t;
-  double wb = t;
-  if (cosine < 1.0 - 1e-9) {
-    const double angle = std::acos(std::min(cosine, 1.0));
-    wa = std::sin((1.0 - t) * angle) / std::sin(angle);
-    wb = std::sin(t * angle) / std::sin(angle);
-  }
-  Value q{};
-  for (std::size_t k = 0; k < 4; ++k) {
-    q[k] = wa * a[k] + wb * b[k];
-  }
-  return Normalized(q);
 }
 
 } // namespace
@@ -118,7 +97,8 @@ Value Sampler::Evaluate(double time) const {
   }
   if (Kind == Interpolation::Linear) {
     if (rotation) {
-      return Slerp(Normalized(Key(k, 0)), Normalized(Key(k + 1, 0)), t);
+      return ZELCamAnimationHostInterpolation::Slerp(Normalized(Key(k, 0)),
+                                                     Normalized(Key(k + 1, 0)), t);
     }
     Value blend{};
     const Value a = Key(k, 0);

@@ -53,8 +53,10 @@ Rotation RotationOf(const Quaternion& q) {
            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}}};
 }
 
-// From `a` to `b` at `s` in [0, 1], at an even rate, the short way round.
-Quaternion Slerp(const Quaternion& a, Quaternion b, double s) {
+} // namespace
+
+ZELCamAnimationHostInterpolation::Quaternion
+ZELCamAnimationHostInterpolation::Slerp(const Quaternion& a, Quaternion b, double s) {
   double cosine = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
   if (cosine < 0.0) { // q and -q are the same turn
     cosine = -cosine;
@@ -64,7 +66,7 @@ Quaternion Slerp(const Quaternion& a, Quaternion b, double s) {
   }
   double wa = 1.0 - s;
   double wb = s;
-  if (cosine < 0.9995) { // else the straight line is as good, and safe
+  if (cosine < 1.0 - 1e-9) { // else the straight line is as good, and safe
     const double angle = std::acos(std::min(cosine, 1.0));
     wa = std::sin((1.0 - s) * angle) / std::sin(angle);
     wb = std::sin(s * angle) / std::sin(angle);
@@ -81,8 +83,6 @@ Quaternion Slerp(const Quaternion& a, Quaternion b, double s) {
   }
   return q;
 }
-
-} // namespace
 
 double ZELCamAnimationHostInterpolation::FocalOf(double viewAngle) {
   return 0.5 * FilmHeight / std::tan(0.5 * viewAngle * Radians);

@@ -47,9 +47,16 @@ public:
   [[nodiscard]] static double FocalOf(double viewAngle);
   [[nodiscard]] static double ViewAngleOf(double focal);
 
+  // A unit quaternion, its components in any one order (w, x, y, z here;
+  // x, y, z, w in glTF).
+  using Quaternion = std::array<double, 4>;
+  // From `a` to `b` at `s` in [0, 1], turning at an even rate the short way
+  // round (q and -q are one turn), made unit: the turn between two
+  // keyframes, and a glTF sampler's linear rotation.
+  [[nodiscard]] static Quaternion Slerp(const Quaternion& a, Quaternion b, double s);
+
 private:
   using Vector = std::array<double, 3>;
-  using Quaternion = std::array<double, 4>; // w, x, y, z
 
   struct Key {
     double Frame = 0.0;

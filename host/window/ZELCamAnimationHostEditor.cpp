@@ -223,9 +223,8 @@ float ZELCamAnimationHostEditor::TooltipTop(const ZELCamAnimationThumbnailSnapsh
   if (cell != nullptr && cell == Dialog->GetWidget(Dialog->GetWaitingIndex())) {
     const ZELVidRectangle& r = cell->GetRectangle();
     const float below = r.Y + r.Height + TooltipGap;
-    return std::max(strip.Y, below + TooltipHeight <= stripBottom
-                                 ? below
-                                 : r.Y - TooltipGap - TooltipHeight);
+    return std::max(
+        strip.Y, below + TooltipHeight <= stripBottom ? below : r.Y - TooltipGap - TooltipHeight);
   }
   float bottom = stripBottom;
   if (cell != nullptr) {

@@ -163,4 +163,41 @@ TEST(ZELCamAnimationHostInterpolation, OneKeyframeHoldsItsCameraAndNoneGivesTheD
   EXPECT_TRUE(ZELCamViewpointPlacement::IsRigid(none.At(3.0).View));
 }
 
+// Turns about z, as (w, x, y, z): the slerp's cases side by side.
+struct SlerpRow {
+  const char* Name;
+  double From; // degrees about z
+  double To;
+  double S;
+  double Expected; // degrees about z
+  bool NegatedTo;  // `To` given as -q, the same turn
+};
+
+class SlerpCases : public testing::TestWithParam<SlerpRow> {};
+
+Path::Quaternion AboutZ(double degrees, double sign = 1.0) {
+  const double h = 0.5 * degrees * Radians;
+  return {sign * std::cos(h), 0.0, 0.0, sign * std::sin(h)};
+}
+
+TEST_P(SlerpCases, TurnsAtAnEvenRateTheShortWayRound) {
+  const SlerpRow& row = GetParam();
+  const auto q = Path::Slerp(AboutZ(row.From), AboutZ(row.To, row.NegatedTo ? -1.0 : 1.0), row.S);
+  const auto expected = AboutZ(row.Expected);
+  const double sign = q[0] * expected[0] + q[3] * expected[3] < 0.0 ? -1.0 : 1.0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(sign * q[k], expected[k], 1e-12) << "component " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slerp, SlerpCases,
+    testing::Values(SlerpRow{"AtTheStart", 10.0, 100.0, 0.0, 10.0, false},
+                    SlerpRow{"AtTheEnd", 10.0, 100.0, 1.0, 100.0, false},
+                    SlerpRow{"AQuarterOfTheWay", 0.0, 120.0, 0.25, 30.0, false},
+                    SlerpRow{"ThroughTheNegatedQuaternion", 0.0, 90.0, 0.5, 45.0, true},
+                    SlerpRow{"TheShortWayPastAHalfTurn", 170.0, -170.0, 0.5, 180.0, false},
+                    SlerpRow{"TurnsAlmostTheSame", 20.0, 20.0 + 1e-6, 0.5, 20.0 + 5e-7, false}),
+    [](const testing::TestParamInfo<SlerpRow>& row) { return std::string(row.param.Name); });
+
 } // namespace
