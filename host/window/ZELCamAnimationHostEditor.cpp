@@ -870,9 +870,10 @@ void ZELCamAnimationHostEditor::ShowMessage(const std::string& message) {
 }
 
 std::string ZELCamAnimationHostEditor::KeysFor(Region region) const {
+  const std::string space = Playing ? "Space: stop" : "Space: play";
   switch (region) {
   case Region::View:
-    return "drag: orbit, shift-drag: pan, wheel: zoom, [ ] or Alt+wheel: focal length, Space: play";
+    return "drag: orbit, shift-drag: pan, wheel: zoom, [ ] or Alt+wheel: focal length, " + space;
   case Region::Strip:
     if (Dialog->GetWaitingIndex() >= 0) {
       return "click the waiting thumbnail: it takes the view; Escape: cancel";
@@ -880,11 +881,11 @@ std::string ZELCamAnimationHostEditor::KeysFor(Region region) const {
     return "click: select, Delete: remove, Left/Right: neighbours, wheel, Page Up/Down, "
            "Home/End: scroll, Ctrl+Z: undo";
   case Region::Ruler:
-    return "drag: scrub, drag a mark: move its keyframe, K: keyframe here, Space: play";
+    return "drag: scrub, drag a mark: move its keyframe, K: keyframe here, " + space;
   case Region::Elsewhere:
     break;
   }
-  return "Ctrl+S: save, Ctrl+Z / Ctrl+Shift+Z: undo / redo, Space: play, Ctrl+Q: quit";
+  return "Ctrl+S: save, Ctrl+Z / Ctrl+Shift+Z: undo / redo, " + space + ", Ctrl+Q: quit";
 }
 
 void ZELCamAnimationHostEditor::ShowStatus() {

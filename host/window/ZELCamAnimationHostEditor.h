@@ -99,6 +99,8 @@ public:
   [[nodiscard]] bool IsPlaying() const { return Playing; }
   [[nodiscard]] double GetCurrentFrame() const { return CurrentFrame; }
   [[nodiscard]] const std::string& GetMessage() const { return Message; }
+  // The whole status line: the message, the frame and focal length, the keys.
+  [[nodiscard]] const std::string& GetStatusText() const { return StatusText; }
   [[nodiscard]] std::string GetTitle() const;
   [[nodiscard]] int GetSelectedFrame() const { return SelectedFrame; }
   [[nodiscard]] ZELCamAnimationHostWindowFrame& GetFrame() const { return *Frame; }

@@ -334,6 +334,7 @@ TEST(ZELCamAnimationHostEditorEdits, SpacePlaysThePathAtTheFramesPerSecondAndSpa
   EXPECT_TRUE(std::isinf(fixture.Editor().SecondsToWork(100.0))); // nothing to do: wait for events
   fixture.Key(Command::Play);                                     // at 0 s of the editor's clock
   ASSERT_TRUE(fixture.Editor().IsPlaying());
+  EXPECT_NE(fixture.Editor().GetStatusText().find("Space: stop"), std::string::npos);
   EXPECT_NEAR(fixture.Editor().SecondsToWork(0.01), 1.0 / 24.0 - 0.01, 1e-9); // the next frame
   fixture.Editor().Tick(0.5);
   EXPECT_NEAR(fixture.Editor().GetCurrentFrame(), 12.0, 1e-9); // 24 frames a second
@@ -352,6 +353,7 @@ TEST(ZELCamAnimationHostEditorEdits, SpacePlaysThePathAtTheFramesPerSecondAndSpa
   fixture.Seconds = 0.6;
   fixture.Key(Command::Play);
   EXPECT_FALSE(fixture.Editor().IsPlaying());
+  EXPECT_NE(fixture.Editor().GetStatusText().find("Space: play"), std::string::npos);
   const double stopped = fixture.Editor().GetCurrentFrame();
   fixture.Editor().Tick(3.0);
   EXPECT_EQ(fixture.Editor().GetCurrentFrame(), stopped);
