@@ -120,6 +120,23 @@ template <bool Blended> struct AttributeShader {
     if (!Shading.Shade(Triangle, x, y, linear)) {
       return false;
     }
+    color = Pack(linear, behind);
+    return true;
+  }
+  // Shade for the pixels of a span, to the same bits: pixel k's colour by
+  // Kept(span, k, ...) after ShadeSpan.
+  void ShadeSpan(unsigned int y, int count, ZELVisTriangleShading::Span& span) const {
+    Shading.ShadeSpan(Triangle, y, count, span);
+  }
+  bool Kept(const ZELVisTriangleShading::Span& span, int k, std::uint32_t behind,
+            std::uint32_t& color) const {
+    if (!span.Kept[k]) {
+      return false;
+    }
+    color = Pack({span.Red[k], span.Green[k], span.Blue[k], span.Alpha[k]}, behind);
+    return true;
+  }
+  [[nodiscard]] std::uint32_t Pack(ZELVisLinearColor linear, std::uint32_t behind) const {
     std::uint8_t bytes[4] = {255, 255, 255, 255};
     if constexpr (Blended) {
       std::uint8_t under[4];
@@ -133,8 +150,9 @@ template <bool Blended> struct AttributeShader {
     bytes[0] = Srgb.ToByte(linear.Red);
     bytes[1] = Srgb.ToByte(linear.Green);
     bytes[2] = Srgb.ToByte(linear.Blue);
+    std::uint32_t color = 0;
     std::memcpy(&color, bytes, 4);
-    return true;
+    return color;
   }
 };
 
@@ -272,13 +290,27 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
     FillFlat(colorRow + (first - Area.Left), depthRow + (first - Area.Left),
              static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX, shader.Packed);
   } else {
-    for (unsigned int x = first; x <= last; ++x) {
-      const unsigned int i = x - Area.Left;
-      const auto z = static_cast<float>(rowDepth + depthX * x);
-      std::uint32_t color = 0;
-      if (z > depthRow[i] && shader.Shade(x, y, colorRow[i], color)) {
-        depthRow[i] = Shader::WritesDepth ? z : depthRow[i];
-        colorRow[i] = color;
+    // The depth test first, then the pixels that pass shaded together.
+    constexpr int length = ZELVisTriangleShading::SpanLength;
+    ZELVisTriangleShading::Span span;
+    float z[length];
+    for (unsigned int x = first; x <= last;) {
+      int count = 0;
+      for (; x <= last && count < length; ++x) {
+        const auto depth = static_cast<float>(rowDepth + depthX * x);
+        if (depth > depthRow[x - Area.Left]) {
+          span.X[count] = x;
+          z[count++] = depth;
+        }
+      }
+      shader.ShadeSpan(y, count, span);
+      for (int k = 0; k < count; ++k) {
+        const unsigned int i = span.X[k] - Area.Left;
+        std::uint32_t color = 0;
+        if (shader.Kept(span, k, colorRow[i], color)) {
+          depthRow[i] = Shader::WritesDepth ? z[k] : depthRow[i];
+          colorRow[i] = color;
+        }
       }
     }
   }
