@@ -76,23 +76,6 @@ public:
                  Span& span) const;
 
 private:
-  // The mesh corners' perspective-correct weights at a pixel centre, and
-  // the depth there.
-  struct PixelWeights {
-    double Depth;
-    float W0;
-    float W1;
-    float W2;
-  };
-  [[nodiscard]] PixelWeights WeightsAt(const ZELVisScreenTriangle& triangle, double x,
-                                       double y) const;
-  [[nodiscard]] ZELVisLinearColor CornerColor(const PixelWeights& weights) const;
-  // Where the texture is read at a pixel centre, and its level of detail.
-  void TexturePoint(const ZELVisScreenTriangle& triangle, double x, double y, double depth,
-                    float& u, float& v, float& lod) const;
-  // The mask, the light and the alpha on a colour; false when masked out.
-  bool Finish(const PixelWeights& weights, ZELVisLinearColor& color) const;
-
   Corners Mesh;
   // The weights of the mesh corners 1 and 2 over depth, and the texture
   // coordinates' differences from corner 0's mixed alike.
