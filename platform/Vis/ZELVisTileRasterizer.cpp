@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZEL_COVERAGE_EIGHT 1
+#endif
+
 // The flat fill of a span vectorises: on x86-64 it is built for the
 // baseline and for AVX2, and the loader picks the one the processor runs.
 // Both give the same bytes. Not under the sanitizers: the loader runs the
@@ -61,6 +66,37 @@ inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std:
     last = first - 1; // parallel to the row, outside
   }
 }
+
+#if defined(ZEL_COVERAGE_EIGHT)
+static_assert(SampleCount == 8, "the samples of a pixel are two registers of four");
+
+bool HasAVX2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// The samples inside `count` edges, each `centre[k]` at the pixel centre and
+// `sample[k][s]` more at sample s: eight comparisons an edge at once.
+[[gnu::target("avx2")]] unsigned int InsideEight(const std::int64_t* centre,
+                                                 const std::int64_t (*sample)[SampleCount],
+                                                 int count) {
+  const __m256i below = _mm256_set1_epi64x(-1);
+  unsigned int mask = AllSamples;
+  for (int k = 0; k < count; ++k) {
+    const __m256i at = _mm256_set1_epi64x(centre[k]);
+    const __m256i low =
+        _mm256_add_epi64(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample[k])));
+    const __m256i high =
+        _mm256_add_epi64(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample[k] + 4)));
+    const auto lowBits = static_cast<unsigned int>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(low, below))));
+    const auto highBits = static_cast<unsigned int>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(high, below))));
+    mask &= lowBits | highBits << 4U;
+  }
+  return mask;
+}
+#endif
 
 // One bit per sample whose depth z[s] is nearer than `held`, or than
 // held[s].
@@ -177,6 +213,15 @@ struct ZELVisTileRasterizer::TileEdges {
 
   // The samples of pixel i of the row that lie inside every edge, one bit each.
   [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
+#if defined(ZEL_COVERAGE_EIGHT)
+    if (HasAVX2()) {
+      std::int64_t centres[3];
+      for (int k = 0; k < Count; ++k) {
+        centres[k] = At[k] + Step[k] * i;
+      }
+      return InsideEight(centres, Sample, Count);
+    }
+#endif
     unsigned int mask = AllSamples;
     for (int k = 0; k < Count; ++k) {
       const std::int64_t centre = At[k] + Step[k] * i;
