@@ -77,9 +77,8 @@ bool HasAVX2() {
 
 // The samples inside `count` edges, each `centre[k]` at the pixel centre and
 // `sample[k][s]` more at sample s: eight comparisons an edge at once.
-[[gnu::target("avx2")]] unsigned int InsideEight(const std::int64_t* centre,
-                                                 const std::int64_t (*sample)[SampleCount],
-                                                 int count) {
+[[gnu::target("avx2")]] unsigned int
+InsideEight(const std::int64_t* centre, const std::int64_t (*sample)[SampleCount], int count) {
   const __m256i below = _mm256_set1_epi64x(-1);
   unsigned int mask = AllSamples;
   for (int k = 0; k < count; ++k) {

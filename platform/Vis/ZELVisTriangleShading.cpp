@@ -71,7 +71,7 @@ struct TexturePoints {
 TexturePoints PointsOf(const ZELVisScreenTriangle& triangle, const Plane& u, const Plane& v,
                        const Corners& mesh) {
   const ZELVisTextureLevel& level = mesh.Texture->GetLevel(0);
-  return {triangle.Depth, u, v, mesh.U[0], mesh.V[0], level.GetFloatWidth(),
+  return {triangle.Depth,        u, v, mesh.U[0], mesh.V[0], level.GetFloatWidth(),
           level.GetFloatHeight()};
 }
 
@@ -96,8 +96,8 @@ float Intensity(const Corners& mesh, float w0, float w1, float w2) {
 
 // The corners' colour mixed by the weights (times the texel, r g b a in
 // and out), then the mask, the light's intensity and the alpha; false when masked out.
-bool Finish(const Corners& mesh, float w0, float w1, float w2, float intensity, float& r,
-            float& g, float& b, float& a) {
+bool Finish(const Corners& mesh, float w0, float w1, float w2, float intensity, float& r, float& g,
+            float& b, float& a) {
   const ZELVisLinearColor* c = mesh.Colors;
   r *= w0 * c[0].Red + w1 * c[1].Red + w2 * c[2].Red;
   g *= w0 * c[0].Green + w1 * c[1].Green + w2 * c[2].Green;
@@ -125,8 +125,8 @@ ZEL_SPAN_LOOP void PlaceSpan(const TexturePoints planes, double y, const unsigne
   }
 }
 
-ZEL_SPAN_LOOP void LightSpan(const Corners mesh, const float* w0, const float* w1,
-                             const float* w2, int count, float* intensity) {
+ZEL_SPAN_LOOP void LightSpan(const Corners mesh, const float* w0, const float* w1, const float* w2,
+                             int count, float* intensity) {
   if (!mesh.HasNormals) {
     std::fill_n(intensity, count, mesh.FaceIntensity);
     return;
@@ -136,8 +136,8 @@ ZEL_SPAN_LOOP void LightSpan(const Corners mesh, const float* w0, const float* w
   }
 }
 
-ZEL_SPAN_LOOP void FinishSpan(const Corners mesh, const float* w0, const float* w1,
-                              const float* w2, const float* intensity, int count,
+ZEL_SPAN_LOOP void FinishSpan(const Corners mesh, const float* w0, const float* w1, const float* w2,
+                              const float* intensity, int count,
                               ZELVisTriangleShading::Span& span) {
   for (int i = 0; i < count; ++i) {
     span.Kept[i] = Finish(mesh, w0[i], w1[i], w2[i], intensity[i], span.Red[i], span.Green[i],
@@ -156,7 +156,7 @@ void ZELVisTriangleShading::SetPlanes(const ZELVisScreenTriangle& triangle,
   };
   Weight1 = over(1);
   Weight2 = over(2);
-  const auto from0 = [](const float (&values)[3], int k) {
+  const auto from0 = [](const float(&values)[3], int k) {
     return static_cast<double>(values[k]) - static_cast<double>(values[0]);
   };
   UPlane = Mix(Weight1, from0(Mesh.U, 1), Weight2, from0(Mesh.U, 2));

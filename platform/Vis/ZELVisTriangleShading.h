@@ -72,8 +72,7 @@ public:
   };
   // Shade for the first `count` pixels of `span` in row y, to the same
   // bits, with the texture read for all of them at once.
-  void ShadeSpan(const ZELVisScreenTriangle& triangle, unsigned int y, int count,
-                 Span& span) const;
+  void ShadeSpan(const ZELVisScreenTriangle& triangle, unsigned int y, int count, Span& span) const;
 
 private:
   Corners Mesh;
