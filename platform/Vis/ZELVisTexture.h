@@ -71,10 +71,15 @@ public:
   // footprint's two sides in texels of level 0 (0: one texel a pixel,
   // 1: two, below 0: magnified). Approximated to within 0.003.
   [[nodiscard]] float LevelOfDetail(const Derivatives& derivatives) const {
-    const float dxu = derivatives.DuDx * Levels[0].GetFloatWidth();
-    const float dxv = derivatives.DvDx * Levels[0].GetFloatHeight();
-    const float dyu = derivatives.DuDy * Levels[0].GetFloatWidth();
-    const float dyv = derivatives.DvDy * Levels[0].GetFloatHeight();
+    return LevelOfDetail(derivatives, Levels[0].GetFloatWidth(), Levels[0].GetFloatHeight());
+  }
+  // The same for a texture of width x height texels.
+  [[nodiscard]] static float LevelOfDetail(const Derivatives& derivatives, float width,
+                                           float height) {
+    const float dxu = derivatives.DuDx * width;
+    const float dxv = derivatives.DvDx * height;
+    const float dyu = derivatives.DuDy * width;
+    const float dyv = derivatives.DvDy * height;
     const float alongX = dxu * dxu + dxv * dxv;
     const float alongY = dyu * dyu + dyv * dyv;
     return 0.5F * FastLog2(alongX > alongY ? alongX : alongY);

@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZEL_COVERAGE_EIGHT 1
+#endif
+
 // The flat fill of a span vectorises: on x86-64 it is built for the
 // baseline and for AVX2, and the loader picks the one the processor runs.
 // Both give the same bytes. Not under the sanitizers: the loader runs the
@@ -61,6 +66,36 @@ inline void NarrowToEdge(std::int64_t e, std::int64_t step, double inverse, std:
     last = first - 1; // parallel to the row, outside
   }
 }
+
+#if defined(ZEL_COVERAGE_EIGHT)
+static_assert(SampleCount == 8, "the samples of a pixel are two registers of four");
+
+bool HasAVX2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// The samples inside `count` edges, each `centre[k]` at the pixel centre and
+// `sample[k][s]` more at sample s: eight comparisons an edge at once.
+[[gnu::target("avx2")]] unsigned int
+InsideEight(const std::int64_t* centre, const std::int64_t (*sample)[SampleCount], int count) {
+  const __m256i below = _mm256_set1_epi64x(-1);
+  unsigned int mask = AllSamples;
+  for (int k = 0; k < count; ++k) {
+    const __m256i at = _mm256_set1_epi64x(centre[k]);
+    const __m256i low =
+        _mm256_add_epi64(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample[k])));
+    const __m256i high =
+        _mm256_add_epi64(at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample[k] + 4)));
+    const auto lowBits = static_cast<unsigned int>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(low, below))));
+    const auto highBits = static_cast<unsigned int>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(high, below))));
+    mask &= lowBits | highBits << 4U;
+  }
+  return mask;
+}
+#endif
 
 // One bit per sample whose depth z[s] is nearer than `held`, or than
 // held[s].
@@ -120,6 +155,23 @@ template <bool Blended> struct AttributeShader {
     if (!Shading.Shade(Triangle, x, y, linear)) {
       return false;
     }
+    color = Pack(linear, behind);
+    return true;
+  }
+  // Shade for the pixels of a span, to the same bits: pixel k's colour by
+  // Kept(span, k, ...) after ShadeSpan.
+  void ShadeSpan(unsigned int y, int count, ZELVisTriangleShading::Span& span) const {
+    Shading.ShadeSpan(Triangle, y, count, span);
+  }
+  bool Kept(const ZELVisTriangleShading::Span& span, int k, std::uint32_t behind,
+            std::uint32_t& color) const {
+    if (!span.Kept[k]) {
+      return false;
+    }
+    color = Pack({span.Red[k], span.Green[k], span.Blue[k], span.Alpha[k]}, behind);
+    return true;
+  }
+  [[nodiscard]] std::uint32_t Pack(ZELVisLinearColor linear, std::uint32_t behind) const {
     std::uint8_t bytes[4] = {255, 255, 255, 255};
     if constexpr (Blended) {
       std::uint8_t under[4];
@@ -133,8 +185,9 @@ template <bool Blended> struct AttributeShader {
     bytes[0] = Srgb.ToByte(linear.Red);
     bytes[1] = Srgb.ToByte(linear.Green);
     bytes[2] = Srgb.ToByte(linear.Blue);
+    std::uint32_t color = 0;
     std::memcpy(&color, bytes, 4);
-    return true;
+    return color;
   }
 };
 
@@ -159,6 +212,15 @@ struct ZELVisTileRasterizer::TileEdges {
 
   // The samples of pixel i of the row that lie inside every edge, one bit each.
   [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
+#if defined(ZEL_COVERAGE_EIGHT)
+    if (HasAVX2()) {
+      std::int64_t centres[3];
+      for (int k = 0; k < Count; ++k) {
+        centres[k] = At[k] + Step[k] * i;
+      }
+      return InsideEight(centres, Sample, Count);
+    }
+#endif
     unsigned int mask = AllSamples;
     for (int k = 0; k < Count; ++k) {
       const std::int64_t centre = At[k] + Step[k] * i;
@@ -272,13 +334,27 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
     FillFlat(colorRow + (first - Area.Left), depthRow + (first - Area.Left),
              static_cast<int>(last - first + 1), rowDepth + depthX * first, depthX, shader.Packed);
   } else {
-    for (unsigned int x = first; x <= last; ++x) {
-      const unsigned int i = x - Area.Left;
-      const auto z = static_cast<float>(rowDepth + depthX * x);
-      std::uint32_t color = 0;
-      if (z > depthRow[i] && shader.Shade(x, y, colorRow[i], color)) {
-        depthRow[i] = Shader::WritesDepth ? z : depthRow[i];
-        colorRow[i] = color;
+    // The depth test first, then the pixels that pass shaded together.
+    constexpr int length = ZELVisTriangleShading::SpanLength;
+    ZELVisTriangleShading::Span span;
+    float z[length];
+    for (unsigned int x = first; x <= last;) {
+      int count = 0;
+      for (; x <= last && count < length; ++x) {
+        const auto depth = static_cast<float>(rowDepth + depthX * x);
+        if (depth > depthRow[x - Area.Left]) {
+          span.X[count] = x;
+          z[count++] = depth;
+        }
+      }
+      shader.ShadeSpan(y, count, span);
+      for (int k = 0; k < count; ++k) {
+        const unsigned int i = span.X[k] - Area.Left;
+        std::uint32_t color = 0;
+        if (shader.Kept(span, k, colorRow[i], color)) {
+          depthRow[i] = Shader::WritesDepth ? z[k] : depthRow[i];
+          colorRow[i] = color;
+        }
       }
     }
   }

@@ -19,11 +19,14 @@
 
 class ZEL_PLATFORM_EXPORT ZELVisTileSamples {
 public:
-  // The tiles' sides, in pixels: a tile's colour and depth (128 KiB) stay
+  // The tiles' sides, in pixels: a tile's colour and depth (80 KiB) stay
   // in a core's cache while it is drawn, and its rows are long enough for
   // the memory to stream (measured at 1280 x 720 against 64 x 64, 128 x 128,
-  // 256 x 64 and 512 x 32: 20 to 30 % faster on one core and on all).
-  static constexpr unsigned int TileWidth = 1024;
+  // 256 x 64 and 512 x 32: 20 to 30 % faster on one core and on all). 640
+  // rather than 1024 cuts 1280 and 3840 into equal columns, which balances
+  // the cores better (all cores / one core 0.33 against 0.35 at 1280 x 720;
+  // one core the same within the noise).
+  static constexpr unsigned int TileWidth = 640;
   static constexpr unsigned int TileHeight = 16;
   // Eight samples: four come short of the reference of 64 samples per pixel
   // that the test holds the default scene to (1280 x 720: 0.82 against 0.8).

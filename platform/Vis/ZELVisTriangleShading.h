@@ -59,6 +59,21 @@ public:
   bool Shade(const ZELVisScreenTriangle& triangle, unsigned int x, unsigned int y,
              ZELVisLinearColor& color) const;
 
+  // Pixels of one row shaded together, SpanLength at most: their columns
+  // in, and for each its colour as Shade gives it and whether it is kept.
+  static constexpr int SpanLength = 64;
+  struct Span {
+    unsigned int X[SpanLength];
+    float Red[SpanLength];
+    float Green[SpanLength];
+    float Blue[SpanLength];
+    float Alpha[SpanLength];
+    bool Kept[SpanLength];
+  };
+  // Shade for the first `count` pixels of `span` in row y, to the same
+  // bits, with the texture read for all of them at once.
+  void ShadeSpan(const ZELVisScreenTriangle& triangle, unsigned int y, int count, Span& span) const;
+
 private:
   Corners Mesh;
   // The weights of the mesh corners 1 and 2 over depth, and the texture
