@@ -1,7 +1,8 @@
 // The widget's own keyframe preview against its render alone: one
 // SetSnapshot on the default scene (viewpoint moved, 160 x 90 preview drawn
-// and shown) and one 160 x 90 picture of the same view drawn on one core, so
-// that the ratio is what the widget adds to the render. A render of another
+// and shown) and the same 160 x 90 picture, with the preview's drawing
+// options, drawn alone on one core, so that the ratio is what the widget
+// adds to the render. A render of another
 // size would not do: a 160 x 90 picture is bound by triangles, a large one by
 // pixels, and machines weigh the two differently.
 
@@ -19,7 +20,9 @@
 #include "System/ZELRefPtr.h"
 #include "System/ZELString.h"
 #include "Vis/ZEL3DViewpoint.h"
+#include "Vis/ZELSupport.h"
 #include "Vis/ZELViewer.h"
+#include "Image/ZELPixelImage.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
 namespace {
@@ -98,6 +101,9 @@ void BM_SetSnapshot(benchmark::State& state) {
   }
 }
 
+// The picture the widget draws, drawn alone: the main viewpoint into a new
+// 160 x 90 image with the preview's options (the scene's light, a plain
+// background, anti-aliasing, no highlight), on one core.
 void BM_Render160x90OneCore(benchmark::State& state) {
   ZELBenchThreads threads(state, ZELBenchThreads::OneCore);
   CurrentViewer current;
@@ -105,7 +111,23 @@ void BM_Render160x90OneCore(benchmark::State& state) {
     state.SkipWithError("no viewer");
     return;
   }
-  ZELBenchRenderPictures(state, *current.Viewer, 160, 90);
+  for (auto _ : state) {
+    auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, ZELPixelImage_RGBA32));
+    auto support =
+        image ? ZELRefPtr<ZELSupport>::Adopt(createSupport(current.Viewer->GetSupport(), image.Get()))
+              : ZELRefPtr<ZELSupport>();
+    if (!support) {
+      state.SkipWithError("no picture");
+      return;
+    }
+    support->LightIntensity = 1.0F;
+    (void)support->SetOption(ZELSupportOption_HideInsets, 1);
+    (void)support->SetOption(ZELSupportOption_PlainBackground, 1);
+    (void)support->SetOption(ZELSupportOption_Antialias, 1);
+    (void)support->SetOption(ZELSupportOption_NoHighlight, 1);
+    (void)support->Draw();
+    benchmark::DoNotOptimize(image->GetPixels());
+  }
 }
 
 } // namespace
