@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <system_error>
 #include <sys/stat.h>
 
 namespace {
@@ -48,11 +49,41 @@ std::string Reason(std::string message) {
 struct ZELCamAnimationHostGltfFile::Reading {
   std::string Folder;
   ZELCamAnimationHostSceneMemory& Memory;
-  ZELCamAnimationHostSceneDigest Digest;
+  std::unique_ptr<ZELCamAnimationHostSceneDigest> Digest;
+  std::future<void> FileHashed; // the file's own bytes in Digest, on another thread
   std::vector<std::string> Refused;
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
   const tinygltf::Model* Model = nullptr; // as tinygltf fills it
+
+  // Starts the digest with the file's own bytes, on another thread when one
+  // can be had.
+  void HashTheFilesBytes(std::string_view bytes) {
+    Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
+    ZELCamAnimationHostSceneDigest& digest = *Digest;
+    try {
+      FileHashed = std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
+    } catch (const std::system_error&) {
+      digest.AddBytes(bytes);
+    }
+  }
+  // The files it names come after the file's own bytes in the digest.
+  void WaitForTheFilesBytes() {
+    if (FileHashed.valid()) {
+      FileHashed.get();
+    }
+  }
+  // The digest's text, worked out when it is first asked for.
+  std::shared_future<std::string> Finish() {
+    return std::async(std::launch::deferred,
+                      [hashed = std::move(FileHashed), digest = std::move(Digest)]() mutable {
+                        if (hashed.valid()) {
+                          hashed.get();
+                        }
+                        return digest->GetText();
+                      })
+        .share();
+  }
 
   // The name tinygltf joined to a folder, when it is the scene's folder.
   [[nodiscard]] std::optional<std::string> NameIn(const std::string& path) const {
@@ -108,7 +139,8 @@ struct ZELCamAnimationHostGltfFile::Reading {
       return false;
     }
     reading.Memory.Take(bytes.GetValue().size());
-    reading.Digest.AddBytes(bytes.GetValue());
+    reading.WaitForTheFilesBytes();
+    reading.Digest->AddBytes(bytes.GetValue());
     out->assign(bytes.GetValue().begin(), bytes.GetValue().end());
     return true;
   }
@@ -152,8 +184,15 @@ struct ZELCamAnimationHostGltfFile::Reading {
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile() = default;
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile(ZELCamAnimationHostGltfFile&&) noexcept =
     default;
+// The digest goes first: it may still be reading the bytes it replaces.
 ZELCamAnimationHostGltfFile&
-ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&&) noexcept = default;
+ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&& other) noexcept {
+  Digest = std::move(other.Digest);
+  Bytes = std::move(other.Bytes);
+  Model = std::move(other.Model);
+  Pictures = std::move(other.Pictures);
+  return *this;
+}
 ZELCamAnimationHostGltfFile::~ZELCamAnimationHostGltfFile() = default;
 
 bool ZELCamAnimationHostGltfFile::IsGltfName(std::string_view path) {
@@ -170,12 +209,17 @@ ZELPixelImage* ZELCamAnimationHostGltfFile::GetPicture(std::size_t index) const 
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
 ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory) {
-  const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
+  auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
   if (!bytes.IsOk()) {
     return bytes.GetProblem();
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return Parse(bytes.GetValue(), folder.empty() ? std::string(".") : folder.string(), memory);
+  auto owned = std::make_unique<const std::string>(std::move(bytes.GetValue()));
+  auto file = Parse(*owned, folder.empty() ? std::string(".") : folder.string(), memory);
+  if (file.IsOk()) {
+    file.GetValue().Bytes = std::move(owned); // the digest may still be reading them
+  }
+  return file;
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
@@ -187,8 +231,8 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
   memory.Take(DocumentShare * bytes.size());
   ZELCamAnimationHostGltfFile file;
   file.Model = std::make_unique<tinygltf::Model>();
-  Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
-  reading.Digest.AddBytes(bytes);
+  Reading reading{folder, memory, {}, {}, {}, {}, {}, file.Model.get()};
+  reading.HashTheFilesBytes(bytes);
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
                          &Reading::WriteWholeFile, &reading});
@@ -227,6 +271,6 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
                           ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
   }
   file.Pictures = std::move(reading.Pictures);
-  file.Digest = reading.Digest.GetText();
+  file.Digest = reading.Finish();
   return file;
 }

@@ -30,13 +30,34 @@ ZELCamAnimationHostSceneBuilder::Part& ZELCamAnimationHostSceneBuilder::GetPart(
   return Parts[key];
 }
 
+template <class T>
+void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
+                                                  std::size_t capacity) {
+  Memory.Take((values.capacity() - capacity) * sizeof(T));
+}
+
+void ZELCamAnimationHostSceneBuilder::Reserve(Part& part, std::size_t vertices,
+                                              std::size_t triangles) {
+  const std::size_t points = part.Mesh.GetVertices().capacity();
+  const std::size_t corners = part.Mesh.GetTriangles().capacity();
+  // Counted before it is taken, so that a limit stops a large reservation.
+  const auto more = [](std::size_t wanted, std::size_t room) {
+    return wanted > room ? wanted - room : std::size_t{0};
+  };
+  Memory.Take(more(part.Mesh.GetVertexCount() + vertices, points) * sizeof(ZELMathPoint) +
+              more(part.Mesh.GetTriangleCount() + triangles, corners) * sizeof(ZELVisTriangle));
+  if (ZELFailed(part.Mesh.Reserve(part.Mesh.GetVertexCount() + vertices,
+                                  part.Mesh.GetTriangleCount() + triangles))) {
+    throw std::bad_alloc();
+  }
+}
+
 unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMathPoint& point) {
   const std::size_t capacity = part.Mesh.GetVertices().capacity();
   if (ZELFailed(part.Mesh.AddVertex(point))) {
     throw std::bad_alloc();
   }
-  // Twice: the scene keeps a copy of the mesh.
-  Memory.Take(2 * (part.Mesh.GetVertices().capacity() - capacity) * sizeof(ZELMathPoint));
+  CountGrowth(part.Mesh.GetVertices(), capacity);
   const double coordinates[3] = {point.GetX(), point.GetY(), point.GetZ()};
   for (std::size_t axis = 0; axis < 3; ++axis) {
     Low[axis] = std::min(Low[axis], coordinates[axis]);
@@ -51,15 +72,8 @@ void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,
   if (ZELFailed(part.Mesh.AddTriangle(corners[0], corners[1], corners[2]))) {
     throw std::bad_alloc();
   }
-  Memory.Take(2 * (part.Mesh.GetTriangles().capacity() - capacity) * sizeof(ZELVisTriangle));
+  CountGrowth(part.Mesh.GetTriangles(), capacity);
   ++Triangles;
-}
-
-template <class T>
-void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
-                                                  std::size_t capacity) {
-  // Twice: the scene keeps a copy of the mesh.
-  Memory.Take(2 * (values.capacity() - capacity) * sizeof(T));
 }
 
 void ZELCamAnimationHostSceneBuilder::AddNormal(Part& part, const ZELMathDirectionf& normal) {
@@ -139,10 +153,9 @@ bool ZELCamAnimationHostSceneBuilder::Finish(
     if (colourOf) {
       part.Mesh.SetColor(colourOf(key));
     }
-    if (ZELFailed(scene->AddMesh(part.Mesh))) {
+    if (ZELFailed(scene->AddMesh(std::move(part.Mesh)))) {
       return false;
     }
-    part = Part(); // the scene holds its copy now
   }
   loaded.Scene = std::move(scene);
   loaded.Subject = {centre, radius};
