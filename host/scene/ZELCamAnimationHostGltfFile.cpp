@@ -1,5 +1,6 @@
 #include "ZELCamAnimationHostGltfFile.h"
 
+#include "ZELCamAnimationHostGltfPartFinder.h"
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostPicture.h"
 #include "ZELCamAnimationHostSceneDigest.h"
@@ -43,14 +44,26 @@ std::string Reason(std::string message) {
   return message.empty() ? std::string("is no glTF file that can be read") : message;
 }
 
+// The digest with the thread that adds the file's own bytes to it, which
+// is waited for (destroyed) before the digest is.
+struct FileDigest {
+  std::unique_ptr<ZELCamAnimationHostSceneDigest> Digest;
+  std::future<void> Hashed;
+
+  void WaitForTheFilesBytes() {
+    if (Hashed.valid()) {
+      Hashed.get();
+    }
+  }
+};
+
 } // namespace
 
 // What the callbacks share while tinygltf reads one file.
 struct ZELCamAnimationHostGltfFile::Reading {
   std::string Folder;
   ZELCamAnimationHostSceneMemory& Memory;
-  std::unique_ptr<ZELCamAnimationHostSceneDigest> Digest;
-  std::future<void> FileHashed; // the file's own bytes in Digest, on another thread
+  FileDigest Hashing;
   std::vector<std::string> Refused;
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
@@ -59,28 +72,21 @@ struct ZELCamAnimationHostGltfFile::Reading {
   // Starts the digest with the file's own bytes, on another thread when one
   // can be had.
   void HashTheFilesBytes(std::string_view bytes) {
-    Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
-    ZELCamAnimationHostSceneDigest& digest = *Digest;
+    Hashing.Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
+    ZELCamAnimationHostSceneDigest& digest = *Hashing.Digest;
     try {
-      FileHashed = std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
+      Hashing.Hashed =
+          std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
     } catch (const std::system_error&) {
       digest.AddBytes(bytes);
-    }
-  }
-  // The files it names come after the file's own bytes in the digest.
-  void WaitForTheFilesBytes() {
-    if (FileHashed.valid()) {
-      FileHashed.get();
     }
   }
   // The digest's text, worked out when it is first asked for.
   std::shared_future<std::string> Finish() {
     return std::async(std::launch::deferred,
-                      [hashed = std::move(FileHashed), digest = std::move(Digest)]() mutable {
-                        if (hashed.valid()) {
-                          hashed.get();
-                        }
-                        return digest->GetText();
+                      [hashing = std::move(Hashing)]() mutable {
+                        hashing.WaitForTheFilesBytes();
+                        return hashing.Digest->GetText();
                       })
         .share();
   }
@@ -139,8 +145,9 @@ struct ZELCamAnimationHostGltfFile::Reading {
       return false;
     }
     reading.Memory.Take(bytes.GetValue().size());
-    reading.WaitForTheFilesBytes();
-    reading.Digest->AddBytes(bytes.GetValue());
+    // The files it names come after the file's own bytes in the digest.
+    reading.Hashing.WaitForTheFilesBytes();
+    reading.Hashing.Digest->AddBytes(bytes.GetValue());
     out->assign(bytes.GetValue().begin(), bytes.GetValue().end());
     return true;
   }
@@ -231,7 +238,7 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
   memory.Take(DocumentShare * bytes.size());
   ZELCamAnimationHostGltfFile file;
   file.Model = std::make_unique<tinygltf::Model>();
-  Reading reading{folder, memory, {}, {}, {}, {}, {}, file.Model.get()};
+  Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
   reading.HashTheFilesBytes(bytes);
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
@@ -257,7 +264,7 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
                           " that the scene names is no file in the scene's folder"};
   }
   if (!read) {
-    return Problem{0, Reason(error)};
+    return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
   }
   for (std::size_t i = 0; i < file.Model->images.size(); ++i) {
     if (i >= reading.Pictures.size() || !reading.Pictures[i]) {
