@@ -38,16 +38,19 @@ void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
 
 void ZELCamAnimationHostSceneBuilder::Reserve(Part& part, std::size_t vertices,
                                               std::size_t triangles) {
-  const std::size_t points = part.Mesh.GetVertices().capacity();
-  const std::size_t corners = part.Mesh.GetTriangles().capacity();
-  // Counted before it is taken, so that a limit stops a large reservation.
-  const auto more = [](std::size_t wanted, std::size_t room) {
-    return wanted > room ? wanted - room : std::size_t{0};
+  const auto& points = part.Mesh.GetVertices();
+  const auto& corners = part.Mesh.GetTriangles();
+  // At least doubling, as adding one by one would: many primitives of one
+  // part then copy it a few times, not once each.
+  const auto room = [](std::size_t count, std::size_t more, std::size_t capacity) {
+    return count + more <= capacity ? capacity : std::max(count + more, 2 * capacity);
   };
-  Memory.Take(more(part.Mesh.GetVertexCount() + vertices, points) * sizeof(ZELMathPoint) +
-              more(part.Mesh.GetTriangleCount() + triangles, corners) * sizeof(ZELVisTriangle));
-  if (ZELFailed(part.Mesh.Reserve(part.Mesh.GetVertexCount() + vertices,
-                                  part.Mesh.GetTriangleCount() + triangles))) {
+  const std::size_t pointRoom = room(points.size(), vertices, points.capacity());
+  const std::size_t cornerRoom = room(corners.size(), triangles, corners.capacity());
+  // Counted before it is taken, so that a limit stops a large reservation.
+  Memory.Take((pointRoom - points.capacity()) * sizeof(ZELMathPoint) +
+              (cornerRoom - corners.capacity()) * sizeof(ZELVisTriangle));
+  if (ZELFailed(part.Mesh.Reserve(pointRoom, cornerRoom))) {
     throw std::bad_alloc();
   }
 }
