@@ -23,7 +23,7 @@ ZELCamAnimationHostMemory::Need ZELCamAnimationHostMemory::Estimate(const Run& r
   const std::uint64_t rows = (keyframes + columns - 1) / columns;
   Need need;
   need.Thumbnails = keyframes * picture;
-  need.Rendering = RenderPictures * picture;
+  need.Rendering = RenderPictures * picture + run.SceneTriangles * RenderBytesPerTriangle;
   need.Strip = 2 * (std::min(keyframes, columns) * WidgetWidth + StripFrame) *
                (rows * WidgetHeight + StripFrame) * BytesPerPixel;
   need.Program = FixedBytes + run.SceneBytes;
@@ -62,7 +62,10 @@ std::string ZELCamAnimationHostMemory::Need::Describe(const Run& run) const {
          ZELCamAnimationHostMemory::Describe(Thumbnails) + " of thumbnails (" +
          std::to_string(run.Keyframes) + (run.Keyframes == 1 ? " keyframe" : " keyframes") +
          " at " + std::to_string(run.Width) + " x " + std::to_string(run.Height) + "), " +
-         ZELCamAnimationHostMemory::Describe(Rendering) + " for rendering, " +
+         ZELCamAnimationHostMemory::Describe(Rendering) + " for rendering" +
+         (run.SceneTriangles == 0 ? std::string()
+                                  : " (" + std::to_string(run.SceneTriangles) + " triangles)") +
+         ", " +
          ZELCamAnimationHostMemory::Describe(Strip) + " for the strip, " +
          ZELCamAnimationHostMemory::Describe(Program) + " for the program and its scene";
 }

@@ -8,7 +8,8 @@
 //               viewer's size, held by the image store and shown by the
 //               keyframe's widget;
 //   rendering   RenderPictures x P: the viewer's colour and depth buffers
-//               and the pictures a thumbnail passes through;
+//               and the pictures a thumbnail passes through; and
+//               RenderBytesPerTriangle for each of the scene's triangles;
 //   strip       2 x the strip picture's bytes (the picture and its PNG);
 //   program     FixedBytes: the program and its libraries, and the
 //               scene's own bytes as its reader counted them
@@ -29,6 +30,7 @@ public:
     unsigned int Height = 0;
     int Columns = 1;
     std::uint64_t SceneBytes = 0; // the scene's counted bytes, 0 for the built-in scene
+    std::size_t SceneTriangles = 0; // the scene's triangles, 0 for the built-in scene
   };
   struct Need {
     std::uint64_t Thumbnails = 0;
@@ -44,6 +46,13 @@ public:
   // Keyframes the pointer session may add or render again.
   static constexpr std::size_t SessionKeyframes = 2;
   static constexpr std::uint64_t RenderPictures = 6;
+  // What the rasterizer holds for each triangle it draws: the triangle set
+  // up on the screen, its shading and its entries in the tile bins, in
+  // arrays that grow by doubling. Measured at 300 to 380 bytes at 1280 x 720
+  // for a scene of 50,000 to 250,000 objects of one face each, covering a
+  // sixth of the view together; kept with a margin, as faces that cover
+  // more tiles take more.
+  static constexpr std::uint64_t RenderBytesPerTriangle = 512;
   static constexpr std::uint64_t FixedBytes = std::uint64_t{32} << 20U;
 
   ZELCamAnimationHostMemory() = delete;

@@ -113,6 +113,7 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
   }
   inputs.Scene = std::move(scene.Scene);
   inputs.SceneBytes = scene.Bytes;
+  inputs.SceneTriangles = scene.TriangleCount;
   inputs.Subject = scene.Subject;
   inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), scene.Digest,
                                  Options.Width, Options.Height);
@@ -188,6 +189,7 @@ std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs)
   run.Height = Options.Height;
   run.Columns = Options.Columns;
   run.SceneBytes = inputs.SceneBytes;
+  run.SceneTriangles = inputs.SceneTriangles;
   const ZELCamAnimationHostMemory::Need need = ZELCamAnimationHostMemory::Estimate(run);
   const std::uint64_t limit = MemoryLimit();
   const bool bounded = limit != 0;

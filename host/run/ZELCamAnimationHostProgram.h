@@ -53,6 +53,7 @@ private:
     std::string SceneAlias; // the scene's name and identity, and the viewer's size
     std::string SceneWords;
     std::uint64_t SceneBytes = 0; // what the scene's reader counted
+    std::size_t SceneTriangles = 0;
     // The camera animation of a glTF scene, when it holds one.
     std::optional<ZELCamAnimationHostGltfAnimation::Animation> SceneAnimation;
     std::vector<ZELCamAnimationHostKeyframe> Keyframes;

@@ -1,5 +1,6 @@
 #include "ZELCamAnimationHostGltfFile.h"
 
+#include "ZELCamAnimationHostGltfPartFinder.h"
 #include "ZELCamAnimationHostMaterials.h"
 #include "ZELCamAnimationHostPicture.h"
 #include "ZELCamAnimationHostSceneDigest.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <system_error>
 #include <sys/stat.h>
 
 namespace {
@@ -42,17 +44,52 @@ std::string Reason(std::string message) {
   return message.empty() ? std::string("is no glTF file that can be read") : message;
 }
 
+// The digest with the thread that adds the file's own bytes to it, which
+// is waited for (destroyed) before the digest is.
+struct FileDigest {
+  std::unique_ptr<ZELCamAnimationHostSceneDigest> Digest;
+  std::future<void> Hashed;
+
+  void WaitForTheFilesBytes() {
+    if (Hashed.valid()) {
+      Hashed.get();
+    }
+  }
+};
+
 } // namespace
 
 // What the callbacks share while tinygltf reads one file.
 struct ZELCamAnimationHostGltfFile::Reading {
   std::string Folder;
   ZELCamAnimationHostSceneMemory& Memory;
-  ZELCamAnimationHostSceneDigest Digest;
+  FileDigest Hashing;
   std::vector<std::string> Refused;
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
   const tinygltf::Model* Model = nullptr; // as tinygltf fills it
+
+  // Starts the digest with the file's own bytes, on another thread when one
+  // can be had.
+  void HashTheFilesBytes(std::string_view bytes) {
+    Hashing.Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
+    ZELCamAnimationHostSceneDigest& digest = *Hashing.Digest;
+    try {
+      Hashing.Hashed =
+          std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
+    } catch (const std::system_error&) {
+      digest.AddBytes(bytes);
+    }
+  }
+  // The digest's text, worked out when it is first asked for.
+  std::shared_future<std::string> Finish() {
+    return std::async(std::launch::deferred,
+                      [hashing = std::move(Hashing)]() mutable {
+                        hashing.WaitForTheFilesBytes();
+                        return hashing.Digest->GetText();
+                      })
+        .share();
+  }
 
   // The name tinygltf joined to a folder, when it is the scene's folder.
   [[nodiscard]] std::optional<std::string> NameIn(const std::string& path) const {
@@ -108,7 +145,9 @@ struct ZELCamAnimationHostGltfFile::Reading {
       return false;
     }
     reading.Memory.Take(bytes.GetValue().size());
-    reading.Digest.AddBytes(bytes.GetValue());
+    // The files it names come after the file's own bytes in the digest.
+    reading.Hashing.WaitForTheFilesBytes();
+    reading.Hashing.Digest->AddBytes(bytes.GetValue());
     out->assign(bytes.GetValue().begin(), bytes.GetValue().end());
     return true;
   }
@@ -152,8 +191,15 @@ struct ZELCamAnimationHostGltfFile::Reading {
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile() = default;
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile(ZELCamAnimationHostGltfFile&&) noexcept =
     default;
+// The digest goes first: it may still be reading the bytes it replaces.
 ZELCamAnimationHostGltfFile&
-ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&&) noexcept = default;
+ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&& other) noexcept {
+  Digest = std::move(other.Digest);
+  Bytes = std::move(other.Bytes);
+  Model = std::move(other.Model);
+  Pictures = std::move(other.Pictures);
+  return *this;
+}
 ZELCamAnimationHostGltfFile::~ZELCamAnimationHostGltfFile() = default;
 
 bool ZELCamAnimationHostGltfFile::IsGltfName(std::string_view path) {
@@ -170,12 +216,17 @@ ZELPixelImage* ZELCamAnimationHostGltfFile::GetPicture(std::size_t index) const 
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
 ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory) {
-  const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
+  auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
   if (!bytes.IsOk()) {
     return bytes.GetProblem();
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return Parse(bytes.GetValue(), folder.empty() ? std::string(".") : folder.string(), memory);
+  auto owned = std::make_unique<const std::string>(std::move(bytes.GetValue()));
+  auto file = Parse(*owned, folder.empty() ? std::string(".") : folder.string(), memory);
+  if (file.IsOk()) {
+    file.GetValue().Bytes = std::move(owned); // the digest may still be reading them
+  }
+  return file;
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
@@ -188,7 +239,7 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
   ZELCamAnimationHostGltfFile file;
   file.Model = std::make_unique<tinygltf::Model>();
   Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
-  reading.Digest.AddBytes(bytes);
+  reading.HashTheFilesBytes(bytes);
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
                          &Reading::WriteWholeFile, &reading});
@@ -213,7 +264,7 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
                           " that the scene names is no file in the scene's folder"};
   }
   if (!read) {
-    return Problem{0, Reason(error)};
+    return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
   }
   for (std::size_t i = 0; i < file.Model->images.size(); ++i) {
     if (i >= reading.Pictures.size() || !reading.Pictures[i]) {
@@ -227,6 +278,6 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
                           ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
   }
   file.Pictures = std::move(reading.Pictures);
-  file.Digest = reading.Digest.GetText();
+  file.Digest = reading.Finish();
   return file;
 }

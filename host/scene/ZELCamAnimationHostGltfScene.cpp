@@ -243,6 +243,11 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   auto& mesh = Builder.GetPart(key);
   mesh.Mesh.SetMaterial(material);
   mesh.Mesh.SetColor(colour);
+  const std::size_t corners = Indices.size();
+  Builder.Reserve(mesh, vertices,
+                  primitive.mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
+                  : corners > 2                             ? corners - 2
+                                                            : 0);
   if (auto problem = AddVertices(mesh, part, world, vertices)) {
     return problem;
   }

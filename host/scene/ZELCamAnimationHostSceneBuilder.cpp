@@ -30,13 +30,37 @@ ZELCamAnimationHostSceneBuilder::Part& ZELCamAnimationHostSceneBuilder::GetPart(
   return Parts[key];
 }
 
+template <class T>
+void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
+                                                  std::size_t capacity) {
+  Memory.Take((values.capacity() - capacity) * sizeof(T));
+}
+
+void ZELCamAnimationHostSceneBuilder::Reserve(Part& part, std::size_t vertices,
+                                              std::size_t triangles) {
+  const auto& points = part.Mesh.GetVertices();
+  const auto& corners = part.Mesh.GetTriangles();
+  // At least doubling, as adding one by one would: many primitives of one
+  // part then copy it a few times, not once each.
+  const auto room = [](std::size_t count, std::size_t more, std::size_t capacity) {
+    return count + more <= capacity ? capacity : std::max(count + more, 2 * capacity);
+  };
+  const std::size_t pointRoom = room(points.size(), vertices, points.capacity());
+  const std::size_t cornerRoom = room(corners.size(), triangles, corners.capacity());
+  // Counted before it is taken, so that a limit stops a large reservation.
+  Memory.Take((pointRoom - points.capacity()) * sizeof(ZELMathPoint) +
+              (cornerRoom - corners.capacity()) * sizeof(ZELVisTriangle));
+  if (ZELFailed(part.Mesh.Reserve(pointRoom, cornerRoom))) {
+    throw std::bad_alloc();
+  }
+}
+
 unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMathPoint& point) {
   const std::size_t capacity = part.Mesh.GetVertices().capacity();
   if (ZELFailed(part.Mesh.AddVertex(point))) {
     throw std::bad_alloc();
   }
-  // Twice: the scene keeps a copy of the mesh.
-  Memory.Take(2 * (part.Mesh.GetVertices().capacity() - capacity) * sizeof(ZELMathPoint));
+  CountGrowth(part.Mesh.GetVertices(), capacity);
   const double coordinates[3] = {point.GetX(), point.GetY(), point.GetZ()};
   for (std::size_t axis = 0; axis < 3; ++axis) {
     Low[axis] = std::min(Low[axis], coordinates[axis]);
@@ -51,15 +75,8 @@ void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,
   if (ZELFailed(part.Mesh.AddTriangle(corners[0], corners[1], corners[2]))) {
     throw std::bad_alloc();
   }
-  Memory.Take(2 * (part.Mesh.GetTriangles().capacity() - capacity) * sizeof(ZELVisTriangle));
+  CountGrowth(part.Mesh.GetTriangles(), capacity);
   ++Triangles;
-}
-
-template <class T>
-void ZELCamAnimationHostSceneBuilder::CountGrowth(const std::vector<T>& values,
-                                                  std::size_t capacity) {
-  // Twice: the scene keeps a copy of the mesh.
-  Memory.Take(2 * (values.capacity() - capacity) * sizeof(T));
 }
 
 void ZELCamAnimationHostSceneBuilder::AddNormal(Part& part, const ZELMathDirectionf& normal) {
@@ -139,10 +156,9 @@ bool ZELCamAnimationHostSceneBuilder::Finish(
     if (colourOf) {
       part.Mesh.SetColor(colourOf(key));
     }
-    if (ZELFailed(scene->AddMesh(part.Mesh))) {
+    if (ZELFailed(scene->AddMesh(std::move(part.Mesh)))) {
       return false;
     }
-    part = Part(); // the scene holds its copy now
   }
   loaded.Scene = std::move(scene);
   loaded.Subject = {centre, radius};

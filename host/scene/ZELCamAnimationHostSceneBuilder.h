@@ -42,6 +42,9 @@ public:
 
   // The part of `key`, new and empty the first time.
   Part& GetPart(long long key);
+  // Room in the part for this many more points and triangles, for a reader
+  // that knows its counts before it adds them.
+  void Reserve(Part& part, std::size_t vertices, std::size_t triangles);
   // A new vertex of the part; its index in the part's mesh.
   unsigned int AddVertex(Part& part, const ZELMathPoint& point);
   void AddTriangle(Part& part, const std::array<unsigned int, 3>& corners);

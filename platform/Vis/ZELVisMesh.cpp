@@ -28,6 +28,16 @@ HRESULT ZELVisMesh::AddTriangle(unsigned int first, unsigned int second, unsigne
   return S_OK;
 }
 
+HRESULT ZELVisMesh::Reserve(std::size_t vertices, std::size_t triangles) {
+  try {
+    Vertices.reserve(vertices);
+    Triangles.reserve(triangles);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 HRESULT ZELVisMesh::AddQuad(unsigned int first, unsigned int second, unsigned int third,
                             unsigned int fourth) {
   const HRESULT status = AddTriangle(first, second, third);

@@ -62,6 +62,10 @@ public:
   HRESULT AddTriangle(unsigned int first, unsigned int second, unsigned int third);
   // Two triangles: (first, second, third) and (first, third, fourth).
   HRESULT AddQuad(unsigned int first, unsigned int second, unsigned int third, unsigned int fourth);
+  // Room for this many points and triangles in all, so that a loader that
+  // knows its counts adds them without growing and copying; E_OUTOFMEMORY
+  // leaves the points and triangles as they were.
+  HRESULT Reserve(std::size_t vertices, std::size_t triangles);
 
   [[nodiscard]] const std::vector<ZELMathPoint>& GetVertices() const { return Vertices; }
   [[nodiscard]] const std::vector<ZELVisTriangle>& GetTriangles() const { return Triangles; }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -245,6 +247,10 @@ bool PartsFaceOutwards(const std::vector<ZELMathPoint>& points, const ZELVisPlac
   });
 }
 
+// Meshes of this many triangles or more have their edges and their parts
+// checked on two threads at once: below it a thread costs more than it saves.
+constexpr std::size_t SideBySide = 1U << 16U;
+
 } // namespace
 
 bool ZELVisMeshClassifier::IsClosed(const std::vector<ZELMathPoint>& points,
@@ -255,6 +261,20 @@ bool ZELVisMeshClassifier::IsClosed(const std::vector<ZELMathPoint>& points,
   }
   const std::vector<std::uint32_t> place = Weld(points);
   const ZELVisPlacedFaces faces(triangles, place);
-  return faces.AreValid() && EdgesPairUp(faces, points.size()) &&
-         PartsFaceOutwards(points, faces, low, high);
+  if (!faces.AreValid()) {
+    return false;
+  }
+  if (triangles.size() < SideBySide) {
+    return EdgesPairUp(faces, points.size()) && PartsFaceOutwards(points, faces, low, high);
+  }
+  // The two checks read the same faces and write nothing they share.
+  std::future<bool> edges;
+  try {
+    edges = std::async(std::launch::async,
+                       [&faces, count = points.size()] { return EdgesPairUp(faces, count); });
+  } catch (const std::system_error&) {
+    return EdgesPairUp(faces, points.size()) && PartsFaceOutwards(points, faces, low, high);
+  }
+  const bool outwards = PartsFaceOutwards(points, faces, low, high);
+  return edges.get() && outwards;
 }

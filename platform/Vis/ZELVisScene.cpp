@@ -156,10 +156,21 @@ ZELVisScene* ZELVisScene::CreateDefaultScene() {
 
 HRESULT ZELVisScene::AddMesh(const ZELVisMesh& mesh) {
   try {
-    Meshes.push_back(mesh);
+    ZELVisMesh copy(mesh);
+    return AddMesh(std::move(copy));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT ZELVisScene::AddMesh(ZELVisMesh&& mesh) {
+  try {
+    Meshes.reserve(Meshes.size() + 1); // so that a failure leaves `mesh` as it was
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  Meshes.push_back(std::move(mesh));
+  mesh = ZELVisMesh();
   // A mesh that cannot be classified for want of memory is drawn as one of
   // unknown shape, which is never wrong.
   static_cast<void>(Meshes.back().ClassifyShape());

@@ -42,6 +42,9 @@ public:
   // unless it is known or memory runs out; E_OUTOFMEMORY leaves the scene
   // unchanged.
   HRESULT AddMesh(const ZELVisMesh& mesh);
+  // The same, taking the mesh's arrays instead of copying them; `mesh` is
+  // left empty, or unchanged on E_OUTOFMEMORY.
+  HRESULT AddMesh(ZELVisMesh&& mesh);
   void RemoveAllMeshes();
   [[nodiscard]] std::size_t GetMeshCount() const { return Meshes.size(); }
   // Null for an index out of range.

@@ -144,6 +144,8 @@ def broken(base):
         "node-of-two-parents": lambda d: d["nodes"].append({"children": [1]}),
         "no-scene": lambda d: (d.pop("scenes"), d.pop("scene")),
         "wrong-json-type": lambda d: d["accessors"][0].update(count="eight"),
+        "wrong-json-type-in-a-view": lambda d: d["bufferViews"][1].update(byteLength=-4),
+        "missing-required-property": lambda d: d["accessors"][2].pop("type"),
         "missing-buffer": lambda d: d["buffers"][0].update(uri="gone.bin"),
         "missing-image": lambda d: d.update(images=[{"uri": "gone.png"}]),
         "required-extension": lambda d: d.update(extensionsUsed=["KHR_draco_mesh_compression"],
@@ -163,6 +165,12 @@ def broken(base):
     nan.data = bytearray(base.data)
     struct.pack_into("<f", nan.data, 4, float("nan"))
     nan.write_embedded(os.path.join("broken", "nan-position"))
+    # The same wrong type in a .glb, whose JSON is its first chunk.
+    glb = Builder()
+    glb.doc = json.loads(json.dumps(base.doc))
+    glb.data = bytearray(base.data)
+    glb.doc["accessors"][3]["count"] = 2.5
+    glb.write_glb(os.path.join("broken", "wrong-json-type"))
 
 
 def camera_animation():

@@ -219,6 +219,35 @@ TEST(ZELVisMeshShape, EverySolidMadeHereIsClosedReadAsAPlainMesh) {
   }
 }
 
+// A mesh large enough to have its edges and parts checked side by side is
+// told closed, and open once one face is gone or one is turned over.
+TEST(ZELVisMeshShape, LargeMeshesAreClassifiedAsSmallOnesAre) {
+  const ZELVisMesh sphere = ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 256, 160, {10, 20, 30});
+  ASSERT_GE(sphere.GetTriangleCount(), 1U << 16U);
+  ZELVisMesh whole = PlainCopy(sphere);
+  ASSERT_EQ(whole.ClassifyShape(), S_OK);
+  EXPECT_EQ(whole.GetShape(), Shape::Closed);
+  const auto edited = [&](bool turnOver) {
+    ZELVisMesh mesh;
+    for (const ZELMathPoint& point : sphere.GetVertices()) {
+      EXPECT_EQ(mesh.AddVertex(point), S_OK);
+    }
+    const auto& triangles = sphere.GetTriangles();
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+      const ZELVisTriangle& t = triangles[k];
+      if (k == triangles.size() / 2 && !turnOver) {
+        continue;
+      }
+      const bool turned = k == triangles.size() / 2 && turnOver;
+      EXPECT_EQ(mesh.AddTriangle(t[0], turned ? t[2] : t[1], turned ? t[1] : t[2]), S_OK);
+    }
+    EXPECT_EQ(mesh.ClassifyShape(), S_OK);
+    return mesh.GetShape();
+  };
+  EXPECT_EQ(edited(false), Shape::Open) << "a face gone";
+  EXPECT_EQ(edited(true), Shape::Open) << "a face turned over";
+}
+
 TEST(ZELVisMeshShape, AddingAPointOrATriangleMakesTheShapeUnknownAgain) {
   ZELVisMesh mesh;
   AddCube(mesh, 0, 0, 0);

@@ -138,3 +138,38 @@ TEST(ZELVisScene, AmbientIsClampedAndANumberIsRequired) {
 }
 
 } // namespace
+
+// A loader that moves its mesh in hands over its arrays as they are: the
+// scene's mesh holds the same points, classified, and the loader's is empty.
+TEST(ZELVisScene, MovedMeshKeepsItsArraysAndIsClassified) {
+  ZELLiveObjectGuard guard;
+  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
+  ZELVisMesh box = ZELVisMesh::MakeBox({0, 0, 0}, {1, 1, 1}, {200, 40, 40});
+  ZELVisMesh loaded;
+  ASSERT_EQ(loaded.Reserve(box.GetVertexCount(), box.GetTriangleCount()), S_OK);
+  for (const ZELMathPoint& point : box.GetVertices()) {
+    ASSERT_EQ(loaded.AddVertex(point), S_OK);
+  }
+  const ZELMathPoint* points = loaded.GetVertices().data();
+  for (const ZELVisTriangle& t : box.GetTriangles()) {
+    ASSERT_EQ(loaded.AddTriangle(t[0], t[1], t[2]), S_OK);
+  }
+  EXPECT_EQ(loaded.GetVertices().data(), points) << "the points were moved while they were added";
+  ASSERT_EQ(scene->AddMesh(std::move(loaded)), S_OK);
+  ASSERT_EQ(scene->GetMeshCount(), 1U);
+  EXPECT_EQ(scene->GetMesh(0)->GetVertices().data(), points);
+  EXPECT_EQ(scene->GetMesh(0)->GetTriangleCount(), box.GetTriangleCount());
+  EXPECT_EQ(scene->GetMesh(0)->GetShape(), ZELVisMesh::Shape::Closed);
+  EXPECT_TRUE(loaded.IsEmpty() && loaded.GetVertexCount() == 0);
+}
+
+// Room reserved keeps what the mesh holds.
+TEST(ZELVisMesh, ReserveKeepsThePointsAndTriangles) {
+  ZELVisMesh mesh = ZELVisMesh::MakeBox({0, 0, 0}, {1, 1, 1}, {200, 40, 40});
+  const ZELVisMesh before = mesh;
+  ASSERT_EQ(mesh.Reserve(1000, 2000), S_OK);
+  EXPECT_GE(mesh.GetVertices().capacity(), 1000U);
+  EXPECT_GE(mesh.GetTriangles().capacity(), 2000U);
+  EXPECT_EQ(mesh.GetVertices(), before.GetVertices());
+  EXPECT_EQ(mesh.GetTriangles(), before.GetTriangles());
+}
