@@ -5,6 +5,7 @@
 
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELThreadPool.h"
 #include "ZELImageTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
 
@@ -765,14 +766,14 @@ TEST(ZELImageBandedPNG, ReadPNGFromDescriptorReadsTheBandsToo) {
   ExpectSamePixels(*original, *image);
 }
 
-// The band threads of this process, told by the name each gives itself.
+// The pool threads of this process, told by the name each gives itself.
 std::size_t CountBandThreads() {
   std::size_t threads = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    threads += name == "ZELImageBands" ? 1U : 0U;
+    threads += name == ZELThreadPool::ThreadName ? 1U : 0U;
   }
   return threads;
 }
