@@ -145,15 +145,15 @@ public:
     std::uint64_t DiskWrites = 0;        // files written
     std::uint64_t DiskWriteFailures = 0; // files that could not be written
     std::uint64_t CorruptFiles = 0;      // files that could not be decoded
-    std::uint64_t RefusedFiles = 0; // files not read: not regular, too large, too big a picture
-    std::uint64_t ForeignFiles = 0; // files not read: another user's
-    std::uint64_t MismatchedFiles = 0;   // files not decoded: recorded for another question
+    std::uint64_t RefusedFiles = 0;    // files not read: not regular, too large, too big a picture
+    std::uint64_t ForeignFiles = 0;    // files not read: another user's
+    std::uint64_t MismatchedFiles = 0; // files not decoded: recorded for another question
     std::uint64_t StaleFilesRemoved = 0; // temporary files of killed writers removed
     std::uint64_t FilesEvicted = 0;      // files removed to keep the folder's bound
     std::uint64_t DiskRefusals = 0; // writes kept from the disk for their key, text, size or record
-    std::uint64_t WaitsForRoom = 0;      // writes that waited: every pending place taken
-                                         // or earlier writes waiting
-    std::size_t PendingWrites = 0;       // files queued or being written
+    std::uint64_t WaitsForRoom = 0; // writes that waited: every pending place taken
+                                    // or earlier writes waiting
+    std::size_t PendingWrites = 0;  // files queued or being written
   };
 
   ZELRbaImageStore(); // memory only
@@ -234,12 +234,17 @@ private:
   void QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, const Record& record,
                  Lock& lock);
 
+  // Waits until the writer is idle, letting the lock go meanwhile, and
+  // releases the images it wrote; no write comes between, since writes take
+  // the lock.
+  void AwaitWriterIdle(Lock& lock);
+
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
   Folder CacheFolder;                          // null: memory only
   std::set<std::string, std::less<>> BadFiles; // keys of CacheFolder's refused and corrupt files
   std::uint64_t CacheBytes = DefaultCacheBytes;
-  ZELRbaImageWriter Writer{Mutex};
+  ZELRbaImageWriter Writer;
   FileSync Sync = FileSync::Off;
   int CompressionLevel = DefaultCompressionLevel;
   Statistics Counters;

@@ -4,6 +4,7 @@
 // work alone; stopped threads start again with the next job.
 
 #include "System/ZELThreadPool.h"
+#include "support/ZELThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <filesystem>
 #include <mutex>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -73,8 +72,11 @@ TEST_P(ZELThreadPoolParts, EveryPartRunsOnce) {
 }
 
 const PartsCase PartsCases[] = {
-    {"NoPart", 4, 0},          {"OnePart", 4, 1},        {"FewerPartsThanThreads", 8, 3},
-    {"ManyPartsOneThread", 1, 500}, {"ManyPartsManyThreads", 6, 5000},
+    {"NoPart", 4, 0},
+    {"OnePart", 4, 1},
+    {"FewerPartsThanThreads", 8, 3},
+    {"ManyPartsOneThread", 1, 500},
+    {"ManyPartsManyThreads", 6, 5000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZELThreadPoolParts, testing::ValuesIn(PartsCases),
@@ -189,25 +191,13 @@ TEST_F(ZELThreadPoolTest, ANicedCallerDoesItsJobAlone) {
   EXPECT_EQ(record.Threads, std::set<std::thread::id>{niced});
 }
 
-// The pool's threads, told by the name each gives itself.
-unsigned int CountPoolThreads() {
-  unsigned int threads = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    threads += name == ZELThreadPool::ThreadName ? 1U : 0U;
-  }
-  return threads;
-}
-
 TEST_F(ZELThreadPoolTest, ThreadsNameThemselves) {
   ZELThreadPool& pool = ZELThreadPool::GetPool();
   pool.SetThreadLimit(3);
   pool.Run(8, [](std::size_t) {});
-  EXPECT_EQ(CountPoolThreads(), 2U);
+  EXPECT_EQ(ZELCountThreadsNamed(ZELThreadPool::ThreadName), 2U);
   pool.Stop();
-  EXPECT_EQ(CountPoolThreads(), 0U);
+  EXPECT_EQ(ZELCountThreadsNamed(ZELThreadPool::ThreadName), 0U);
 }
 
 } // namespace
