@@ -51,7 +51,7 @@ bool ZELRbaImageWriter::TryWrite(Job& job, Ticket& ticket) {
   // room reserved for it.
   Finished.clear();
   if (!MergeIntoQueued(job)) {
-    if (GetPendingCount() >= MaxPendingWrites) {
+    if (CountPending() >= MaxPendingWrites) {
       ticket.Waited = true;
       return false;
     }
@@ -79,7 +79,7 @@ void ZELRbaImageWriter::PassTurn() {
 void ZELRbaImageWriter::AwaitRoom(const Ticket& ticket) {
   Lock lock(Mutex);
   while (ServedTurn != ticket.Turn ||
-         (WriteMode == Mode::Background && GetPendingCount() >= MaxPendingWrites)) {
+         (WriteMode == Mode::Background && CountPending() >= MaxPendingWrites)) {
     AwaitJobDone(lock);
   }
 }
@@ -145,7 +145,10 @@ ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder
   return Busy && answers(Current) ? Current.Image.Get() : nullptr;
 }
 
-std::size_t ZELRbaImageWriter::GetPendingCount() const { return Queued + (Busy ? 1U : 0U); }
+std::size_t ZELRbaImageWriter::GetPendingCount() const {
+  const Lock lock(Mutex);
+  return CountPending();
+}
 
 void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
   const Lock lock(Mutex);

@@ -110,7 +110,9 @@ private:
     return Ring[(Head + index) % Ring.size()];
   }
   void Enqueue(Job job);
+  // With Mutex held.
   [[nodiscard]] bool IsIdleLocked() const;
+  [[nodiscard]] std::size_t CountPending() const { return Queued + (Busy ? 1U : 0U); }
   // Waits for JobDone once; counted, so that NotifyWaiters skips a condition
   // nobody waits for.
   void AwaitJobDone(Lock& lock);
