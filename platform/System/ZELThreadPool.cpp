@@ -114,6 +114,12 @@ void ZELThreadPool::RunParts(std::size_t count, PartCall call, const void* conte
   // Every part is taken. Closed, then no thread joins any more; those
   // inside may still be running a part.
   State.store(open + 1U);
+  // The last parts are about done: the caller looks for a moment, as the
+  // threads do, before it sleeps.
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  while (Active.load() != 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
   for (std::uint32_t inside = Active.load(); inside != 0; inside = Active.load()) {
     SleepWhile(Active, inside);
   }
