@@ -19,6 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -174,6 +177,31 @@ void BM_EncodePNG(benchmark::State& state) {
   image->Release();
 }
 
+// A viewer-sized cache file at the default level, encoded on a thread of the
+// process's priority (0: its bands share the thread pool) or on one niced as
+// the store's writer is (1: the pool leaves its work on it, at its priority).
+void BM_EncodeCachePNG(benchmark::State& state) {
+  ZELPixelImage* image = MakeViewerImage();
+  if (image == nullptr) {
+    state.SkipWithError("no image");
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::thread([&] {
+    if (state.range(0) != 0) {
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    }
+    for (auto _ : state) {
+      if (ZELFailed(image->EncodeCachePNG(bytes, ZELRbaImageStore::DefaultCompressionLevel))) {
+        state.SkipWithError("encoding failed");
+        break;
+      }
+    }
+  }).join();
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  image->Release();
+}
+
 void BM_DecodePNG(benchmark::State& state) {
   ZELPixelImage* image = MakeViewerImage();
   if (image == nullptr) {
@@ -214,6 +242,7 @@ BENCHMARK(BM_MissThenWrite_FolderWriteBehindSustained)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodePNG)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePNG)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeCachePNG)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Writing behind the caller's back must keep a write with a folder close to
 // one in memory only: what the caller pays is handing the picture over. The

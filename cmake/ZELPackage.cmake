@@ -47,7 +47,6 @@ endforeach()
 set(zel_private_platform_headers
   Command/ZELSubscriptionTable.h
   Image/ZELImageBand.h
-  Image/ZELImageBandPool.h
   Image/ZELImageBandTable.h
   Image/ZELImageBandedPNG.h
   Image/ZELImageBigEndian.h

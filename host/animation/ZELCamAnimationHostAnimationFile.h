@@ -1,7 +1,15 @@
 #pragma once
 // Camera animations in the host program's own text format (files named
 // NAME.keyframes by convention), read into keyframes for the dialog.
-//
+
+#include "ZELCamAnimationHostKeyframe.h"
+#include "ZELCamAnimationHostResult.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
 // The format. A keyframe starts with Frame=N, N its frame number (a whole
 // number from 0 up, larger than the frame before), and takes every property
 // after it up to the next Frame=. A property is written NAME=VALUE with the
@@ -47,15 +55,6 @@
 //
 //   auto keyframes = ZELCamAnimationHostAnimationFile::Read("orbit.keyframes");
 //   if (!keyframes.IsOk()) puts(keyframes.GetProblem().Describe("orbit.keyframes").c_str());
-
-#include "ZELCamAnimationHostKeyframe.h"
-#include "ZELCamAnimationHostResult.h"
-
-#include <cstddef>
-#include <string>
-#include <string_view>
-#include <vector>
-
 class ZELCamAnimationHostAnimationFile {
 public:
   using Keyframes = std::vector<ZELCamAnimationHostKeyframe>;

@@ -174,7 +174,7 @@ bool ZELCamAnimationHostDialog::Open(const std::vector<ZELCamAnimationHostKeyfra
 }
 
 bool ZELCamAnimationHostDialog::Insert(std::size_t position, ZELCamAnimationHostKeyframe keyframe) {
-  // 1. The widget, a child of the dialog, which hears every press on it.
+  // The widget, a child of the dialog, which hears every press on it.
   const std::string name = "Keyframe" + std::to_string(keyframe.Frame);
   auto* widget = new Widget(this, ZELString(name.c_str()), 1, 1);
   if (widget == nullptr) {
@@ -188,7 +188,7 @@ bool ZELCamAnimationHostDialog::Insert(std::size_t position, ZELCamAnimationHost
     (void)AddAnalyseNotificationCB(widget, notification, &ZELCamAnimationHostDialog::PressCB,
                                    nullptr);
   }
-  // 2. Its place in the list, then its label and thumbnail.
+  // Its place in the list, then its label and thumbnail.
   try {
     Keyframes.insert(Keyframes.begin() + static_cast<std::ptrdiff_t>(position),
                      Entry{widget, std::move(keyframe)});

@@ -16,21 +16,6 @@
 //                     neighbour's
 //   7, 8 add          inserts a copy of the keyframe to its right or left,
 //                     at the frame halfway to the neighbour
-//
-// Allowed actions follow each keyframe's place: no swap or add towards an
-// end of the strip, no add between frames with none free between them, no
-// delete of the last keyframe. Every press goes to the report.
-//
-// In a window (SetLiveView, before Open) the dialog works on the live view
-// instead: a selected keyframe moves the view to its camera, an added
-// keyframe takes the view's camera rather than its neighbour's, a keyframe
-// that takes the view keeps its focal length and view angle consistent, and
-// making a thumbnail leaves the view where it was. Thumbnails are then not
-// made as widgets come: each waits, showing its loading look, until the
-// window asks for it (MakeThumbnail), a few at a time between events.
-//
-// Lifetime: made without a father, it belongs to its maker (hold it in a
-// ZELRefPtr); it holds references on the viewer and the camera.
 
 #include "ZELCamAnimationHostKeyframe.h"
 #include "ZELCamAnimationHostReport.h"
@@ -50,6 +35,20 @@
 class ZELCamAnimationThumbnailSnapshot;
 class ZELVidCtlButton;
 
+// Allowed actions follow each keyframe's place: no swap or add towards an
+// end of the strip, no add between frames with none free between them, no
+// delete of the last keyframe. Every press goes to the report.
+//
+// In a window (SetLiveView, before Open) the dialog works on the live view
+// instead: a selected keyframe moves the view to its camera, an added
+// keyframe takes the view's camera rather than its neighbour's, a keyframe
+// that takes the view keeps its focal length and view angle consistent, and
+// making a thumbnail leaves the view where it was. Thumbnails are then not
+// made as widgets come: each waits, showing its loading look, until the
+// window asks for it (MakeThumbnail), a few at a time between events.
+//
+// Lifetime: made without a father, it belongs to its maker (hold it in a
+// ZELRefPtr); it holds references on the viewer and the camera.
 class ZELCamAnimationHostDialog : public ZELVidLayGrid {
 public:
   static constexpr float Margin = 8.0F; // around the dialog in the picture

@@ -132,21 +132,21 @@ std::string ReadMemoryLimit(const std::string& text, ZELCamAnimationHostOptions&
   return {};
 }
 
-} // namespace
+// The options' texts as given, read into numbers once the parse succeeded,
+// and the flags that combine into the verbosity and the session.
+struct GivenTexts {
+  std::string Size;
+  std::string CacheLimit;
+  std::string Columns;
+  std::string MemoryLimit;
+  std::string FramesPerSecond;
+  bool Quiet = false;
+  bool Verbose = false;
+  bool NoSession = false;
+};
 
-std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const* argv,
-                                                     ZELCamAnimationHostOptions& options,
-                                                     std::FILE* out, std::FILE* err) {
-  CLI::App app(Description, ProgramName);
-  app.footer(FooterText());
-  app.get_formatter()->column_width(26);
-
-  std::string size;
-  std::string cacheLimit;
-  std::string columns;
-  bool quiet = false;
-  bool verbose = false;
-  bool noSession = false;
+// The inputs and the output, in the order --help lists them first.
+void AddFileOptions(CLI::App& app, ZELCamAnimationHostOptions& options, GivenTexts& given) {
   app.add_option("--animation", options.AnimationPath,
                  "Shows the camera animation of FILE (format below, or a glTF file's camera; see "
                  "--camera) instead of the built-in one")
@@ -159,7 +159,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "file's name and a digest of every file read for it, so another scene, or this "
                  "one edited, never shows its thumbnails")
       ->type_name("FILE");
-  app.add_option("--size", size,
+  app.add_option("--size", given.Size,
                  "The viewer's size in pixels, at which thumbnails are rendered (default 1280x720; "
                  "each side 1 to 8192); the size is part of the root product's alias, so a "
                  "thumbnail of one size is never shown at another")
@@ -170,7 +170,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "$XDG_CACHE_HOME/ZELCamAnimationThumbnail, else "
                  "~/.cache/ZELCamAnimationThumbnail")
       ->type_name("DIR");
-  app.add_option("--cache-limit", cacheLimit,
+  app.add_option("--cache-limit", given.CacheLimit,
                  "Keeps the cache folder within SIZE bytes, with an optional K, M or G (powers of "
                  "1024); when a new thumbnail takes it over, the least recently used ones go. 0 "
                  "means no bound; default 1G")
@@ -181,15 +181,18 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
                  "symbolic link's target is replaced so, the link kept; - is standard output; a "
                  "device, FIFO or socket is written into")
       ->type_name("FILE");
-  app.add_option("--columns", columns, "Keyframes per row of the strip (1 to 64, default 4)")
+}
+
+// The strip, the window and the report, after the files in --help.
+void AddShowOptions(CLI::App& app, ZELCamAnimationHostOptions& options, GivenTexts& given) {
+  app.add_option("--columns", given.Columns, "Keyframes per row of the strip (1 to 64, default 4)")
       ->type_name("N");
-  std::string memoryLimit;
-  app.add_option("--memory-limit", memoryLimit,
+  app.add_option("--memory-limit", given.MemoryLimit,
                  "Refuses, before rendering, a run whose keyframes would need more memory than "
                  "SIZE bytes at the viewer's size (a whole number with an optional K, M or G, "
                  "powers of 1024; 0 for no bound). Default: half the machine's physical memory")
       ->type_name("SIZE");
-  app.add_flag("--no-session", noSession,
+  app.add_flag("--no-session", given.NoSession,
                "Shows the strip as the dialog opens it, without the pointer session");
   app.add_flag("--window", options.OpenWindow,
                "Opens the strip in a window, with the live view above it, to edit the "
@@ -197,26 +200,31 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   app.add_option("--screenshot", options.ScreenshotPath,
                  "With --window: writes the window's picture to FILE (PNG) on F12 and on quit")
       ->type_name("FILE");
-  std::string framesPerSecond;
   app.add_option("--camera", options.CameraName,
                  "Shows the camera animation of the glTF camera node NAME (of --animation, or of "
                  "the glTF --scene without it). Default: the first camera node an animation "
                  "moves; a camera nothing moves gives one keyframe at frame 0")
       ->type_name("NAME");
-  app.add_option("--fps", framesPerSecond,
+  app.add_option("--fps", given.FramesPerSecond,
                  "Frames per second (1 to 1000, default 24): a glTF camera animation's key at "
                  "time t is the keyframe of frame round(t x N), and with --window Space plays "
                  "the animation at N frames a second")
       ->type_name("N");
-  app.add_flag("--quiet", quiet, "Prints nothing but problems (not with --verbose)");
-  app.add_flag("--verbose", verbose,
+  app.add_flag("--quiet", given.Quiet, "Prints nothing but problems (not with --verbose)");
+  app.add_flag("--verbose", given.Verbose,
                "Also prints each thumbnail, the widgets' places in the picture, the library's "
                "names of every notification and what was mended in the inputs");
+}
 
+// Parses the command line; the exit status when it ends the run (help, or
+// a bad command line), nothing when the run goes on.
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv,
+                                    std::FILE* out, std::FILE* err) {
+  constexpr const char* ProgramName = ZELCamAnimationHostOptions::ProgramName;
   if (const std::string repeated = FindRepeated(app, argc, argv); !repeated.empty()) {
     std::fprintf(err, "%s: %s is given more than once; give it once\nRun %s --help for the options.\n",
                  ProgramName, repeated.c_str(), ProgramName);
-    return StatusBadInput;
+    return ZELCamAnimationHostOptions::StatusBadInput;
   }
   try {
     app.parse(argc, argv);
@@ -230,45 +238,78 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
   } catch (const CLI::ParseError& error) {
     std::fprintf(err, "%s: %s\nRun %s --help for the options.\n", ProgramName, error.what(),
                  ProgramName);
-    return StatusBadInput;
+    return ZELCamAnimationHostOptions::StatusBadInput;
   } catch (const std::exception& error) {
     std::fprintf(err, "%s: %s\n", ProgramName, error.what());
-    return StatusBadInput;
+    return ZELCamAnimationHostOptions::StatusBadInput;
   }
+  return std::nullopt;
+}
 
+// Reads the numbers given, in the order of the table; the first problem is
+// told, and ends the run.
+bool ReadNumbers(const CLI::App& app, const GivenTexts& given, ZELCamAnimationHostOptions& options,
+                 std::FILE* err) {
   const struct {
     const char* Name;
     const std::string& Text;
     std::string (*Read)(const std::string&, ZELCamAnimationHostOptions&);
-  } numbers[] = {{"--size", size, &ReadSize},
-                 {"--cache-limit", cacheLimit, &ReadCacheLimit},
-                 {"--columns", columns, &ReadColumns},
-                 {"--memory-limit", memoryLimit, &ReadMemoryLimit},
-                 {"--fps", framesPerSecond, &ReadFramesPerSecond}};
+  } numbers[] = {{"--size", given.Size, &ReadSize},
+                 {"--cache-limit", given.CacheLimit, &ReadCacheLimit},
+                 {"--columns", given.Columns, &ReadColumns},
+                 {"--memory-limit", given.MemoryLimit, &ReadMemoryLimit},
+                 {"--fps", given.FramesPerSecond, &ReadFramesPerSecond}};
   for (const auto& number : numbers) {
     if (app.count(number.Name) == 0) {
       continue;
     }
     const std::string problem = number.Read(number.Text, options);
     if (!problem.empty()) {
-      std::fprintf(err, "%s: %s: %s\n", ProgramName, number.Name, problem.c_str());
-      return StatusBadInput;
+      std::fprintf(err, "%s: %s: %s\n", ZELCamAnimationHostOptions::ProgramName, number.Name,
+                   problem.c_str());
+      return false;
     }
   }
+  return true;
+}
+
+// The problem of options that do not go together, or an empty string.
+const char* FindConflict(const GivenTexts& given, const ZELCamAnimationHostOptions& options) {
   if (options.OutputPath.empty()) {
-    std::fprintf(err, "%s: --output: the file name is empty\n", ProgramName);
-    return StatusBadInput;
+    return "--output: the file name is empty";
   }
-  if (quiet && verbose) {
-    std::fprintf(err, "%s: --quiet excludes --verbose: give one of them\n", ProgramName);
-    return StatusBadInput;
+  if (given.Quiet && given.Verbose) {
+    return "--quiet excludes --verbose: give one of them";
   }
   if (!options.ScreenshotPath.empty() && !options.OpenWindow) {
-    std::fprintf(err, "%s: --screenshot: only the window (--window) takes screenshots\n",
-                 ProgramName);
+    return "--screenshot: only the window (--window) takes screenshots";
+  }
+  return "";
+}
+
+} // namespace
+
+std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const* argv,
+                                                     ZELCamAnimationHostOptions& options,
+                                                     std::FILE* out, std::FILE* err) {
+  CLI::App app(Description, ProgramName);
+  app.footer(FooterText());
+  app.get_formatter()->column_width(26);
+  GivenTexts given;
+  AddFileOptions(app, options, given);
+  AddShowOptions(app, options, given);
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv, out, err)) {
+    return status;
+  }
+  if (!ReadNumbers(app, given, options, err)) {
     return StatusBadInput;
   }
-  options.PlaySession = !noSession;
-  options.Level = quiet ? Verbosity::Quiet : (verbose ? Verbosity::Verbose : Verbosity::Normal);
+  if (const char* conflict = FindConflict(given, options); *conflict != '\0') {
+    std::fprintf(err, "%s: %s\n", ProgramName, conflict);
+    return StatusBadInput;
+  }
+  options.PlaySession = !given.NoSession;
+  options.Level = given.Quiet ? Verbosity::Quiet
+                              : (given.Verbose ? Verbosity::Verbose : Verbosity::Normal);
   return std::nullopt;
 }

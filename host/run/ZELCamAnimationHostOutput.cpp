@@ -89,9 +89,9 @@ ZELCamAnimationHostDone ZELCamAnimationHostOutput::Prepare() {
   if (Path.back() == '/') {
     return Problem{0, "cannot be written: it names a folder, not a file"};
   }
-  // 1. What the path leads to, links followed as the system follows them:
-  //    a device is opened by the path itself (so that /dev/stdout reaches
-  //    the pipe it stands for).
+  // What the path leads to, links followed as the system follows them:
+  // a device is opened by the path itself (so that /dev/stdout reaches
+  // the pipe it stands for).
   struct stat status {};
   if (::stat(Path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
@@ -107,7 +107,7 @@ ZELCamAnimationHostDone ZELCamAnimationHostOutput::Prepare() {
       return Problem{0, "cannot be written: it is neither a file nor a device to write into"};
     }
   }
-  // 2. A file, or nothing yet: replaced where the last link points.
+  // A file, or nothing yet: replaced where the last link points.
   auto target = FollowLinks(Path);
   if (!target.IsOk()) {
     return target.GetProblem();
@@ -136,18 +136,17 @@ ZELCamAnimationHostDone ZELCamAnimationHostOutput::Write(std::span<const std::ui
 ZELCamAnimationHostDone
 ZELCamAnimationHostOutput::WriteFile(std::span<const std::uint8_t> bytes) const {
   ZELAtomicOutputFile file(Target);
-  // 1. The temporary, known to the signal handler from the moment it exists.
+  // The temporary, known to the signal handler from the moment it exists.
   {
     const ZELCamAnimationHostSignals::Guard guard;
     if (const std::error_code error = file.Open()) {
-      return error == std::errc::is_a_directory
-                 ? Problem{0, "cannot be written: it is a folder"}
-                 : Failure(error);
+      return error == std::errc::is_a_directory ? Problem{0, "cannot be written: it is a folder"}
+                                                : Failure(error);
     }
     ZELCamAnimationHostSignals::SetTemporary(file.GetTemporaryPath());
   }
   Tell(Moment::Opened);
-  // 2. The bytes; in two halves only for a watcher, which may stop between them.
+  // The bytes; in two halves only for a watcher, which may stop between them.
   const std::size_t first = MomentWatcher != nullptr ? bytes.size() / 2 : bytes.size();
   std::error_code error = file.Write(bytes.first(first));
   if (!error && first < bytes.size()) {
@@ -157,7 +156,7 @@ ZELCamAnimationHostOutput::WriteFile(std::span<const std::uint8_t> bytes) const 
   if (!error) {
     Tell(Moment::Written);
   }
-  // 3. Renamed into place, or removed; either way the handler forgets it.
+  // Renamed into place, or removed; either way the handler forgets it.
   const ZELCamAnimationHostSignals::Guard guard;
   if (!error) {
     error = file.Commit();

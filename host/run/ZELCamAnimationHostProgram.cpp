@@ -207,28 +207,17 @@ std::optional<int> ZELCamAnimationHostProgram::CheckMemory(const Inputs& inputs)
   return ZELCamAnimationHostOptions::StatusBadInput;
 }
 
-int ZELCamAnimationHostProgram::Run() {
-  using Verbosity = ZELCamAnimationHostOptions::Verbosity;
-  // 1. The inputs, all read before anything is written.
-  Inputs inputs;
+std::optional<int> ZELCamAnimationHostProgram::ReadInputs(Inputs& inputs) {
   if (auto status = ReadScene(inputs)) {
-    return *status;
+    return status;
   }
   if (auto status = ReadAnimation(inputs)) {
-    return *status;
+    return status;
   }
-  if (auto status = CheckMemory(inputs)) {
-    return *status;
-  }
-  // 2. The output, tried before the work.
-  ZELCamAnimationHostStripWriter writer(Options.OutputPath);
-  if (auto prepared =
-          Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Prepare();
-      !prepared.IsOk()) {
-    Tell(prepared.GetProblem().Describe(Options.OutputPath));
-    return ZELCamAnimationHostOptions::StatusOutputFailed;
-  }
-  // 3. The cache folder, its bound first; a folder that cannot be used is said once.
+  return CheckMemory(inputs);
+}
+
+void ZELCamAnimationHostProgram::InstallCacheFolder() const {
   if (Options.CacheLimit) {
     ZELCamAnimationHostCacheFolder::InstallLimit(*Options.CacheLimit);
   }
@@ -238,10 +227,44 @@ int ZELCamAnimationHostProgram::Run() {
     Tell(folder.Problem);
   }
   ZELCamAnimationHostCacheFolder::Install(folder.InUse);
-  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
-  store.ResetStatistics();
+}
 
-  // 4. The application and the dialog with its keyframes.
+ZELRefPtr<ZELCamAnimationHostDialog>
+ZELCamAnimationHostProgram::MakeDialog(ZELCamAnimationHostApplication& application,
+                                       ZELCamAnimationHostReport& report) const {
+  const std::string animationName =
+      !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
+      : AnimationFromScene           ? FileName(Options.ScenePath)
+                                     : std::string("built-in");
+  const std::string title =
+      "Camera animation: " + animationName + "   Scene: " +
+      (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));
+  auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
+      new ZELCamAnimationHostDialog(application.GetViewer(), application.GetCamera(), report,
+                                    Options.Columns, ZELUnicodeString(title.c_str())));
+  if (dialog) {
+    dialog->SetLiveView(Options.OpenWindow); // the window makes the thumbnails
+  }
+  return dialog;
+}
+
+int ZELCamAnimationHostProgram::Run() {
+  using Verbosity = ZELCamAnimationHostOptions::Verbosity;
+  // The inputs are all read, and the output tried, before any work.
+  Inputs inputs;
+  if (auto status = ReadInputs(inputs)) {
+    return *status;
+  }
+  ZELCamAnimationHostStripWriter writer(Options.OutputPath);
+  if (auto prepared =
+          Options.OpenWindow ? ZELCamAnimationHostDone(std::monostate{}) : writer.Prepare();
+      !prepared.IsOk()) {
+    Tell(prepared.GetProblem().Describe(Options.OutputPath));
+    return ZELCamAnimationHostOptions::StatusOutputFailed;
+  }
+  InstallCacheFolder();
+  ZELRbaImageStore::GetProcessStore().ResetStatistics();
+
   const auto application = ZELCamAnimationHostApplication::Start(
       *inputs.Scene, Options.Width, Options.Height, ZELUnicodeString(inputs.SceneAlias.c_str()));
   if (!application) {
@@ -251,19 +274,7 @@ int ZELCamAnimationHostProgram::Run() {
   ZELCamAnimationHostProgress progress(Err, Options.Level != Verbosity::Quiet &&
                                                 ZELCamAnimationHostProgress::OnTerminal(Err));
   ZELCamAnimationHostReport report(Options.Level, progress);
-  const std::string animationName =
-      !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
-      : AnimationFromScene           ? FileName(Options.ScenePath)
-                                     : std::string("built-in");
-  const std::string title =
-      "Camera animation: " + animationName + "   Scene: " +
-      (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));
-  auto dialog = ZELRefPtr<ZELCamAnimationHostDialog>::Adopt(
-      new ZELCamAnimationHostDialog(application->GetViewer(), application->GetCamera(), report,
-                                    Options.Columns, ZELUnicodeString(title.c_str())));
-  if (dialog) {
-    dialog->SetLiveView(Options.OpenWindow); // the window makes the thumbnails
-  }
+  const auto dialog = MakeDialog(*application, report);
   if (!dialog || !dialog->Open(inputs.Keyframes)) {
     Tell("out of memory");
     return ZELCamAnimationHostOptions::StatusOutputFailed;
@@ -273,16 +284,22 @@ int ZELCamAnimationHostProgram::Run() {
   }
   dialog->PreviewKeyframe(dialog->GetKeyframeCount() - 1);
 
-  // 5. The user at work; the pointer stays where it rested for the picture.
+  // The user at work; the pointer stays where it rested for the picture.
   ZELCamAnimationHostUserSession session(*dialog);
   if (Options.PlaySession && !session.Play()) {
     Tell("out of memory");
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
+  return WriteStrip(*dialog, writer, progress, report, inputs);
+}
 
-  // 6. The picture.
+int ZELCamAnimationHostProgram::WriteStrip(ZELCamAnimationHostDialog& dialog,
+                                           ZELCamAnimationHostStripWriter& writer,
+                                           ZELCamAnimationHostProgress& progress,
+                                           const ZELCamAnimationHostReport& report,
+                                           const Inputs& inputs) const {
   std::string warning;
-  auto picture = ZELCamAnimationHostStripWriter::Compose(*dialog, warning);
+  auto picture = ZELCamAnimationHostStripWriter::Compose(dialog, warning);
   progress.Finish();
   if (!warning.empty()) {
     Tell(warning);
@@ -295,8 +312,17 @@ int ZELCamAnimationHostProgram::Run() {
     Tell(written.GetProblem().Describe(Options.OutputPath));
     return ZELCamAnimationHostOptions::StatusOutputFailed;
   }
+  PrintReport(dialog, writer, *picture.GetValue(), report, inputs);
+  return ZELCamAnimationHostOptions::StatusWritten;
+}
 
-  // 7. The report, with the cache's counts once its files are written.
+void ZELCamAnimationHostProgram::PrintReport(const ZELCamAnimationHostDialog& dialog,
+                                             const ZELCamAnimationHostStripWriter& writer,
+                                             const ZELPixelImage& picture,
+                                             const ZELCamAnimationHostReport& report,
+                                             const Inputs& inputs) const {
+  // The cache's counts once its files are written.
+  ZELRbaImageStore& store = ZELRbaImageStore::GetProcessStore();
   store.Flush();
   ZELRbaImageStore::Statistics statistics = store.GetStatistics();
   // The folder the store used, which is the one chosen above.
@@ -308,18 +334,17 @@ int ZELCamAnimationHostProgram::Run() {
   }
   ZELCamAnimationHostReport::Summary summary;
   summary.OutputPath = writer.GetOutput().GetKind() == ZELCamAnimationHostOutput::Kind::Stream
-                            ? std::string("standard output")
-                            : Absolute(Options.OutputPath);
-  summary.PictureWidth = picture.GetValue()->GetWidth();
-  summary.PictureHeight = picture.GetValue()->GetHeight();
+                           ? std::string("standard output")
+                           : Absolute(Options.OutputPath);
+  summary.PictureWidth = picture.GetWidth();
+  summary.PictureHeight = picture.GetHeight();
   summary.Animation = inputs.AnimationWords;
   summary.Scene = inputs.SceneWords;
   summary.CacheFolder = inUse;
-  summary.KeyframeCount = dialog->GetKeyframeCount();
+  summary.KeyframeCount = dialog.GetKeyframeCount();
   summary.Cache = statistics;
-  summary.Layout = dialog->DescribeLayout();
+  summary.Layout = dialog.DescribeLayout();
   report.Print(Out, summary);
-  return ZELCamAnimationHostOptions::StatusWritten;
 }
 
 std::string ZELCamAnimationHostProgram::SavePath(const std::string& source) {

@@ -1,19 +1,16 @@
 #pragma once
-// One run of the host program, from its options to the written picture:
-//
-//   1. the inputs: the scene (built-in or an OBJ file) and the keyframes
-//      (built-in, circling the scene, or an animation file), and the memory
-//      they will need; a problem in either, or a run beyond the memory
-//      limit, ends the run with StatusBadInput before anything is written;
-//   2. the output, worked out (ZELCamAnimationHostOutput), so that a path
-//      that cannot be written ends the run with StatusOutputFailed before
-//      any rendering; nothing is made there until the picture is written;
-//   3. the thumbnail cache's bound, and its folder, tried before use;
-//   4. the application (viewer, layout, products, camera) and the dialog,
-//      which opens every keyframe and previews the last one;
-//   5. the user session on the strip, unless switched off;
-//   6. the picture, composed and written;
-//   7. the report, once the cache's files are written.
+// One run of the host program, from its options to the written picture. The
+// inputs (the scene, built-in or a file, and the keyframes, built-in or an
+// animation file, and the memory they will need) are all read first: a
+// problem in either, or a run beyond the memory limit, ends the run with
+// StatusBadInput before anything is written. The output is then worked out
+// (ZELCamAnimationHostOutput), so that a path that cannot be written ends
+// the run with StatusOutputFailed before any rendering; nothing is made
+// there until the picture is written. Then come the thumbnail cache's bound
+// and folder, tried before use; the application and the dialog, which opens
+// every keyframe and previews the last one; the user session on the strip,
+// unless switched off; the picture; and the report, once the cache's files
+// are written.
 //
 //   return ZELCamAnimationHostProgram(options, stdout, stderr).Run();
 
@@ -31,7 +28,12 @@
 #include <string>
 #include <vector>
 
+class ZELCamAnimationHostApplication;
 class ZELCamAnimationHostDialog;
+class ZELCamAnimationHostProgress;
+class ZELCamAnimationHostReport;
+class ZELCamAnimationHostStripWriter;
+class ZELPixelImage;
 
 class ZELCamAnimationHostProgram {
 public:
@@ -60,6 +62,9 @@ private:
     std::string AnimationWords;
   };
 
+  // Nothing when the scene and the animation were read and fit the memory
+  // limit; otherwise the exit status, told on Err.
+  [[nodiscard]] std::optional<int> ReadInputs(Inputs& inputs);
   // Nothing when both were read; otherwise the exit status, told on Err.
   [[nodiscard]] std::optional<int> ReadScene(Inputs& inputs);
   [[nodiscard]] std::optional<int> ReadAnimation(Inputs& inputs);
@@ -74,7 +79,22 @@ private:
   [[nodiscard]] std::uint64_t MemoryLimit() const;
   // What the limit leaves the scene's reader.
   [[nodiscard]] std::uint64_t SceneMemoryLimit() const;
-  // With --window: the editor in its window instead of steps 5 to 7.
+  // The cache folder, its bound first; a folder that cannot be used is told once.
+  void InstallCacheFolder() const;
+  // The dialog, titled with the animation's and the scene's names; null
+  // when out of memory.
+  [[nodiscard]] ZELRefPtr<ZELCamAnimationHostDialog>
+  MakeDialog(ZELCamAnimationHostApplication& application, ZELCamAnimationHostReport& report) const;
+  // Composes and writes the picture, then reports; the exit status.
+  [[nodiscard]] int WriteStrip(ZELCamAnimationHostDialog& dialog,
+                               ZELCamAnimationHostStripWriter& writer,
+                               ZELCamAnimationHostProgress& progress,
+                               const ZELCamAnimationHostReport& report, const Inputs& inputs) const;
+  void PrintReport(const ZELCamAnimationHostDialog& dialog,
+                   const ZELCamAnimationHostStripWriter& writer, const ZELPixelImage& picture,
+                   const ZELCamAnimationHostReport& report, const Inputs& inputs) const;
+  // With --window: the editor in its window instead of the session, the
+  // picture and the report.
   [[nodiscard]] int RunWindow(ZELCamAnimationHostDialog& dialog,
                               const ZELCamAnimationHostSubject& subject);
 

@@ -15,7 +15,7 @@ ZELCamAnimationHostDone ZELCamAnimationHostStripWriter::Prepare() { return Outpu
 
 ZELCamAnimationHostResult<ZELRefPtr<ZELPixelImage>>
 ZELCamAnimationHostStripWriter::Compose(ZELCamAnimationHostDialog& dialog, std::string& warning) {
-  // 1. The dialog where it sits in the picture, with a margin all round.
+  // The dialog where it sits in the picture, with a margin all round.
   dialog.LayoutInStrip();
   const ZELVidRectangle area = dialog.GetStripRectangle();
   const auto width = static_cast<unsigned int>(std::ceil(area.Width + 2 * area.X));
@@ -26,7 +26,7 @@ ZELCamAnimationHostStripWriter::Compose(ZELCamAnimationHostDialog& dialog, std::
   if (!picture || !compositor) {
     return ZELCamAnimationHostProblem{0, "the picture cannot be made: out of memory"};
   }
-  // 2. The margin in the dialog's own colour, then the dialog as the toolkit draws it.
+  // The margin in the dialog's own colour, then the dialog as the toolkit draws it.
   const ZELVidColor& background = dialog.GetColor();
   const std::uint8_t rgba[4] = {background.Red, background.Green, background.Blue, 255};
   picture->Fill(rgba);

@@ -39,7 +39,7 @@ bool ZELCamAnimationHostUserSession::Play() {
   }
   // The second keyframe, or the first when the second is the last.
   const int worked = Dialog->GetKeyframeCount() > 2 ? 1 : 0;
-  // 1. One keyframe selected, given a new view, swapped and copied.
+  // One keyframe selected, given a new view, swapped and copied.
   (void)Press(worked, Thumbnail);
   if (Press(worked, Update)) {
     WidenView();
@@ -47,17 +47,17 @@ bool ZELCamAnimationHostUserSession::Play() {
   }
   (void)Press(worked, SwapRight);
   (void)Press(worked, AddRight);
-  // 2. One left waiting for its view, never the last one.
+  // One left waiting for its view, never the last one.
   const int waiting = worked + 3;
   if (waiting < Dialog->GetKeyframeCount() - 1) {
     (void)Press(waiting, Update);
   }
-  // 3. One deleted, between those and the last one.
+  // One deleted, between those and the last one.
   const int deleted = Dialog->GetKeyframeCount() - 2;
   if (deleted > waiting) {
     (void)Press(deleted, Delete);
   }
-  // 4. The pointer rests on the keyframe worked on.
+  // The pointer rests on the keyframe worked on.
   RestOn(worked);
   return true;
 }

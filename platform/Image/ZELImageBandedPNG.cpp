@@ -18,7 +18,7 @@
 #include "Image/ZELImageBandedPNG.h"
 
 #include "Image/ZELImageBand.h"
-#include "Image/ZELImageBandPool.h"
+#include "System/ZELThreadPool.h"
 #include "Image/ZELImageBandTable.h"
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
@@ -275,7 +275,7 @@ void RunDeflateBand(const ZELPixelImage& image, const ZELImageBand& band, int le
   }
 }
 
-// part(0) to part(count - 1): on the band pool for a picture large enough,
+// part(0) to part(count - 1): on the process's thread pool for a picture large enough,
 // else in turn on this thread.
 template <typename Part>
 void InBands(const ZELPixelImage& image, std::size_t count, const Part& part) {
@@ -284,7 +284,7 @@ void InBands(const ZELPixelImage& image, std::size_t count, const Part& part) {
       part(k);
     }
   } else {
-    ZELImageBandPool::Get().Run(count, part);
+    ZELThreadPool::GetPool().Run(count, part);
   }
 }
 

@@ -95,18 +95,18 @@ ZELRbaCacheFolder::ZELRbaCacheFolder(fs::path folder, Limits limits, uid_t owner
     : Path(std::move(folder)), Bounds(limits), Owner(owner), Ledger(Path, owner) {}
 
 std::string ZELRbaCacheFolder::GetDefaultPath() {
-  // 1. The explicit choice, an empty one included.
+  // The explicit choice, an empty one included.
   if (const char* folder = std::getenv(FolderEnvironmentVariable); folder != nullptr) {
     return folder;
   }
-  // 2. The user's cache folder, as the XDG base directories define it.
+  // The user's cache folder, as the XDG base directories define it.
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     return (fs::path(cache) / FolderName).string();
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     return (fs::path(home) / ".cache" / FolderName).string();
   }
-  // 3. Nowhere to go: memory only.
+  // Nowhere to go: memory only.
   return {};
 }
 

@@ -7,7 +7,30 @@
 // of the folder's contents (the bytes it holds, the temporaries left to
 // remove) is kept for the store's writer thread, which alone writes and
 // upkeeps, under a small lock of its own.
-//
+
+#include "Image/ZELPixelImage.h"
+#include "Rba/ZELRbaCacheLedger.h"
+#include "Rba/ZELRbaCacheRecord.h"
+#include "System/ZELPlatformExport.h"
+#include "System/ZELRefPtr.h"
+#include "System/ZELStringHash.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
+
 // Names. Keys of 1 to 10 decimal digits make files "<key>.animation.png";
 // nothing else ever becomes part of a path.
 //
@@ -40,30 +63,6 @@
 // Sweep. Temporary files older than StaleTemporaryAge found by a listing
 // (the first upkeep, due when a store first reads or writes the folder)
 // belong to writers that were killed; they go, UpkeepBatch per turn.
-
-#include "Image/ZELPixelImage.h"
-#include "Rba/ZELRbaCacheLedger.h"
-#include "Rba/ZELRbaCacheRecord.h"
-#include "System/ZELPlatformExport.h"
-#include "System/ZELRefPtr.h"
-#include "System/ZELStringHash.h"
-
-#include <atomic>
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_set>
-#include <vector>
-
-#include <sys/types.h>
-#include <unistd.h>
-
 class ZEL_PLATFORM_EXPORT ZELRbaCacheFolder {
 public:
   static constexpr std::size_t MaxKeyDigits = 10;

@@ -1,14 +1,11 @@
 #pragma once
 // The memory entries of ZELRbaImageStore: images under (key, text), each
 // entry holding one reference on its image, in a segmented LRU bounded in
-// bytes (ZELByteBudgetLRU, ZELCacheAdmission::Segmented). An entry whose
-// image someone else also holds (a widget's button showing it) costs nothing
-// against the budget and is never evicted while held: the budget bounds the
-// bytes that the store alone keeps alive. A new entry is on probation; found
-// or stored again, it is protected, so one pass over many new pictures
-// evicts among those on probation and leaves the protected ones. An evicted
-// image's pixel buffer goes back to the allocator's buffer pool, from which
-// the next picture of its size takes it.
+// bytes (ZELByteBudgetLRU with ZELCacheAdmission::Segmented, which tells the
+// policy). An image someone else also holds (a widget's button showing it)
+// is a held value there: free against the budget and never evicted while
+// held. An evicted image's pixel buffer goes back to the allocator's buffer
+// pool, from which the next picture of its size takes it.
 //
 // An entry stored with a record (ZELRbaCacheRecord) is found only with the
 // same record: a colliding key, or another size, is another entry.

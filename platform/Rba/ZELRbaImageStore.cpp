@@ -58,6 +58,7 @@ ZELRbaImageStore::~ZELRbaImageStore() {
     folder->KeepBound(counts);
   }
   Lock lock(Mutex);
+  Writer.ReleaseFinished();
   Memory.Clear();
 }
 
@@ -186,21 +187,35 @@ void ZELRbaImageStore::QueueFile(ZELPixelImage* image, const ZELUnicodeString& k
   }
   const auto sync =
       Sync == FileSync::On ? ZELRbaCacheFolder::Sync::On : ZELRbaCacheFolder::Sync::Off;
-  Writer.Write(ZELRbaImageWriter::Job{std::string(digits), CacheFolder, ImageRef::Retain(image),
-                                      CompressionLevel, sync, record},
-               lock);
+  ZELRbaImageWriter::Job job{std::string(digits), CacheFolder, ImageRef::Retain(image),
+                             CompressionLevel,    sync,        record};
+  // A write that must wait for its turn or for room lets the store go
+  // meanwhile; what the job still holds is released here, under the lock.
+  ZELRbaImageWriter::Ticket ticket = Writer.TakeTurn();
+  while (!Writer.TryWrite(job, ticket)) {
+    lock.unlock();
+    Writer.AwaitRoom(ticket);
+    lock.lock();
+  }
+}
+
+void ZELRbaImageStore::AwaitWriterIdle(Lock& lock) {
+  while (!Writer.IsIdle()) {
+    lock.unlock();
+    Writer.WaitIdle();
+    lock.lock();
+  }
+  Writer.ReleaseFinished();
 }
 
 void ZELRbaImageStore::Flush() {
   Lock lock(Mutex);
-  Writer.WaitIdle(lock);
-  Writer.ReleaseFinished();
+  AwaitWriterIdle(lock);
 }
 
 void ZELRbaImageStore::Clear() {
   Lock lock(Mutex);
-  Writer.WaitIdle(lock);
-  Writer.ReleaseFinished();
+  AwaitWriterIdle(lock);
   Memory.Clear();
 }
 
@@ -264,9 +279,10 @@ std::string ZELRbaImageStore::GetFilePath(const ZELUnicodeString& key,
 
 void ZELRbaImageStore::SetWriteMode(WriteMode mode) {
   Lock lock(Mutex);
+  // Queued files go first, so that no older file overtakes a newer one.
+  AwaitWriterIdle(lock);
   Writer.SetMode(mode == WriteMode::Background ? ZELRbaImageWriter::Mode::Background
-                                               : ZELRbaImageWriter::Mode::InCallerThread,
-                 lock);
+                                               : ZELRbaImageWriter::Mode::InCallerThread);
 }
 
 ZELRbaImageStore::WriteMode ZELRbaImageStore::GetWriteMode() const {
@@ -302,7 +318,7 @@ ZELRbaImageStore::Statistics ZELRbaImageStore::GetStatistics() const {
   statistics.BytesInMemory = Memory.GetBytes();
   statistics.BytesHeldElsewhere = Memory.GetHeldBytes();
   statistics.EntriesInMemory = Memory.GetCount();
-  const ZELRbaImageWriter::Counters& written = Writer.GetCounters();
+  const ZELRbaImageWriter::Counters written = Writer.GetCounters();
   statistics.DiskWrites = written.DiskWrites;
   statistics.DiskWriteFailures += written.DiskWriteFailures;
   statistics.WaitsForRoom = written.WaitsForRoom;

@@ -1,87 +1,15 @@
 #pragma once
 // The images behind ZELRbaCacheAdministrator: a memory cache bounded in
 // bytes and, when a cache folder is set, PNG files in that folder so that
-// images survive a restart. Three parts do the work, each in its own class:
-// the memory entries (ZELRbaImageMemory), the cache folder
-// (ZELRbaCacheFolder) and the background writer (ZELRbaImageWriter); this
-// class joins them under one lock.
-//
-// Memory. Entries are keyed by (key, text) and hold one reference on their
-// image. An entry whose image is also held elsewhere (a widget showing it)
-// costs nothing against the budget (default 64 MiB) and is never evicted
-// while held; the budget bounds what the store alone keeps alive. Eviction
-// is a segmented LRU: new entries are on probation, entries read or stored
-// again are protected (up to 3/4 of the budget), and probation goes first,
-// so one pass over many new pictures leaves the protected entries alone. An
-// unheld image larger than the whole budget is not kept. Cached images are
-// shared with every reader: nobody may change their pixels.
-//
-// Disk. Only entries whose key is 1 to 10 decimal digits and whose text is
-// ".animation" go to the folder, as "<key>.animation.png", and only pictures
-// within the bounds of the platform's pictures (MaxPictureSide per side,
-// MaxPictureArea in all); any other entry is kept in memory only, and its key
-// never becomes part of a path. A read that misses in memory opens the file,
-// decodes it and keeps it in memory. The files are standard PNG files
-// compressed in bands that a read inflates on several threads straight into
-// the image's pixels, every CRC and the zlib checksum checked (see
-// ZELPixelImage::EncodeCachePNG); files of any other PNG kind, those of
-// earlier versions among them, are read too. What
-// the folder holds is not trusted: a cache file is opened without blocking
-// and read only when it is a regular file of the user's own (not a link,
-// pipe, device or folder) of at most MaxFileBytes whose header declares a
-// picture within the bounds; anything else is refused unread, a file that
-// does not decode is corrupt, and both are misses until the next write of
-// the entry replaces the file, whatever sits under the name (a folder
-// included); one that cannot be decoded for lack of memory is a miss this
-// time only. The folder must belong to the user and be writable by nobody
-// else; a folder that fails this is said once on stderr and the store keeps
-// its images in memory only. The folder is made on the first write (mode
-// 0700, with any missing parents); files are written to a temporary file in
-// the same folder (mode 0600) and renamed into place, so a reader never sees
-// half a file, and a file removed by another process while it is read is a
-// whole read or a miss. A folder that cannot be written to leaves the cache
-// working in memory only; the failed writes are counted, never reported to
-// the caller. A relative folder is taken from the current folder when it is
-// set; an empty one means memory only.
-//
-// Records. A key is a 32-bit hash: two descriptions may share it. A write
-// given a ZELRbaCacheRecord (what the key was made from, and the picture's
-// size) keeps it with the memory entry and in the file; a read given one
-// finds only an entry, a pending image or a file with the same record, so a
-// colliding key or another size is a miss that the next write replaces. A
-// file's header and record are checked before it is decoded, so it takes
-// no more memory than the record's size (see ZELRbaCacheFolder). A read
-// without a record is a question of its own in memory and takes any file
-// within the bounds; a write whose image is not of its record's size stays
-// in memory only.
-//
-// Bound. The folder's cache files are kept within GetCacheBytes (default
-// DefaultCacheBytes, 0: no bound): when a write takes them over it, the
-// least recently used files go; a read marks its file used by touching its
-// modification time, at most once an hour. This upkeep and the removal of
-// temporary files left by killed writers (older than StaleTemporaryAge) run
-// on the writer thread, in bounded turns, never holding the store's lock;
-// the destructor keeps the bound once more (see ZELRbaCacheFolder).
-//
-// Writing. By default files are written behind the caller's back by one
-// low-priority writer thread, at most MaxPendingWrites images queued or
-// being written (see ZELRbaImageWriter for the order of waiting writes).
-// A pending image is read from memory like any other entry. Flush() waits
-// until every pending file is written; the destructor flushes, so nothing is
-// lost at a normal exit. WriteMode::InCallerThread writes each file before
-// Write returns instead.
-//
-// The process store (GetProcessStore) is the one that ZELRbaCacheAdministrator
-// uses; it follows the "ThumbnailCacheFolder" and "ThumbnailCacheBytes"
-// settings through a ZELRbaCacheSettings observer of ZELRbaSettingManager,
-// made with it: the store itself never calls the manager, nor the manager
-// the store. Other instances (tests, tools) are independent: a second
-// instance on the same folder sees the first one's files, as after a restart.
-//
-// Every public operation may be called from any thread, one caller at a time
-// per image (the object model's reference counts are not atomic, and the
-// store reads those of its entries' images to tell which are held). No
-// exception leaves the store.
+// images survive a restart. Three parts do the work, each telling its own
+// policy: the memory entries (ZELRbaImageMemory), the cache folder
+// (ZELRbaCacheFolder: the files it trusts, how they are written, its bound)
+// and the background writer (ZELRbaImageWriter); this class joins them
+// under one lock. Every public operation may be called from any thread, one
+// caller at a time per image (the object model's reference counts are not
+// atomic, and the store reads those of its entries' images to tell which are
+// held). Cached images are shared with every reader: nobody may change
+// their pixels. No exception leaves the store.
 
 #include "Image/ZELImagePictureLimits.h"
 #include "Image/ZELPixelImage.h"
@@ -102,6 +30,41 @@
 #include <set>
 #include <string>
 
+// Disk. Only entries whose key is 1 to 10 decimal digits and whose text is
+// ".animation" go to the folder, and only pictures within the platform's
+// picture limits (ZELImagePictureLimits); any other entry is kept in memory
+// only, and its key never becomes part of a path. A read that misses in
+// memory looks for an image still waiting to be written, then opens the
+// file, decodes it (ZELPixelImage::EncodeCachePNG's bands, inflated on
+// several threads) and keeps it in memory. A refused or corrupt file is a
+// miss until the next write of the entry replaces it; one that cannot be
+// decoded for lack of memory is a miss this time only. A folder that cannot
+// be used or written to leaves the cache working in memory only; the failed
+// writes are counted, never reported to the caller. A relative folder is
+// taken from the current folder when it is set; an empty one means memory
+// only.
+//
+// Records. A key is a 32-bit hash: two descriptions may share it. A write
+// given a ZELRbaCacheRecord keeps it with the memory entry and in the file;
+// a read given one finds only an entry, a pending image or a file with the
+// same record, so a colliding key or another size is a miss that the next
+// write replaces. A read without a record is a question of its own in
+// memory and takes any file within the bounds; a write whose image is not of
+// its record's size stays in memory only.
+//
+// Writing. By default files are written behind the caller's back by the
+// writer's low-priority thread, at most MaxPendingWrites images queued or
+// being written; a pending image is read like any other entry. Flush()
+// waits until every pending file is written; the destructor flushes, so
+// nothing is lost at a normal exit, and keeps the folders' bound once more.
+// WriteMode::InCallerThread writes each file before Write returns instead.
+//
+// The process store (GetProcessStore) is the one that ZELRbaCacheAdministrator
+// uses; it follows the "ThumbnailCacheFolder" and "ThumbnailCacheBytes"
+// settings through a ZELRbaCacheSettings observer of ZELRbaSettingManager,
+// made with it: the store itself never calls the manager, nor the manager
+// the store. Other instances (tests, tools) are independent: a second
+// instance on the same folder sees the first one's files, as after a restart.
 class ZEL_PLATFORM_EXPORT ZELRbaImageStore {
 public:
   static constexpr std::size_t DefaultMemoryBudget = std::size_t{64} * 1024 * 1024;
@@ -145,15 +108,15 @@ public:
     std::uint64_t DiskWrites = 0;        // files written
     std::uint64_t DiskWriteFailures = 0; // files that could not be written
     std::uint64_t CorruptFiles = 0;      // files that could not be decoded
-    std::uint64_t RefusedFiles = 0; // files not read: not regular, too large, too big a picture
-    std::uint64_t ForeignFiles = 0; // files not read: another user's
-    std::uint64_t MismatchedFiles = 0;   // files not decoded: recorded for another question
+    std::uint64_t RefusedFiles = 0;    // files not read: not regular, too large, too big a picture
+    std::uint64_t ForeignFiles = 0;    // files not read: another user's
+    std::uint64_t MismatchedFiles = 0; // files not decoded: recorded for another question
     std::uint64_t StaleFilesRemoved = 0; // temporary files of killed writers removed
     std::uint64_t FilesEvicted = 0;      // files removed to keep the folder's bound
     std::uint64_t DiskRefusals = 0; // writes kept from the disk for their key, text, size or record
-    std::uint64_t WaitsForRoom = 0;      // writes that waited: every pending place taken
-                                         // or earlier writes waiting
-    std::size_t PendingWrites = 0;       // files queued or being written
+    std::uint64_t WaitsForRoom = 0; // writes that waited: every pending place taken
+                                    // or earlier writes waiting
+    std::size_t PendingWrites = 0;  // files queued or being written
   };
 
   ZELRbaImageStore(); // memory only
@@ -166,13 +129,11 @@ public:
   // folder and bound, which it follows from then on; flushed when the
   // process exits normally.
   [[nodiscard]] static ZELRbaImageStore& GetProcessStore();
-  // The folder that the cache uses unless told otherwise:
-  //   1. the environment variable ZEL_THUMBNAIL_CACHE_DIR when it is set (an
-  //      empty value: no folder, memory only);
-  //   2. $XDG_CACHE_HOME/ZELCamAnimationThumbnail when XDG_CACHE_HOME is an
-  //      absolute path;
-  //   3. $HOME/.cache/ZELCamAnimationThumbnail when HOME is set;
-  //   4. otherwise none (empty).
+  // The folder that the cache uses unless told otherwise: the environment
+  // variable ZEL_THUMBNAIL_CACHE_DIR when it is set (an empty value: no
+  // folder, memory only); else $XDG_CACHE_HOME/ZELCamAnimationThumbnail when
+  // XDG_CACHE_HOME is an absolute path; else
+  // $HOME/.cache/ZELCamAnimationThumbnail when HOME is set; else none (empty).
   [[nodiscard]] static std::string GetDefaultCacheFolder();
   // True when (key, text) may be stored as a file.
   [[nodiscard]] static bool IsDiskEntry(const ZELUnicodeString& key, const ZELUnicodeString& text);
@@ -234,12 +195,17 @@ private:
   void QueueFile(ZELPixelImage* image, const ZELUnicodeString& key, const Record& record,
                  Lock& lock);
 
+  // Waits until the writer is idle, letting the lock go meanwhile, and
+  // releases the images it wrote; no write comes between, since writes take
+  // the lock.
+  void AwaitWriterIdle(Lock& lock);
+
   mutable std::mutex Mutex;
   ZELRbaImageMemory Memory{DefaultMemoryBudget};
   Folder CacheFolder;                          // null: memory only
   std::set<std::string, std::less<>> BadFiles; // keys of CacheFolder's refused and corrupt files
   std::uint64_t CacheBytes = DefaultCacheBytes;
-  ZELRbaImageWriter Writer{Mutex};
+  ZELRbaImageWriter Writer;
   FileSync Sync = FileSync::Off;
   int CompressionLevel = DefaultCompressionLevel;
   Statistics Counters;

@@ -18,9 +18,21 @@ bool WriteJobFile(const ZELRbaImageWriter::Job& job) noexcept {
 
 } // namespace
 
-void ZELRbaImageWriter::Write(Job job, Lock& lock) {
-  // 1. Without a thread (by choice or because none can be had), the file is
-  //    written here and now.
+ZELRbaImageWriter::Ticket ZELRbaImageWriter::TakeTurn() {
+  const Lock lock(Mutex);
+  return Ticket{NextTurn++, false};
+}
+
+bool ZELRbaImageWriter::TryWrite(Job& job, Ticket& ticket) {
+  Lock lock(Mutex);
+  // Writes queue their files in the order they took their turns, so an
+  // older image never follows a newer one of the same entry into the queue.
+  if (ServedTurn != ticket.Turn) {
+    ticket.Waited = true;
+    return false;
+  }
+  // Without a thread (by choice or because none can be had), the file is
+  // written here and now.
   bool inCallerThread = WriteMode == Mode::InCallerThread;
   if (!inCallerThread && !Thread.joinable()) {
     try {
@@ -30,43 +42,46 @@ void ZELRbaImageWriter::Write(Job job, Lock& lock) {
     }
   }
   if (inCallerThread) {
-    Account(job, WriteJobFile(job));
-    return;
+    WriteHere(job, lock);
+    return true;
   }
-  // 2. Wait for this write's turn: writes that wait for room hand over their
-  //    files in the order they were made, so an older image never follows a
-  //    newer one of the same entry into the queue. The turn passes on
-  //    whatever happens below.
-  const std::uint64_t turn = NextTurn++;
-  bool waited = ServedTurn != turn;
-  while (ServedTurn != turn) {
+  // A file of the entry still queued takes the newer image; otherwise the
+  // file joins the queue once there is room. Finished is emptied before a
+  // job joins, so it never holds more than the jobs in flight then: the
+  // room reserved for it.
+  Finished.clear();
+  if (!MergeIntoQueued(job)) {
+    if (CountPending() >= MaxPendingWrites) {
+      ticket.Waited = true;
+      return false;
+    }
+    Enqueue(std::move(job));
+  }
+  Count.WaitsForRoom += ticket.Waited ? 1U : 0U;
+  PassTurn();
+  return true;
+}
+
+void ZELRbaImageWriter::WriteHere(Job& job, Lock& lock) {
+  // The turn is held, so no other write goes meanwhile.
+  lock.unlock();
+  const bool written = WriteJobFile(job);
+  lock.lock();
+  Account(job, written);
+  PassTurn();
+}
+
+void ZELRbaImageWriter::PassTurn() {
+  ++ServedTurn;
+  NotifyWaiters();
+}
+
+void ZELRbaImageWriter::AwaitRoom(const Ticket& ticket) {
+  Lock lock(Mutex);
+  while (ServedTurn != ticket.Turn ||
+         (WriteMode == Mode::Background && CountPending() >= MaxPendingWrites)) {
     AwaitJobDone(lock);
   }
-  struct PassTurn {
-    ZELRbaImageWriter& Writer;
-    ~PassTurn() {
-      ++Writer.ServedTurn;
-      Writer.NotifyWaiters();
-    }
-  } passTurn{*this};
-  // 3. A file of the entry still queued takes the newer image; otherwise the
-  //    file joins the queue once there is room. Both are looked at again
-  //    after every wait, since the thread may have taken the queued file
-  //    meanwhile. Finished is emptied before a job joins, so it never holds
-  //    more than the jobs in flight then: the room reserved for it.
-  for (;;) {
-    ReleaseFinished();
-    if (MergeIntoQueued(job)) {
-      break;
-    }
-    if (GetPendingCount() < MaxPendingWrites) {
-      Enqueue(std::move(job));
-      break;
-    }
-    waited = true;
-    AwaitJobDone(lock);
-  }
-  Count.WaitsForRoom += waited ? 1U : 0U;
 }
 
 void ZELRbaImageWriter::Enqueue(Job job) {
@@ -100,11 +115,11 @@ void ZELRbaImageWriter::NotifyWaiters() {
   }
 }
 
-bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
+bool ZELRbaImageWriter::MergeIntoQueued(Job& job) {
   for (std::size_t index = 0; index < Queued; ++index) {
     Job& queued = QueuedAt(index);
     if (queued.Key == job.Key && queued.Into == job.Into) {
-      queued.Image = job.Image; // not yet seen by the thread
+      queued.Image = std::move(job.Image); // not yet seen by the thread
       queued.Level = job.Level;
       queued.Sync = job.Sync;
       queued.Record = job.Record;
@@ -116,6 +131,7 @@ bool ZELRbaImageWriter::MergeIntoQueued(const Job& job) {
 
 ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder& folder,
                                               const ZELRbaCacheFolder::Record& record) const {
+  const Lock lock(Mutex);
   // The queue holds at most one job per key and folder, newer than the one
   // being written.
   const auto answers = [&](const Job& job) {
@@ -129,9 +145,13 @@ ZELPixelImage* ZELRbaImageWriter::FindPending(std::string_view key, const Folder
   return Busy && answers(Current) ? Current.Image.Get() : nullptr;
 }
 
-std::size_t ZELRbaImageWriter::GetPendingCount() const { return Queued + (Busy ? 1U : 0U); }
+std::size_t ZELRbaImageWriter::GetPendingCount() const {
+  const Lock lock(Mutex);
+  return CountPending();
+}
 
 void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
+  const Lock lock(Mutex);
   if (!Thread.joinable()) {
     try {
       StartThread();
@@ -145,17 +165,45 @@ void ZELRbaImageWriter::RequestUpkeep(const Folder& folder) {
   }
 }
 
-void ZELRbaImageWriter::WaitIdle(Lock& lock) {
-  while (ServedTurn != NextTurn || Queued != 0 || Busy || (UpkeepDue && Thread.joinable())) {
+bool ZELRbaImageWriter::IsIdleLocked() const {
+  return ServedTurn == NextTurn && Queued == 0 && !Busy && !(UpkeepDue && Thread.joinable());
+}
+
+bool ZELRbaImageWriter::IsIdle() const {
+  const Lock lock(Mutex);
+  return IsIdleLocked();
+}
+
+void ZELRbaImageWriter::WaitIdle() {
+  Lock lock(Mutex);
+  while (!IsIdleLocked()) {
     AwaitJobDone(lock);
   }
 }
 
-void ZELRbaImageWriter::SetMode(Mode mode, Lock& lock) {
-  // Queued files go first, so that no older file overtakes a newer one.
-  WaitIdle(lock);
-  ReleaseFinished();
+void ZELRbaImageWriter::ReleaseFinished() {
+  const Lock lock(Mutex);
+  Finished.clear();
+}
+
+void ZELRbaImageWriter::SetMode(Mode mode) {
+  const Lock lock(Mutex);
   WriteMode = mode;
+}
+
+ZELRbaImageWriter::Mode ZELRbaImageWriter::GetMode() const {
+  const Lock lock(Mutex);
+  return WriteMode;
+}
+
+ZELRbaImageWriter::Counters ZELRbaImageWriter::GetCounters() const {
+  const Lock lock(Mutex);
+  return Count;
+}
+
+void ZELRbaImageWriter::ResetCounters() {
+  const Lock lock(Mutex);
+  Count = Counters{};
 }
 
 void ZELRbaImageWriter::Account(const Job& job, bool written) {
@@ -192,14 +240,13 @@ void ZELRbaImageWriter::Stop() {
   const Lock lock(Mutex);
   Stopping = false;
   UpkeepDue.reset();
-  ReleaseFinished();
 }
 
 void ZELRbaImageWriter::Loop() {
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WriterNiceness);
   Lock lock(Mutex);
   for (;;) {
-    // 1. Sleep until there is a file, upkeep or the stop request; files first.
+    // Asleep until there is a file, upkeep or the stop request; files first.
     Sleeping = true;
     WorkReady.wait(lock, [this] { return Stopping || Queued != 0 || UpkeepDue; });
     Sleeping = false;
@@ -210,17 +257,17 @@ void ZELRbaImageWriter::Loop() {
       UpkeepTurn(lock);
       continue;
     }
-    // 2. Take the oldest file; it stays visible to readers as Current.
+    // The oldest file stays visible to readers as Current.
     Current = Dequeue();
     Busy = true;
-    // 3. Encode and write without the lock; only the pixels are read here.
+    // Encoded and written without the lock; only the pixels are read here.
     lock.unlock();
     const bool written = WriteJobFile(Current);
     const bool upkeep = written && Current.Into->IsUpkeepDue();
     lock.lock();
-    // 4. Account for it; the reference goes back to a caller's thread, which
-    //    releases it under the lock. Finished has room for every job in
-    //    flight (see Write), so this never allocates.
+    // The reference goes back to the store's callers, which release it
+    // under the store's lock. Finished has room for every job in flight
+    // (see TryWrite), so this never allocates.
     Account(Current, written);
     if (upkeep) {
       UpkeepDue = Current.Into;

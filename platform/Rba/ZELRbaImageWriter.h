@@ -1,26 +1,18 @@
 #pragma once
-// The background writer of ZELRbaImageStore: a queue of files to write, the
-// turns that keep waiting writes in the order they were made, and one
-// low-priority thread that writes the files and then, between files and
-// while idle, upkeeps the folder (ZELRbaCacheFolder::Upkeep: its bound and
-// the sweep of stale temporaries), one bounded turn at a time, without the
-// store's lock.
+// The background writer of ZELRbaImageStore: a queue of at most
+// MaxPendingWrites files, the turns that keep writes in the order they were
+// made, and one low-priority thread that writes the files and, between files
+// and while idle, upkeeps the folder (ZELRbaCacheFolder::Upkeep), one bounded
+// turn at a time. A write whose entry already has a file queued hands its
+// newer image to that job, so an entry's newest image is the last to reach
+// the disk; a write that finds the queue full, or an earlier write still
+// waiting, waits without the store's lock (TryWrite, then AwaitRoom).
 //
-// At most MaxPendingWrites files are queued or being written. A write that
-// finds them all taken waits for room; waiting writes queue their files in
-// the order they were made, and a write whose entry already has a file
-// queued hands its newer image to that job instead, so the newest image of
-// an entry is always the last to reach the disk. The thread starts with the
-// first file and sleeps when there is neither a file nor upkeep to do. A
-// write wakes it only when it sleeps, so only the first file of a burst
-// costs its caller the system call, and a file joins the queue without
-// allocating.
-//
-// The writer shares the store's mutex: every call but Stop is made with it
-// held (the `lock` arguments), and the thread takes it only to take a job
-// and to account for it. The thread only reads pixels: every AddRef and
-// Release of an image happens under the lock, in a caller's thread (written
-// jobs' images wait in a list that callers empty with ReleaseFinished).
+// The writer has a lock of its own, which its thread takes only to take a
+// job and to account for it. Image reference counts are not atomic and the
+// store reads them under its lock, so every call but AwaitRoom, WaitIdle and
+// Stop is made with the store's lock held, and the thread never touches a
+// count: written jobs' images wait in a list that those calls empty.
 
 #include "Image/ZELPixelImage.h"
 #include "Rba/ZELRbaCacheFolder.h"
@@ -42,7 +34,6 @@ class ZEL_PLATFORM_EXPORT ZELRbaImageWriter {
 public:
   static constexpr std::size_t MaxPendingWrites = 8;
   using Folder = std::shared_ptr<ZELRbaCacheFolder>;
-  using Lock = std::unique_lock<std::mutex>;
   enum class Mode { Background, InCallerThread };
 
   struct Job {
@@ -60,46 +51,68 @@ public:
     ZELRbaCacheFolder::UpkeepCounts Upkeep;
   };
 
-  explicit ZELRbaImageWriter(std::mutex& storeMutex) : Mutex(storeMutex) {}
+  // A write's place in the order of writes, taken with the store's lock.
+  struct Ticket {
+    std::uint64_t Turn = 0;
+    bool Waited = false;
+  };
+
+  ZELRbaImageWriter() = default;
   ZELRbaImageWriter(const ZELRbaImageWriter&) = delete;
   ZELRbaImageWriter& operator=(const ZELRbaImageWriter&) = delete;
   ~ZELRbaImageWriter() { Stop(); }
 
-  // Writes the job's file: in the thread, or here in InCallerThread mode or
-  // when no thread can be had.
-  void Write(Job job, Lock& lock);
+  [[nodiscard]] Ticket TakeTurn();
+  // Writes the job's file (in the thread, or here in InCallerThread mode or
+  // when no thread can be had) and returns true; false, the job kept, when
+  // it must wait for its turn or for room: AwaitRoom, then try again.
+  [[nodiscard]] bool TryWrite(Job& job, Ticket& ticket);
+  // Without the store's lock: waits until the ticket's write can go.
+  void AwaitRoom(const Ticket& ticket);
   // The newest pending image of the key for `folder` written with `record`,
-  // borrowed, or null.
+  // borrowed (released only by the calls made with the store's lock), or null.
   [[nodiscard]] ZELPixelImage* FindPending(std::string_view key, const Folder& folder,
                                            const ZELRbaCacheFolder::Record& record = {}) const;
   // Asks the thread for the folder's upkeep (started when needed; nothing
   // happens when no thread can be had).
   void RequestUpkeep(const Folder& folder);
-  // Waits until every pending file is written and the upkeep due is done.
-  void WaitIdle(Lock& lock);
-  void ReleaseFinished() { Finished.clear(); }
+  // Every pending file written and the upkeep due done.
+  [[nodiscard]] bool IsIdle() const;
+  // Without the store's lock: waits until idle.
+  void WaitIdle();
+  // Releases the images of the files written.
+  void ReleaseFinished();
   [[nodiscard]] std::size_t GetPendingCount() const;
-  // Files wait for room in Background mode; switching waits until idle.
-  void SetMode(Mode mode, Lock& lock);
-  [[nodiscard]] Mode GetMode() const { return WriteMode; }
-  [[nodiscard]] const Counters& GetCounters() const { return Count; }
-  void ResetCounters() { Count = Counters{}; }
-  // The folders written to since the writer was made.
+  // Only when idle, so that no file of one mode overtakes one of the other.
+  void SetMode(Mode mode);
+  [[nodiscard]] Mode GetMode() const;
+  [[nodiscard]] Counters GetCounters() const;
+  void ResetCounters();
+  // The folders written to since the writer was made; read once stopped.
   [[nodiscard]] const std::vector<Folder>& GetFoldersWritten() const { return Written; }
 
-  // Without the lock: stops the thread once the queue is written (upkeep
-  // left over stays undone).
+  // Without the store's lock: stops the thread once the queue is written
+  // (upkeep left over stays undone). The images written stay for
+  // ReleaseFinished.
   void Stop();
 
 private:
+  using Lock = std::unique_lock<std::mutex>;
+
   void Account(const Job& job, bool written);
-  [[nodiscard]] bool MergeIntoQueued(const Job& job);
+  [[nodiscard]] bool MergeIntoQueued(Job& job);
+  // Writes the file here, in the ticket's turn.
+  void WriteHere(Job& job, Lock& lock);
+  void PassTurn();
   // The queued job `index` places after the oldest.
   [[nodiscard]] Job& QueuedAt(std::size_t index) { return Ring[(Head + index) % Ring.size()]; }
   [[nodiscard]] const Job& QueuedAt(std::size_t index) const {
     return Ring[(Head + index) % Ring.size()];
   }
   void Enqueue(Job job);
+  // With Mutex held.
+  [[nodiscard]] bool IsIdleLocked() const;
+  [[nodiscard]] std::size_t CountPending() const { return Queued + (Busy ? 1U : 0U); }
   // Waits for JobDone once; counted, so that NotifyWaiters skips a condition
   // nobody waits for.
   void AwaitJobDone(Lock& lock);
@@ -109,7 +122,7 @@ private:
   void Loop();
   void UpkeepTurn(Lock& lock);
 
-  std::mutex& Mutex;
+  mutable std::mutex Mutex;
   // What a write looks at, side by side: a write that follows a pause finds
   // all of it in a couple of cache lines.
   Mode WriteMode = Mode::Background;
@@ -121,7 +134,10 @@ private:
   std::uint64_t NextTurn = 0;   // handed to the next background write
   std::uint64_t ServedTurn = 0; // the write whose turn it is to queue its file
   std::thread Thread;
-  std::vector<ZELRefPtr<ZELPixelImage>> Finished; // released by a caller's thread
+  // Written jobs' images, released with the store's lock; never more than
+  // MaxPendingWrites with the jobs in flight, since a job joins the queue
+  // only once this list is emptied.
+  std::vector<ZELRefPtr<ZELPixelImage>> Finished;
   Counters Count;
   std::condition_variable WorkReady; // the thread: a job, upkeep or the stop request
   std::condition_variable JobDone;   // callers: a job finished or a waiting write's turn came

@@ -3,7 +3,13 @@
 // by plain file name inside one resource folder. A name that holds a path
 // separator, is "." or "..", or is empty is refused: resource names never
 // reach outside the folder.
-//
+
+#include "System/ZELPlatformExport.h"
+#include "System/ZELTypes.h"
+
+#include <cstdint>
+#include <string>
+
 // The folder is, in this order: the one set with SetResourceDirectory, the
 // environment variable ZEL_RESOURCE_DIR, or the installed folder. For the
 // shared platform library that is the folder the installation puts beside it
@@ -20,13 +26,6 @@
 // lookups in between cost no environment search. GetDirectoryVersion changes
 // whenever the folder is chosen again, so that callers can keep what they
 // found by plain name for as long as it stays the same.
-
-#include "System/ZELPlatformExport.h"
-#include "System/ZELTypes.h"
-
-#include <cstdint>
-#include <string>
-
 class ZEL_PLATFORM_EXPORT ZELResourceLocator {
 public:
   // Fills `path` with the full path of `name` and returns S_OK, or returns

@@ -178,14 +178,14 @@ HRESULT ZELSupport::DrawPicture(ZELPixelImage& image, int onlyMainViewpoint) con
   if (image.IsEmpty()) {
     return E_INVALIDARG;
   }
-  // 1. The viewpoint that fills the picture, or the background alone.
+  // The viewpoint that fills the picture, or the background alone.
   const ZEL3DViewpoint* fill = FindFillViewpoint(onlyMainViewpoint);
   const HRESULT status = DrawView(Scene.Get(), fill, Options, LightIntensity, image, 0, 0,
                                   image.GetWidth(), image.GetHeight());
   if (ZELFailed(status)) {
     return status;
   }
-  // 2. Every other listed viewpoint as an inset, when insets are drawn.
+  // Every other listed viewpoint as an inset, when insets are drawn.
   if (onlyMainViewpoint != 0 || (Options & ZELSupportOption_HideInsets) != 0U ||
       image.GetWidth() < MinSideForInsets || image.GetHeight() < MinSideForInsets) {
     return S_OK;
@@ -230,7 +230,7 @@ ZELSupport* createSupport(const ZELSupport& support, ZELPixelImage* image) {
   if (!made) {
     return nullptr;
   }
-  // 1. What to draw and how: the same scene, viewpoints, options and light.
+  // What to draw and how: the same scene, viewpoints, options and light.
   made->Scene = support.Scene;
   made->MainViewpoint = support.MainViewpoint;
   try {
@@ -240,7 +240,7 @@ ZELSupport* createSupport(const ZELSupport& support, ZELPixelImage* image) {
   }
   made->Options = support.Options;
   made->LightIntensity = support.LightIntensity;
-  // 2. Where: the image, at its size.
+  // Where: the image, at its size.
   made->Image = ZELRefPtr<ZELPixelImage>::Retain(image);
   made->SetSize(static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight()));
   return made.Detach();

@@ -3,25 +3,6 @@
 // of viewpoints, one of them the main viewpoint), how (options, light
 // intensity) and where (its size, and for an off-screen support the image
 // it draws into).
-//
-// A viewer owns its own support and keeps it in step with its scene, its
-// viewpoints and its graphic size; that support draws into no image. An
-// off-screen support made by createSupport draws into an image. A support
-// holds a reference on its scene, on each viewpoint of its list, on its main
-// viewpoint and on its image; it must not outlive the viewer whose main
-// viewpoint it lists, since a viewer's own main viewpoint lives as long as
-// the viewer does.
-//
-// Picture layout: the main viewpoint fills the picture (when it is listed,
-// or always when only the main viewpoint is asked for; without one the first
-// listed viewpoint fills it), and every other listed viewpoint is drawn as an
-// inset a quarter of the size along the bottom edge, from the right. Null
-// entries of the list are empty slots and draw nothing.
-//
-//   auto preview = ZELRefPtr<ZELSupport>::Adopt(createSupport(viewer->GetSupport(), image));
-//   if (preview) {
-//     preview->Draw(); // image holds the view
-//   }
 
 #include "System/ZELBaseUnknown.h"
 #include "System/ZELRefPtr.h"
@@ -41,6 +22,24 @@ enum ZELSupportOption : unsigned int {
   ZELSupportOption_Antialias = 0x80000,       // edges multisampled (ZELVisAntialias)
 };
 
+// A viewer owns its own support and keeps it in step with its scene, its
+// viewpoints and its graphic size; that support draws into no image. An
+// off-screen support made by createSupport draws into an image. A support
+// holds a reference on its scene, on each viewpoint of its list, on its main
+// viewpoint and on its image; it must not outlive the viewer whose main
+// viewpoint it lists, since a viewer's own main viewpoint lives as long as
+// the viewer does.
+//
+// Picture layout: the main viewpoint fills the picture (when it is listed,
+// or always when only the main viewpoint is asked for; without one the first
+// listed viewpoint fills it), and every other listed viewpoint is drawn as an
+// inset a quarter of the size along the bottom edge, from the right. Null
+// entries of the list are empty slots and draw nothing.
+//
+//   auto preview = ZELRefPtr<ZELSupport>::Adopt(createSupport(viewer->GetSupport(), image));
+//   if (preview) {
+//     preview->Draw(); // image holds the view
+//   }
 class ZEL_PLATFORM_EXPORT ZELSupport : public ZELBaseUnknown {
   ZEL_DECLARE_CLASS(ZELSupport)
 

@@ -19,14 +19,14 @@ ZELVisPrintSupport::~ZELVisPrintSupport() = default;
 
 ZELPixelImage* ZELVisPrintSupport::GeneratePicture(ZELSupport& support, unsigned int width,
                                                    unsigned int height) {
-  // 1. Refuse sizes that cannot make a picture.
+  // Refuse sizes that cannot make a picture.
   if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide ||
       std::uint64_t{width} * height > MaxPictureArea) {
     ZELFailureReason::SetThumbnailReason("the render failed: the viewer's size makes no picture");
     return nullptr;
   }
-  // 2. The image, then the drawing into it, which makes its pixels; either
-  //    may run out of memory.
+  // The image, then the drawing into it, which makes its pixels; either
+  // may run out of memory.
   auto image =
       ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(width, height, ZELPixelImage_RGBA32));
   if (!image || image->IsEmpty()) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ZELUnicodeString text = Look("Fuzz", key, count > 0 ? parameters.data() : nullptr, count);
 
-  // 1. The same text parsed in memory decides what the lookup gives.
+  // The same text parsed in memory decides what the lookup gives.
   const ZELMsgCatalogTable table = ZELMsgCatalogTable::Parse(content, "Fuzz");
   const std::string* entry = table.Find(key);
   if (entry == nullptr) {
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEL_FUZZ_CHECK(text.View() == *entry);
   }
 
-  // 2. The diagnostics: those of the file, within their bound, on its lines.
+  // The diagnostics: those of the file, within their bound, on its lines.
   const std::vector<ZELMsgDiagnostic> diagnostics = ZELMsgCatalog::GetDiagnostics();
   ZEL_FUZZ_CHECK(diagnostics.size() == table.GetDiagnostics().size());
   ZEL_FUZZ_CHECK(diagnostics.size() <= ZELMsgCatalogTable::MaxDiagnostics + 1);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   const ZELFuzzLeakCheck leaks;
   {
-    // 1. A new store, as after a restart: the file is decoded or counted corrupted.
+    // A new store, as after a restart: the file is decoded or counted corrupted.
     ZELRefPtr<ZELPixelImage> image;
     const ZELRbaImageStore::Statistics first = ReadOnce(folder, image);
     if (image) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ZEL_FUZZ_CHECK(asked.DiskHits == 0 && asked.Misses == 1);
     }
 
-    // 2. A write of the entry replaces the file, whatever it held.
+    // A write of the entry replaces the file, whatever it held.
     auto replacement =
         ZELRefPtr<ZELPixelImage>::Adopt(ZELPixelImage::Create(3, 2, ZELPixelImage_RGBA32));
     ZEL_FUZZ_CHECK(replacement);

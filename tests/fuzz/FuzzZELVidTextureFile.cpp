@@ -82,15 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ZELFuzzLeakCheck leaks;
   {
-    // 1. The load of a copy, against the decoder on the same bytes; twice,
-    //    the second from the kept pixels when the first decoded.
+    // The load of a copy, against the decoder on the same bytes; twice,
+    // the second from the kept pixels when the first decoded.
     bool decodes = false;
     for (int round = 0; round < 2; ++round) {
       decodes =
           animation ? CheckAnimation(ZELString(name), file) : CheckImage(ZELString(name), file);
     }
 
-    // 2. A control that shares the texture.
+    // A control that shares the texture.
     auto* square = new ZELVidGPSquare(nullptr, ZELString("Square"), 0);
     ZEL_FUZZ_CHECK(square != nullptr);
     square->SetTexture(ZELString(name));

@@ -52,10 +52,10 @@ std::vector<std::uint8_t> ZELFuzzRepairChunks(std::string_view bytes, ZELFuzzChu
     Append(out, bytes);
     return out;
   }
-  // 1. The signature as it is.
+  // The signature as it is.
   Append(out, bytes.substr(0, SignatureLength));
   std::string_view rest = bytes.substr(SignatureLength);
-  // 2. Chunk after chunk, while the declared length fits in what is left.
+  // Chunk after chunk, while the declared length fits in what is left.
   while (rest.size() >= ChunkOverhead) {
     const std::uint32_t length = ReadBigEndian32(rest.data());
     if (length > rest.size() - ChunkOverhead) {
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> ZELFuzzRepairChunks(std::string_view bytes, ZELFuzzChu
                                                        static_cast<uInt>(out.size() - typeStart))));
     rest.remove_prefix(ChunkOverhead + length);
   }
-  // 3. Whatever does not make a chunk, as it is.
+  // Whatever does not make a chunk, as it is.
   Append(out, rest);
   return out;
 }

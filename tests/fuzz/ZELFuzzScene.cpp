@@ -7,10 +7,10 @@
 #include "ZELFuzzCheck.h"
 
 ZELFuzzScene::ZELFuzzScene(float width, float height) {
-  // 1. No thumbnail reaches the disk: the cache folder setting is empty.
+  // No thumbnail reaches the disk: the cache folder setting is empty.
   (void)ZELRbaSettingManager::GetManager()->SetSettingValue(
       ZELString(ZELRbaSettingManager::ThumbnailCacheFolder.Name), ZELString(""));
-  // 2. The default scene in a viewer of the given size, in the current window.
+  // The default scene in a viewer of the given size, in the current window.
   auto scene = ZELRefPtr<ZELVisScene>::Adopt(ZELVisScene::CreateDefaultScene());
   Viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer(scene.Get()));
   auto window = ZELRefPtr<ZELFrmWindow>::Adopt(new ZELFrmWindow(Viewer.Get()));

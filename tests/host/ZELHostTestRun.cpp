@@ -22,6 +22,34 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
+// This process's environment with `environment`'s variables set over it.
+std::vector<std::string> ChildEnvironment(const ZELHostTestRun::Environment& environment) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool replaced = false;
+    for (const auto& [name, value] : environment) {
+      replaced = replaced || std::strncmp(*entry, (name + "=").c_str(), name.size() + 1) == 0;
+    }
+    if (!replaced) {
+      variables.emplace_back(*entry);
+    }
+  }
+  for (const auto& [name, value] : environment) {
+    variables.push_back(name + "=" + value);
+  }
+  return variables;
+}
+
+// The words as execve takes them, ending with a null.
+std::vector<char*> WordPointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 } // namespace
 
 ZELHostTestRun ZELHostTestRun::Start(const std::string& program,
@@ -94,31 +122,11 @@ ZELHostTestRun::Child ZELHostTestRun::Launch(const std::string& program,
                                              const Environment& environment) {
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a forked child.
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool replaced = false;
-    for (const auto& [name, value] : environment) {
-      replaced = replaced || std::strncmp(*entry, (name + "=").c_str(), name.size() + 1) == 0;
-    }
-    if (!replaced) {
-      variables.emplace_back(*entry);
-    }
-  }
-  for (const auto& [name, value] : environment) {
-    variables.push_back(name + "=" + value);
-  }
-  std::vector<char*> envp;
-  for (std::string& variable : variables) {
-    envp.push_back(variable.data());
-  }
-  envp.push_back(nullptr);
+  std::vector<std::string> variables = ChildEnvironment(environment);
+  const std::vector<char*> envp = WordPointers(variables);
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = WordPointers(words);
 
   Child launched;
   std::FILE* out = std::tmpfile();

@@ -72,7 +72,7 @@ bool ZELAllocationSweep::RunStep(std::uint64_t failing) const {
   SCOPED_TRACE(testing::Message() << Name << ", allocation " << failing << " failing");
   bool failed = false;
   {
-    // 1-5. The guard's scope is the step; it checks for leaks when it goes.
+    // The guard's scope is the step; it checks for leaks when it goes.
     const ZELLiveObjectGuard guard;
     if (PrepareStep) {
       PrepareStep();

@@ -1,29 +1,16 @@
 #pragma once
 // The allocation-failure sweep that every suite uses: runs an operation with
 // its first allocation from ZELAllocator failing, then with its second
-// failing, and so on, until a run completes with none failed. Every step
-//   1. prepares (optional, no failure armed),
-//   2. runs the operation with the n-th allocation set to fail,
-//   3. hands the step to the caller's check (no failure armed), which tests
-//      what the operation's failure handling promises,
-//   4. cleans up (optional), and
-//   5. proves that nothing leaked: the live objects and the allocator's live
-//      blocks are back at what they were before step 1.
+// failing, and so on, until a run completes with none failed. Each step
+// prepares (optional, no failure armed), runs the operation with the n-th
+// allocation set to fail, hands the step to the caller's check (no failure
+// armed), which tests what the operation's failure handling promises, cleans
+// up (optional), and proves that nothing leaked: the live objects and the
+// allocator's live blocks are back at what they were before it prepared.
 // The number of allocation points (the steps in which an allocation failed)
 // is returned, printed as "[ sweep    ] <name>: N allocation points" and
 // recorded as the test property "AllocationPoints<Name>", so CI output shows
 // it.
-//
-//   ZELAllocationSweep("GetThumbnail")
-//       .Prepare([&] { generator = std::make_unique<ZELCamAnimationThumbnailGenerator>(); })
-//       .Run([&] { image = generator->GetThumbnail(nullptr, keyframe, 0, 0, 1); })
-//       .Check([&](const ZELAllocationStep& step) { EXPECT_EQ(image != nullptr, !step.Failed); })
-//       .Cleanup([&] { ZELRefPtr<ZELPixelImage>::Adopt(image); generator.reset(); })
-//       .Sweep();
-//
-// An operation that can run only once per process (a class's first
-// registration) sweeps with InChildProcesses(): every step then runs in a
-// child forked from the calling process, as it was before the sweep.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +21,16 @@ struct ZELAllocationStep {
   bool Failed;                     // false for the last step, which ran without failure
 };
 
+//   ZELAllocationSweep("GetThumbnail")
+//       .Prepare([&] { generator = std::make_unique<ZELCamAnimationThumbnailGenerator>(); })
+//       .Run([&] { image = generator->GetThumbnail(nullptr, keyframe, 0, 0, 1); })
+//       .Check([&](const ZELAllocationStep& step) { EXPECT_EQ(image != nullptr, !step.Failed); })
+//       .Cleanup([&] { ZELRefPtr<ZELPixelImage>::Adopt(image); generator.reset(); })
+//       .Sweep();
+//
+// An operation that can run only once per process (a class's first
+// registration) sweeps with InChildProcesses(): every step then runs in a
+// child forked from the calling process, as it was before the sweep.
 class ZELAllocationSweep {
 public:
   static constexpr std::uint64_t DefaultMaxSteps = 10000;

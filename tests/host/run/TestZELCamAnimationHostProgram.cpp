@@ -209,18 +209,13 @@ TEST(ZELCamAnimationHostProgram, SecondRunOnTheSameCacheOnlyHitsAndDrawsTheSameP
   EXPECT_TRUE(std::equal(a->GetPixels(), a->GetPixels() + a->GetByteSize(), b->GetPixels()));
 }
 
-TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
-  ZELHostTestFolder folder;
-  const ZELHostTestRun run = RunHost(folder, {"--verbose"});
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  const ZELRefPtr<ZELPixelImage> picture = ReadPicture(folder / "keyframe-strip.png");
-  ASSERT_TRUE(picture);
-  const std::vector<Placed> widgets = LayoutOf(run.Out);
-  ASSERT_EQ(widgets.size(), 8U) << run.Out;
+namespace {
 
-  // 1. The picture is the laid-out dialog with the same margin all round.
-  unsigned int left = picture->GetWidth();
-  unsigned int top = picture->GetHeight();
+// The picture is the laid-out dialog with the same margin all round.
+void ExpectMarginAllRound(const ZELPixelImage& picture, const std::vector<Placed>& widgets,
+                          const std::string& out) {
+  unsigned int left = picture.GetWidth();
+  unsigned int top = picture.GetHeight();
   unsigned int right = 0;
   unsigned int bottom = 0;
   for (const Placed& widget : widgets) {
@@ -231,13 +226,15 @@ TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
     right = std::max(right, widget.X + widget.Width);
     bottom = std::max(bottom, widget.Y + widget.Height);
   }
-  EXPECT_EQ(picture->GetWidth(), right + left) << run.Out;
-  EXPECT_EQ(picture->GetHeight(), bottom + left) << run.Out;
+  EXPECT_EQ(picture.GetWidth(), right + left) << out;
+  EXPECT_EQ(picture.GetHeight(), bottom + left) << out;
   EXPECT_GT(top, left) << "the title row comes first";
+}
 
-  // 2. Each frame number is drawn in the middle of its thumbnail's bottom
-  //    edge, the waiting title across its middle, and no label elsewhere.
-  //    Where the update button shows, it covers the number.
+// Each frame number is drawn in the middle of its thumbnail's bottom edge,
+// the waiting title across its middle, and no label elsewhere. Where the
+// update button shows, it covers the number.
+void ExpectLabelsInPlace(const ZELPixelImage& picture, const std::vector<Placed>& widgets) {
   int waiting = 0;
   for (const Placed& widget : widgets) {
     const unsigned int x = widget.X;
@@ -245,7 +242,7 @@ TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
     const unsigned int centre = x + widget.Width / 2;
     if (widget.ShowsChild("SetViewSquare")) {
       ++waiting;
-      EXPECT_GT(LabelPixels(*picture, x + 8, y + 36, x + widget.Width - 8, y + 54), 20)
+      EXPECT_GT(LabelPixels(picture, x + 8, y + 36, x + widget.Width - 8, y + 54), 20)
           << widget.Name;
       continue;
     }
@@ -253,13 +250,15 @@ TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
       continue;
     }
     const unsigned int labelTop = y + widget.Height - 24;
-    EXPECT_GT(LabelPixels(*picture, centre - 30, labelTop, centre + 30, y + widget.Height), 8)
+    EXPECT_GT(LabelPixels(picture, centre - 30, labelTop, centre + 30, y + widget.Height), 8)
         << widget.Name;
-    EXPECT_EQ(LabelPixels(*picture, x, y, x + widget.Width, labelTop), 0) << widget.Name;
+    EXPECT_EQ(LabelPixels(picture, x, y, x + widget.Width, labelTop), 0) << widget.Name;
   }
   EXPECT_EQ(waiting, 1);
+}
 
-  // 3. Thumbnails of different keyframes differ; the copy shows its original.
+// Thumbnails of different keyframes differ; the copy shows its original.
+void ExpectThumbnailsDiffer(const ZELPixelImage& picture, const std::vector<Placed>& widgets) {
   for (std::size_t i = 0; i < widgets.size(); ++i) {
     for (std::size_t j = i + 1; j < widgets.size(); ++j) {
       const bool copy = widgets[i].Frame == 24 && widgets[j].Frame == 36;
@@ -267,11 +266,26 @@ TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
           widgets[j].ShowsChild("SetViewSquare")) {
         continue;
       }
-      EXPECT_NE(ThumbnailMiddle(*picture, widgets[i]), ThumbnailMiddle(*picture, widgets[j]))
+      EXPECT_NE(ThumbnailMiddle(picture, widgets[i]), ThumbnailMiddle(picture, widgets[j]))
           << widgets[i].Name << " and " << widgets[j].Name;
     }
   }
-  EXPECT_TRUE(Holds(run.Out, "copy added as keyframe 36")) << "the copy the loop above spares";
+}
+
+} // namespace
+
+TEST(ZELCamAnimationHostProgram, PictureShowsEveryWidgetWhereTheLayoutPutsIt) {
+  ZELHostTestFolder folder;
+  const ZELHostTestRun run = RunHost(folder, {"--verbose"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const ZELRefPtr<ZELPixelImage> picture = ReadPicture(folder / "keyframe-strip.png");
+  ASSERT_TRUE(picture);
+  const std::vector<Placed> widgets = LayoutOf(run.Out);
+  ASSERT_EQ(widgets.size(), 8U) << run.Out;
+  ExpectMarginAllRound(*picture, widgets, run.Out);
+  ExpectLabelsInPlace(*picture, widgets);
+  ExpectThumbnailsDiffer(*picture, widgets);
+  EXPECT_TRUE(Holds(run.Out, "copy added as keyframe 36")) << "the copy the check above spares";
 }
 
 struct ExampleRow {
@@ -603,7 +617,11 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                nullptr,
                "--camera: only a glTF file (--animation, or --scene without it) has cameras"},
-        BadRow{"FramesPerSecondOfNone", {"--fps", "0"}, nullptr, nullptr, "--fps: '0' is out of range"},
+        BadRow{"FramesPerSecondOfNone",
+               {"--fps", "0"},
+               nullptr,
+               nullptr,
+               "--fps: '0' is out of range"},
         BadRow{"OrthographicCamera",
                {"--animation", ZEL_GLTF_DIR "/shot.gltf", "--camera", "Plan"},
                nullptr,
@@ -708,11 +726,10 @@ TEST(ZELCamAnimationHostProgram, HelpExplainsEveryOption) {
   ZELHostTestFolder folder;
   const ZELHostTestRun run = RunHost(folder, {"--help"});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  for (const char* option :
-       {"--animation FILE", "--scene FILE", "--size WxH", "--cache-folder DIR",
-        "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session", "--quiet",
-        "--verbose", "--memory-limit SIZE", "--camera NAME", "--fps N", "glTF", "Frame=N",
-        "Exit status"}) {
+  for (const char* option : {"--animation FILE", "--scene FILE", "--size WxH", "--cache-folder DIR",
+                             "--cache-limit SIZE", "--output FILE", "--columns N", "--no-session",
+                             "--quiet", "--verbose", "--memory-limit SIZE", "--camera NAME",
+                             "--fps N", "glTF", "Frame=N", "Exit status"}) {
     EXPECT_TRUE(Holds(run.Out, option)) << option;
   }
   EXPECT_TRUE(Entries(folder).empty());
@@ -871,11 +888,12 @@ TEST(ZELCamAnimationHostProgram, SceneWarningsComeOneALineAndTheCountIsSingular)
   const ZELHostTestRun run =
       RunHost(folder, {"--scene", "s.obj", "--no-session", "--size", "64x36"});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err,
-            "s.obj:5: the material 'green' is in none of the material libraries named before it; its faces "
-            "take the colours of their objects\n"
-            "s.obj:7: the material 'blue' is in none of the material libraries named before it; its faces "
-            "take the colours of their objects\n");
+  EXPECT_EQ(run.Err, "s.obj:5: the material 'green' is in none of the material libraries named "
+                     "before it; its faces "
+                     "take the colours of their objects\n"
+                     "s.obj:7: the material 'blue' is in none of the material libraries named "
+                     "before it; its faces "
+                     "take the colours of their objects\n");
   EXPECT_TRUE(Holds(run.Out, "s.obj, 2 triangles.")) << run.Out;
   folder.Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   const ZELHostTestRun one =

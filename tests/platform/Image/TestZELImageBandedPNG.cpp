@@ -5,8 +5,10 @@
 
 #include "Image/ZELPixelImage.h"
 #include "System/ZELRefPtr.h"
+#include "System/ZELThreadPool.h"
 #include "ZELImageTestSupport.h"
 #include "support/ZELLiveObjectGuard.h"
+#include "support/ZELThreadCount.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -765,18 +767,6 @@ TEST(ZELImageBandedPNG, ReadPNGFromDescriptorReadsTheBandsToo) {
   ExpectSamePixels(*original, *image);
 }
 
-// The band threads of this process, told by the name each gives itself.
-std::size_t CountBandThreads() {
-  std::size_t threads = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    threads += name == "ZELImageBands" ? 1U : 0U;
-  }
-  return threads;
-}
-
 // The threads that inflate bands end with a normal exit, before anything a
 // leak checker would run: each frees its own scratch as it ends, so none is
 // left reachable only from a live thread's storage. In a child that decodes
@@ -788,7 +778,8 @@ TEST(ZELImageBandedPNG, BandThreadsEndAtExitAndTakeTheirScratchWithThem) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    (void)std::atexit([] { std::_Exit(CountBandThreads() == 0 ? 0 : 1); });
+    (void)std::atexit(
+        [] { std::_Exit(ZELCountThreadsNamed(ZELThreadPool::ThreadName) == 0 ? 0 : 1); });
     const auto picture = MakePicture(512, 512);
     std::vector<std::uint8_t> png;
     if (!picture || picture->EncodeCachePNG(png) != S_OK) {
@@ -800,7 +791,8 @@ TEST(ZELImageBandedPNG, BandThreadsEndAtExitAndTakeTheirScratchWithThem) {
         std::_Exit(2);
       }
     }
-    if (std::thread::hardware_concurrency() > 1 && CountBandThreads() == 0) {
+    if (std::thread::hardware_concurrency() > 1 &&
+        ZELCountThreadsNamed(ZELThreadPool::ThreadName) == 0) {
       std::_Exit(3); // the case would show nothing
     }
     std::exit(0);

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,17 @@ Writer::Job JobOf(const std::string& key, const Writer::Folder& folder, ZELPixel
                      std::nullopt};
 }
 
+// Hands the job over as the store does: with the store's lock held, let go
+// while the write waits for its turn or for room.
+void Write(Writer& writer, Writer::Job job, std::unique_lock<std::mutex>& lock) {
+  Writer::Ticket ticket = writer.TakeTurn();
+  while (!writer.TryWrite(job, ticket)) {
+    lock.unlock();
+    writer.AwaitRoom(ticket);
+    lock.lock();
+  }
+}
+
 class ZELRbaImageWriterTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_FALSE(Root.Get().empty()); }
@@ -46,10 +59,10 @@ protected:
 TEST_F(ZELRbaImageWriterTest, InCallerThreadModeWritesBeforeReturning) {
   auto image = MakeTestImage(20, 20, 1);
   ASSERT_TRUE(image);
-  Writer writer(Mutex);
-  Writer::Lock lock(Mutex);
-  writer.SetMode(Writer::Mode::InCallerThread, lock);
-  writer.Write(JobOf("5", Cache, image.Get()), lock);
+  Writer writer;
+  std::unique_lock lock(Mutex);
+  writer.SetMode(Writer::Mode::InCallerThread);
+  Write(writer, JobOf("5", Cache, image.Get()), lock);
   EXPECT_EQ(ListFolder(Cache->GetPath().string()), std::vector<std::string>{"5.animation.png"});
   EXPECT_EQ(writer.GetCounters().DiskWrites, 1U);
   EXPECT_EQ(writer.GetPendingCount(), 0U);
@@ -57,24 +70,27 @@ TEST_F(ZELRbaImageWriterTest, InCallerThreadModeWritesBeforeReturning) {
   EXPECT_EQ(image->GetRefCount(), 1U);
 }
 
-// A queued file is found only for the record it will be written with. The
-// test holds the store's lock, so the thread cannot take the job meanwhile.
+// A pending file is found only for the record it will be written with. A
+// slow file goes first, so that the one asked about is still pending.
 TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundOnlyForTheirRecord) {
   auto image = MakeTestImage(20, 20, 3);
   ASSERT_TRUE(image);
   const ZELRbaCacheRecord record("PRDFocal=35", 20, 20);
-  Writer writer(Mutex);
-  Writer::Lock lock(Mutex);
+  auto slow = MakeNoiseImage(1024, 1024, 5);
+  ASSERT_TRUE(slow);
+  Writer writer;
+  std::unique_lock lock(Mutex);
+  Write(writer, JobOf("100", Other, slow.Get(), 9), lock);
   Writer::Job job = JobOf("7", Cache, image.Get());
   job.Record = record;
-  writer.Write(std::move(job), lock);
+  Write(writer, std::move(job), lock);
   EXPECT_EQ(writer.FindPending("7", Cache, record), image.Get());
   EXPECT_EQ(writer.FindPending("7", Cache, ZELRbaCacheRecord("PRDFocal=50", 20, 20)), nullptr);
   EXPECT_EQ(writer.FindPending("7", Cache, ZELRbaCacheRecord("PRDFocal=35", 40, 40)), nullptr);
   EXPECT_EQ(writer.FindPending("7", Cache), nullptr);
-  writer.WaitIdle(lock);
-  writer.ReleaseFinished();
   lock.unlock();
+  writer.WaitIdle();
+  writer.ReleaseFinished();
   ZELRefPtr<ZELPixelImage> read;
   EXPECT_EQ(Cache->ReadFile("7", read, record), ZELRbaCacheFolder::FileRead::Decoded);
 }
@@ -90,18 +106,20 @@ TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsW
   auto newer = MakeTestImage(20, 20, 2);
   ASSERT_TRUE(older && newer);
   {
-    Writer writer(Mutex);
-    Writer::Lock lock(Mutex);
+    Writer writer;
+    std::unique_lock lock(Mutex);
     for (int i = 0; i < 3; ++i) {
-      writer.Write(
-          JobOf(std::to_string(100 + i), Other, slow[static_cast<std::size_t>(i)].Get(), 9), lock);
+      Write(writer,
+            JobOf(std::to_string(100 + i), Other, slow[static_cast<std::size_t>(i)].Get(), 9),
+            lock);
     }
-    writer.Write(JobOf("7", Cache, older.Get()), lock);
-    writer.Write(JobOf("7", Cache, newer.Get()), lock); // merged while queued, or queued after
+    Write(writer, JobOf("7", Cache, older.Get()), lock);
+    Write(writer, JobOf("7", Cache, newer.Get()), lock); // merged while queued, or queued after
     ZELPixelImage* pending = writer.FindPending("7", Cache);
     EXPECT_TRUE(pending == nullptr || pending == newer.Get());
     EXPECT_EQ(writer.FindPending("7", Other), nullptr);
-    writer.WaitIdle(lock);
+    lock.unlock();
+    writer.WaitIdle();
     writer.ReleaseFinished();
     EXPECT_EQ(writer.GetPendingCount(), 0U);
     EXPECT_EQ(writer.FindPending("7", Cache), nullptr);
@@ -115,11 +133,11 @@ TEST_F(ZELRbaImageWriterTest, PendingImagesAreFoundForTheirFolderAndTheNewestIsW
 }
 
 // The queue's places come round again once more files than places have
-// passed through. Every call is made with the lock held, so the thread takes
-// files only while a write waits for room: each key's newer image must merge
-// into its older one's queued job wherever that job sits, be the image found
-// pending, and be the only file written for the key.
-TEST_F(ZELRbaImageWriterTest, EachKeysNewerImageMergesAndIsWrittenOnceAsTheQueueComesRound) {
+// passed through, while the thread takes files as it pleases: each key's
+// newer image must merge into its older one's queued job wherever that job
+// sits, or follow it, be the image found pending until written, and be the
+// file the key ends with.
+TEST_F(ZELRbaImageWriterTest, EachKeysNewerImageIsWrittenLastAsTheQueueComesRound) {
   constexpr unsigned int keys = 3 * Writer::MaxPendingWrites + 1;
   std::vector<ZELRefPtr<ZELPixelImage>> older;
   std::vector<ZELRefPtr<ZELPixelImage>> newer;
@@ -129,23 +147,24 @@ TEST_F(ZELRbaImageWriterTest, EachKeysNewerImageMergesAndIsWrittenOnceAsTheQueue
     ASSERT_TRUE(older.back() && newer.back());
   }
   {
-    Writer writer(Mutex);
-    Writer::Lock lock(Mutex);
+    Writer writer;
+    std::unique_lock lock(Mutex);
     for (unsigned int i = 0; i < keys; ++i) {
       const std::string key = std::to_string(i);
-      writer.Write(JobOf(key, Cache, older[i].Get()), lock);
-      writer.Write(JobOf(key, Cache, newer[i].Get()), lock);
-      EXPECT_EQ(writer.FindPending(key, Cache), newer[i].Get()) << key;
+      Write(writer, JobOf(key, Cache, older[i].Get()), lock);
+      Write(writer, JobOf(key, Cache, newer[i].Get()), lock);
       EXPECT_LE(writer.GetPendingCount(), Writer::MaxPendingWrites);
-      for (unsigned int earlier = 0; earlier < i; ++earlier) {
+      for (unsigned int earlier = 0; earlier <= i; ++earlier) {
         ZELPixelImage* pending = writer.FindPending(std::to_string(earlier), Cache);
         EXPECT_TRUE(pending == nullptr || pending == newer[earlier].Get()) << earlier;
       }
     }
-    writer.WaitIdle(lock);
+    lock.unlock();
+    writer.WaitIdle();
     writer.ReleaseFinished();
     EXPECT_EQ(writer.GetPendingCount(), 0U);
-    EXPECT_EQ(writer.GetCounters().DiskWrites, keys);
+    EXPECT_GE(writer.GetCounters().DiskWrites, keys);
+    EXPECT_LE(writer.GetCounters().DiskWrites, 2 * keys);
   }
   for (unsigned int i = 0; i < keys; ++i) {
     ZELRefPtr<ZELPixelImage> read;
@@ -153,5 +172,40 @@ TEST_F(ZELRbaImageWriterTest, EachKeysNewerImageMergesAndIsWrittenOnceAsTheQueue
     EXPECT_TRUE(SamePixels(*read, *newer[i])) << i;
     EXPECT_EQ(older[i]->GetRefCount(), 1U);
     EXPECT_EQ(newer[i]->GetRefCount(), 1U);
+  }
+}
+
+// A write that finds the queue full waits without the store's lock, while
+// another caller holds it to look for pending images; every file is written
+// once and every image released.
+TEST_F(ZELRbaImageWriterTest, AWriteThatFindsTheQueueFullWaitsAndIsWritten) {
+  std::vector<ZELRefPtr<ZELPixelImage>> slow;
+  for (unsigned int i = 0; i <= Writer::MaxPendingWrites; ++i) {
+    slow.push_back(MakeNoiseImage(256, 256, i));
+    ASSERT_TRUE(slow.back());
+  }
+  Writer writer;
+  std::atomic<bool> done = false;
+  std::thread writing([&] {
+    std::unique_lock lock(Mutex);
+    for (unsigned int i = 0; i <= Writer::MaxPendingWrites; ++i) {
+      Write(writer, JobOf(std::to_string(i), Cache, slow[i].Get(), 9), lock);
+    }
+    done = true;
+  });
+  while (!done) {
+    const std::lock_guard lock(Mutex);
+    EXPECT_LE(writer.GetPendingCount(), Writer::MaxPendingWrites);
+    ZELPixelImage* pending = writer.FindPending("0", Cache);
+    EXPECT_TRUE(pending == nullptr || pending == slow[0].Get());
+  }
+  writing.join();
+  writer.WaitIdle();
+  const std::lock_guard lock(Mutex);
+  writer.ReleaseFinished();
+  EXPECT_EQ(writer.GetCounters().DiskWrites, Writer::MaxPendingWrites + 1);
+  EXPECT_LE(writer.GetCounters().WaitsForRoom, 1U); // only the last can find no room
+  for (const auto& image : slow) {
+    EXPECT_EQ(image->GetRefCount(), 1U);
   }
 }

@@ -146,10 +146,10 @@ TEST_F(ZELVisPrintSupportTest, OtherViewpointsAreInsetsThatOnlyMainViewpointLeav
   auto withInset = ZELRefPtr<ZELPixelImage>::Adopt(
       everything.GeneratePicture(viewer->GetSupport(), width, height));
   ASSERT_TRUE(alone && mainOnly && withInset);
-  // 1. Only the main viewpoint: the second one changes nothing.
+  // Only the main viewpoint: the second one changes nothing.
   EXPECT_TRUE(zelvistest::SameBytes(*alone, *mainOnly));
-  // 2. Everything: the inset, a quarter of the size at the bottom right with a
-  //    margin of width / 64, differs; nothing outside it does.
+  // Everything: the inset, a quarter of the size at the bottom right with a
+  // margin of width / 64, differs; nothing outside it does.
   const unsigned int margin = width / 64;
   const unsigned int left = width - margin - width / 4;
   const unsigned int top = height - margin - height / 4;

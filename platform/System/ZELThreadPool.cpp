@@ -1,12 +1,16 @@
-#include "Vis/ZELVisRenderPool.h"
+#include "System/ZELThreadPool.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -30,17 +34,29 @@ void WakeSleepers(std::atomic<std::uint32_t>& word, int count) {
 // costs a few hundred microseconds on a busy or virtual machine.
 constexpr std::chrono::microseconds SpinTime{200};
 
-} // namespace
+// Set on the pool's threads, and on a caller while its job is shared: a job
+// asked there runs on that thread alone.
+thread_local bool InsideJob = false;
 
-ZELVisRenderPool::~ZELVisRenderPool() { Stop(); }
-
-ZELVisRenderPool& ZELVisRenderPool::GetPool() {
-  // Destroyed, and so stopped, when the library is unloaded.
-  static ZELVisRenderPool pool;
-  return pool;
+// Whether the calling thread runs at a lower priority than the process's
+// main thread, whose niceness the pool's threads share (Linux gives each
+// thread its own, and only a privileged thread can raise its priority back):
+// its work stays on it, at its priority, as the cache's writer wants.
+bool IsCallerNiced() {
+  errno = 0;
+  const int caller = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  const int process = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  return errno == 0 && caller > process;
 }
 
-unsigned int ZELVisRenderPool::GetThreadCount() const {
+} // namespace
+
+ZELThreadPool& ZELThreadPool::GetPool() {
+  static ZELThreadPool* const pool = new ZELThreadPool();
+  return *pool;
+}
+
+unsigned int ZELThreadPool::GetThreadCount() const {
   if (Limit > 0) {
     return Limit;
   }
@@ -49,7 +65,7 @@ unsigned int ZELVisRenderPool::GetThreadCount() const {
   return cores;
 }
 
-void ZELVisRenderPool::SetThreadLimit(unsigned int limit) {
+void ZELThreadPool::SetThreadLimit(unsigned int limit) {
   const std::lock_guard run(RunMutex);
   Limit = limit;
   if (Threads.size() + 1 > GetThreadCount()) {
@@ -57,23 +73,25 @@ void ZELVisRenderPool::SetThreadLimit(unsigned int limit) {
   }
 }
 
-unsigned int ZELVisRenderPool::GetRunningThreadCount() {
+unsigned int ZELThreadPool::GetRunningThreadCount() {
   const std::lock_guard run(RunMutex);
   return static_cast<unsigned int>(Threads.size());
 }
 
-void ZELVisRenderPool::Stop() {
+void ZELThreadPool::Stop() {
   const std::lock_guard run(RunMutex);
   StopThreads();
 }
 
-void ZELVisRenderPool::RunParts(std::size_t count, PartCall call, const void* context) {
-  std::unique_lock run(RunMutex, std::try_to_lock);
-  const unsigned int threads = GetThreadCount();
-  if (run.owns_lock() && count > 1 && threads > 1 && Threads.size() + 1 < threads) {
-    StartThreads(threads - 1);
-  }
-  if (!run.owns_lock() || count < 2 || Threads.empty()) {
+void ZELThreadPool::Shutdown() {
+  const std::lock_guard run(RunMutex);
+  StopThreads();
+  Ended = true;
+}
+
+void ZELThreadPool::RunParts(std::size_t count, PartCall call, const void* context) {
+  std::unique_lock run(RunMutex, std::defer_lock);
+  if (count < 2 || InsideJob || !run.try_lock() || !ShareJob(count)) {
     for (std::size_t index = 0; index < count; ++index) {
       call(context, index);
     }
@@ -90,27 +108,55 @@ void ZELVisRenderPool::RunParts(std::size_t count, PartCall call, const void* co
   const std::uint32_t open = State.load() + 1U;
   State.store(open);
   WakeSleepers(State, 1);
+  InsideJob = true;
   DoParts();
+  InsideJob = false;
   // Every part is taken. Closed, then no thread joins any more; those
   // inside may still be running a part.
   State.store(open + 1U);
+  // The last parts are about done: the caller looks for a moment, as the
+  // threads do, before it sleeps.
+  const auto until = std::chrono::steady_clock::now() + SpinTime;
+  while (Active.load() != 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
   for (std::uint32_t inside = Active.load(); inside != 0; inside = Active.load()) {
     SleepWhile(Active, inside);
   }
 }
 
-void ZELVisRenderPool::DoParts() {
+bool ZELThreadPool::ShareJob(std::size_t count) {
+  const unsigned int threads = GetThreadCount();
+  if (Ended || threads < 2 || (Owner != 0 && Owner != ::getpid())) {
+    return false; // a forked child has none of the threads it was given
+  }
+  if (IsCallerNiced()) {
+    return false;
+  }
+  if (Threads.size() + 1 < threads) {
+    Owner = ::getpid();
+    StartThreads(threads - 1);
+  }
+  return count > 1 && !Threads.empty();
+}
+
+void ZELThreadPool::DoParts() {
   for (std::size_t index = Next.fetch_add(1); index < Count; index = Next.fetch_add(1)) {
     Call(Context, index);
   }
 }
 
-void ZELVisRenderPool::StartThreads(unsigned int count) {
+void ZELThreadPool::StartThreads(unsigned int count) {
   StopThreads();
+  if (!ExitHandlerSet) {
+    ExitHandlerSet = std::atexit([] { GetPool().Shutdown(); }) == 0;
+  }
   try {
     Threads.reserve(count);
     while (Threads.size() < count) {
       Threads.emplace_back([this] { WorkerLoop(); });
+      // Named here, so that the name shows from the moment Run returns.
+      (void)::pthread_setname_np(Threads.back().native_handle(), ThreadName);
     }
   } catch (const std::system_error&) {
     // Fewer threads than asked: those that started share the work.
@@ -118,7 +164,10 @@ void ZELVisRenderPool::StartThreads(unsigned int count) {
   }
 }
 
-void ZELVisRenderPool::StopThreads() {
+void ZELThreadPool::StopThreads() {
+  if (Threads.empty() || Owner != ::getpid()) {
+    return; // a forked child has none of the threads it was given
+  }
   Stopping.store(true);
   State.fetch_add(2U); // a change that wakes every waiting thread
   WakeSleepers(State, INT_MAX);
@@ -129,7 +178,8 @@ void ZELVisRenderPool::StopThreads() {
   Stopping.store(false);
 }
 
-void ZELVisRenderPool::WorkerLoop() {
+void ZELThreadPool::WorkerLoop() {
+  InsideJob = true;
   std::uint32_t seen = State.load();
   for (;;) {
     if (Stopping.load()) {
@@ -150,7 +200,7 @@ void ZELVisRenderPool::WorkerLoop() {
   }
 }
 
-std::uint32_t ZELVisRenderPool::AwaitChange(std::uint32_t seen) {
+std::uint32_t ZELThreadPool::AwaitChange(std::uint32_t seen) {
   const auto until = std::chrono::steady_clock::now() + SpinTime;
   std::uint32_t state = State.load();
   while (state == seen && std::chrono::steady_clock::now() < until) {
