@@ -52,9 +52,9 @@ if(ZEL_SANITIZE_FLAGS STREQUAL "" AND NOT WIN32 AND NOT APPLE)
   target_link_options(zelcat_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
-# zel_apply_defaults(target): the project's warnings and sanitizer flags,
+# zelcat_apply_defaults(target): the project's warnings and sanitizer flags,
 # for building only: they never reach the installed package.
-function(zel_apply_defaults target)
+function(zelcat_apply_defaults target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zelcat_warnings> $<BUILD_INTERFACE:zelcat_sanitize>)
 endfunction()
 
