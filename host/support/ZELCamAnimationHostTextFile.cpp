@@ -1,31 +1,14 @@
 #include "ZELCamAnimationHostTextFile.h"
 
-#include <cerrno>
+#include "System/ZELFileIO.h"
+
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
+#include <vector>
 
 namespace {
-
-// Closes the descriptor it holds.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : Fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (Fd >= 0) {
-      (void)::close(Fd);
-    }
-  }
-  [[nodiscard]] int Get() const { return Fd; }
-
-private:
-  int Fd;
-};
 
 std::string ByteName(unsigned char byte) {
   char text[8];
@@ -65,48 +48,43 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   return code < lowest || code > 0x10FFFF || surrogate ? 0 : length;
 }
 
+// What kept a file from being opened or read, in the words a person acts on.
+ZELCamAnimationHostProblem ProblemOfOpen(const std::error_code& error, std::size_t maxBytes) {
+  if (error == std::errc::is_a_directory) {
+    return {0, "is a folder, not a file"};
+  }
+  if (error == std::errc::invalid_argument) {
+    return {0, "is no regular file"};
+  }
+  if (error == std::errc::file_too_large) {
+    return {0, "is larger than " + std::to_string(maxBytes) + " bytes"};
+  }
+  if (error == std::errc::not_enough_memory) {
+    return {0, "cannot be read: out of memory"};
+  }
+  return {0, "cannot be read: " + error.message()};
+}
+
 } // namespace
 
 ZELCamAnimationHostResult<std::string> ZELCamAnimationHostTextFile::Read(const std::string& path,
                                                                          std::size_t maxBytes) {
-  // Without blocking: a FIFO must not hang the program.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
+  // The platform's open of a regular file: a FIFO does not hang the program,
+  // and a link the person named is followed.
+  ZELRegularFile file;
+  if (const std::error_code opened =
+          ZELOpenRegularFile(path.c_str(), maxBytes, file, ZELLinkPolicy::Follow)) {
+    return ProblemOfOpen(opened, maxBytes);
   }
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) {
-    return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
-  }
-  if (S_ISDIR(status.st_mode)) {
-    return ZELCamAnimationHostProblem{0, "is a folder, not a file"};
-  }
-  if (!S_ISREG(status.st_mode)) {
-    return ZELCamAnimationHostProblem{0, "is no regular file"};
-  }
-  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
-    return ZELCamAnimationHostProblem{0, "is larger than " + std::to_string(maxBytes) + " bytes"};
+  std::vector<std::uint8_t> read;
+  if (const std::error_code failed = ZELReadAll(file.Descriptor.Get(), maxBytes, read)) {
+    return ProblemOfOpen(failed, maxBytes);
   }
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(status.st_size));
+    bytes.assign(read.begin(), read.end());
   } catch (const std::bad_alloc&) {
     return ZELCamAnimationHostProblem{0, "cannot be read: out of memory"};
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return ZELCamAnimationHostProblem{0, std::string("cannot be read: ") + std::strerror(errno)};
-    }
-    if (got == 0) {
-      bytes.resize(done); // it shrank while being read
-      break;
-    }
-    done += static_cast<std::size_t>(got);
   }
   return bytes;
 }

@@ -59,13 +59,14 @@ void ZELCamAnimationHostOrbit::Turn(double dx, double dy) {
   Vector offset = Between(Centre, viewpoint.GetOrigin());
   Vector sight = Of(viewpoint.GetSightDirection());
   Vector up = Of(viewpoint.GetUpDirection());
-  // 1. About the scene's vertical through the centre.
+  // Yaw first, about the scene's vertical through the centre, so the horizon
+  // stays level; then pitch about the camera's right axis.
   const Vector vertical{0.0, 0.0, 1.0};
   const double yaw = -dx * DegreesPerPixel * Radians;
   offset = Rotated(offset, vertical, yaw);
   sight = Rotated(sight, vertical, yaw);
   up = Rotated(up, vertical, yaw);
-  // 2. About the camera's right axis, held short of the poles.
+  // The pitch is held short of the poles, where right and up would flip.
   const double pitch = PitchOf(sight);
   const double wanted = std::clamp(pitch + dy * DegreesPerPixel, -MaxPitchDegrees, MaxPitchDegrees);
   const Vector right = Unit(Cross(sight, up));
