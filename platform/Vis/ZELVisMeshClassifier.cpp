@@ -1,13 +1,13 @@
 #include "Vis/ZELVisMeshClassifier.h"
 
+#include "System/ZELThreadPool.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -267,14 +267,16 @@ bool ZELVisMeshClassifier::IsClosed(const std::vector<ZELMathPoint>& points,
   if (triangles.size() < SideBySide) {
     return EdgesPairUp(faces, points.size()) && PartsFaceOutwards(points, faces, low, high);
   }
-  // The two checks read the same faces and write nothing they share.
-  std::future<bool> edges;
-  try {
-    edges = std::async(std::launch::async,
-                       [&faces, count = points.size()] { return EdgesPairUp(faces, count); });
-  } catch (const std::system_error&) {
-    return EdgesPairUp(faces, points.size()) && PartsFaceOutwards(points, faces, low, high);
-  }
-  const bool outwards = PartsFaceOutwards(points, faces, low, high);
-  return edges.get() && outwards;
+  // The two checks read the same faces and write nothing they share: two
+  // parts of one job on the process's pool.
+  bool pairs = false;
+  bool outwards = false;
+  ZELThreadPool::GetPool().Run(2, [&](std::size_t part) {
+    if (part == 0) {
+      pairs = EdgesPairUp(faces, points.size());
+    } else {
+      outwards = PartsFaceOutwards(points, faces, low, high);
+    }
+  });
+  return pairs && outwards;
 }
