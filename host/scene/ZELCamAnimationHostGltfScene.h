@@ -4,6 +4,18 @@
 // The file is read by tinygltf through ZELCamAnimationHostGltfFile (which
 // keeps to the scene's folder); everything it gives is checked before use.
 //
+//   auto loaded = ZELCamAnimationHostGltfScene::Read("shot.glb");
+
+#include "ZELCamAnimationHostLoadedScene.h"
+#include "ZELCamAnimationHostResult.h"
+#include "ZELCamAnimationHostSceneMemory.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ZELCamAnimationHostGltfFile;
+
 // What is drawn: the default scene (else the first), its nodes' meshes at
 // their nodes' transforms (a matrix, or translation, rotation and scale,
 // down the hierarchy), every triangle primitive, strip and fan, indexed by
@@ -22,19 +34,6 @@
 // missing buffers or images, wrong JSON types, no scene, a required
 // extension, names of files outside the scene's folder; reading stops at
 // `memoryLimit`.
-//
-//   auto loaded = ZELCamAnimationHostGltfScene::Read("shot.glb");
-
-#include "ZELCamAnimationHostLoadedScene.h"
-#include "ZELCamAnimationHostResult.h"
-#include "ZELCamAnimationHostSceneMemory.h"
-
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-class ZELCamAnimationHostGltfFile;
-
 class ZELCamAnimationHostGltfScene {
 public:
   using Loaded = ZELCamAnimationHostLoadedScene;

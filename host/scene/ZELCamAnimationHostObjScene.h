@@ -6,6 +6,18 @@
 // material libraries are read where the OBJ names them (looked up beside
 // it, ZELCamAnimationHostMaterials), and each face goes to the scene at once.
 //
+//   auto loaded = ZELCamAnimationHostObjScene::Read("examples/tower.obj");
+//   viewer->SetScene(loaded.GetValue().Scene.Get());
+
+#include "ZELCamAnimationHostLoadedScene.h"
+#include "ZELCamAnimationHostResult.h"
+#include "ZELCamAnimationHostSceneMemory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 // What is drawn: every face with all its corners, cut into triangles by ear
 // clipping (ZELCamAnimationHostPolygon: concave faces keep their shape), one
 // mesh per material in the material's diffuse colour (faces without a
@@ -31,19 +43,6 @@
 // that cannot be read as one, and a material that no library holds, are
 // warnings: those faces take the colours of their objects. So are a map
 // that cannot be read and a scene too small or too far out to frame.
-//
-//   auto loaded = ZELCamAnimationHostObjScene::Read("examples/tower.obj");
-//   viewer->SetScene(loaded.GetValue().Scene.Get());
-
-#include "ZELCamAnimationHostLoadedScene.h"
-#include "ZELCamAnimationHostResult.h"
-#include "ZELCamAnimationHostSceneMemory.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 class ZELCamAnimationHostObjScene {
 public:
   using Loaded = ZELCamAnimationHostLoadedScene;

@@ -3,6 +3,28 @@
 // takes a person's inputs and drives the dialog, the toolkit's pointer, the
 // camera and the window's picture with them.
 //
+//   ZELCamAnimationHostEditor editor(*dialog, settings, stdout);
+//   editor.Start(1280, 960);
+//   editor.Handle(input, seconds); editor.Tick(seconds); editor.GetFrame().Draw(seconds);
+
+#include "ZELCamAnimationHostDialog.h"
+#include "ZELCamAnimationHostHistory.h"
+#include "ZELCamAnimationHostInput.h"
+#include "ZELCamAnimationHostOrbit.h"
+#include "ZELCamAnimationHostSubject.h"
+#include "ZELCamAnimationHostWindowFrame.h"
+
+#include "System/ZELRefPtr.h"
+#include "Vid/ZELVidCtlButton.h"
+#include "Vid/ZELVidLayGrid.h"
+#include "Vid/ZELVidPointer.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 //   - The pointer over the strip is the toolkit's pointer (ZELVidPointer):
 //     motion, leave and a press released on the same button reach the
 //     widgets as in the scripted session, and the dialog acts on them. A
@@ -33,29 +55,6 @@
 //
 // Ownership: the editor owns the frame, the pointer, the status and tooltip
 // widgets; it holds a reference on the dialog.
-//
-//   ZELCamAnimationHostEditor editor(*dialog, settings, stdout);
-//   editor.Start(1280, 960);
-//   editor.Handle(input, seconds); editor.Tick(seconds); editor.GetFrame().Draw(seconds);
-
-#include "ZELCamAnimationHostDialog.h"
-#include "ZELCamAnimationHostHistory.h"
-#include "ZELCamAnimationHostInput.h"
-#include "ZELCamAnimationHostOrbit.h"
-#include "ZELCamAnimationHostSubject.h"
-#include "ZELCamAnimationHostWindowFrame.h"
-
-#include "System/ZELRefPtr.h"
-#include "Vid/ZELVidCtlButton.h"
-#include "Vid/ZELVidLayGrid.h"
-#include "Vid/ZELVidPointer.h"
-
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 class ZELCamAnimationHostEditor {
 public:
   static constexpr double TooltipDelay = 0.5; // seconds

@@ -10,19 +10,6 @@
 // centred on a dark ground with a thin frame round it, so that what a person
 // sets up is what a thumbnail shows.
 //
-// Drawing keeps what is still right: the view is rendered again only when it
-// is invalidated (the camera moved, the window changed), a keyframe cell
-// only when its widget is (a hover change), the strip, the ruler or the
-// status line whole only when they are. Draw draws what is invalid,
-// composing with the toolkit's compositor exactly as a whole drawing would,
-// and tells which rectangles of the picture changed. Cells that a scroll
-// puts partly outside the strip are drawn whole and what they cover of the
-// view, the ruler and the status line is drawn again over them.
-//
-// Ownership: the frame owns its pictures, compositor and ruler; it holds
-// references on the dialog, the status and tooltip roots and the widgets it
-// has to draw.
-//
 //   ZELCamAnimationHostWindowFrame frame(*dialog, *status, *tooltip);
 //   frame.SetSize(1280, 960);
 //   for (const auto& changed : frame.Draw(seconds)) upload(frame.GetPicture(), changed);
@@ -42,6 +29,18 @@
 #include <cstdint>
 #include <vector>
 
+// Drawing keeps what is still right: the view is rendered again only when it
+// is invalidated (the camera moved, the window changed), a keyframe cell
+// only when its widget is (a hover change), the strip, the ruler or the
+// status line whole only when they are. Draw draws what is invalid,
+// composing with the toolkit's compositor exactly as a whole drawing would,
+// and tells which rectangles of the picture changed. Cells that a scroll
+// puts partly outside the strip are drawn whole and what they cover of the
+// view, the ruler and the status line is drawn again over them.
+//
+// Ownership: the frame owns its pictures, compositor and ruler; it holds
+// references on the dialog, the status and tooltip roots and the widgets it
+// has to draw.
 class ZELCamAnimationHostWindowFrame {
 public:
   static constexpr unsigned int StatusHeight = 24;

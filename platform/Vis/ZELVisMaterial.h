@@ -3,6 +3,16 @@
 // optional texture with its sampler, an alpha mode and the sidedness. A
 // value type; a copy shares the texture (one more reference on it).
 //
+//   ZELVisMaterial material;
+//   material.SetTexture(texture.Get());             // takes its own reference
+//   material.SetAlphaMode(ZELVisMaterial::AlphaMode::Mask, 0.5F);
+//   mesh.SetMaterial(material);
+
+#include "System/ZELRefPtr.h"
+#include "Vis/ZELVisLinearColor.h"
+#include "Vis/ZELVisSampler.h"
+#include "Vis/ZELVisTexture.h"
+
 // The colour rule, in linear light, channel by channel, alpha included:
 //
 //   colour = mesh colour (sRGB decoded) x base colour factor
@@ -22,17 +32,6 @@
 // Sidedness: TwoSided draws both faces of each triangle; OneSided draws
 // only its front, the face whose vertices run counter-clockwise as the eye
 // sees it (the face the normal of (b - a) x (c - a) points to).
-//
-//   ZELVisMaterial material;
-//   material.SetTexture(texture.Get());             // takes its own reference
-//   material.SetAlphaMode(ZELVisMaterial::AlphaMode::Mask, 0.5F);
-//   mesh.SetMaterial(material);
-
-#include "System/ZELRefPtr.h"
-#include "Vis/ZELVisLinearColor.h"
-#include "Vis/ZELVisSampler.h"
-#include "Vis/ZELVisTexture.h"
-
 class ZELVisMaterial {
 public:
   enum class AlphaMode { Opaque, Mask, Blend };

@@ -6,21 +6,6 @@
 // which share the material's texture. A triangle with an index out of range
 // is skipped when drawn.
 //
-// Attributes. Each attribute is present when it holds exactly one value a
-// vertex, and absent otherwise (a drawing then leaves it out): a loader may
-// add points and attribute values in any order, or set whole arrays. A mesh
-// without attributes draws in its flat mesh colour, as it always has.
-//
-// Shape. Drawings may leave out the faces turned away from the eye of a
-// mesh known to be closed, wound counter-clockwise seen from outside:
-// the solids made here are convex too (ConvexSolid), and ClassifyShape
-// finds Closed or Open for any other mesh by its edges (a scene classifies
-// every mesh it is given). Adding a point or a triangle makes the shape
-// Unclassified again. ChooseFaceCulling says what a drawing may leave out.
-//
-// Building never throws: the adding operations answer E_OUTOFMEMORY and the
-// makers give an empty mesh when memory runs out.
-//
 //   ZELVisMesh cube = ZELVisMesh::MakeBox({0, 0, 0}, {1, 1, 1}, {200, 40, 40});
 //   ZELVisMesh loaded;                          // points, normals, triangles...
 //   loaded.AddVertex(point); loaded.AddNormal(normal); loaded.AddTriangle(0, 1, 2);
@@ -43,6 +28,20 @@
 
 using ZELVisTriangle = std::array<unsigned int, 3>;
 
+// Attributes. Each attribute is present when it holds exactly one value a
+// vertex, and absent otherwise (a drawing then leaves it out): a loader may
+// add points and attribute values in any order, or set whole arrays. A mesh
+// without attributes draws in its flat mesh colour, as it always has.
+//
+// Shape. Drawings may leave out the faces turned away from the eye of a
+// mesh known to be closed, wound counter-clockwise seen from outside:
+// the solids made here are convex too (ConvexSolid), and ClassifyShape
+// finds Closed or Open for any other mesh by its edges (a scene classifies
+// every mesh it is given). Adding a point or a triangle makes the shape
+// Unclassified again. ChooseFaceCulling says what a drawing may leave out.
+//
+// Building never throws: the adding operations answer E_OUTOFMEMORY and the
+// makers give an empty mesh when memory runs out.
 class ZEL_PLATFORM_EXPORT ZELVisMesh {
 public:
   // Unclassified: not known (built or changed since it was classified);

@@ -5,21 +5,6 @@
 // rasterizers. The output depends only on the inputs, never on the number
 // of threads that drew it.
 //
-// A drawing runs in three passes, each split into parts that the render
-// pool (ZELVisRenderPool) shares among its threads: the vertices of every
-// mesh to camera space and the screen, once each; the triangles culled
-// (faces turned away, of convex solids and closed meshes seen from outside
-// and of one-sided meshes), clipped (ZELVisClipper), lit (one directional
-// light plus ambient, two-sided: flat for a plain mesh, per pixel by
-// ZELVisTriangleShading for one with attributes) and set up once each,
-// snapped to a sub-pixel grid with integer edge functions
-// (ZELVisScreenTriangle), then put in the bins of the tiles they touch
-// (ZELVisTileBins); and the tiles drawn, each by one thread in a copy that
-// stays in its cache, opaque triangles in drawing order and then blended
-// ones (ZELVisTileRasterizer), its anti-aliasing samples resolved at its
-// end (ZELVisTileSamples). The buffers stay allocated while the size stays
-// the same.
-//
 //   ZELVisRasterizer rasterizer;
 //   if (ZELSucceeded(rasterizer.Resize(160, 90))) {
 //     rasterizer.SetViewpoint(viewpoint);
@@ -62,6 +47,20 @@ enum class ZELVisBackground { Gradient, Plain };
 // that an edge crosses the mean of ZELVisTileSamples::SampleCount samples.
 enum class ZELVisAntialias { Off, Multisample };
 
+// A drawing runs in three passes, each split into parts that the render
+// pool (ZELVisRenderPool) shares among its threads: the vertices of every
+// mesh to camera space and the screen, once each; the triangles culled
+// (faces turned away, of convex solids and closed meshes seen from outside
+// and of one-sided meshes), clipped (ZELVisClipper), lit (one directional
+// light plus ambient, two-sided: flat for a plain mesh, per pixel by
+// ZELVisTriangleShading for one with attributes) and set up once each,
+// snapped to a sub-pixel grid with integer edge functions
+// (ZELVisScreenTriangle), then put in the bins of the tiles they touch
+// (ZELVisTileBins); and the tiles drawn, each by one thread in a copy that
+// stays in its cache, opaque triangles in drawing order and then blended
+// ones (ZELVisTileRasterizer), its anti-aliasing samples resolved at its
+// end (ZELVisTileSamples). The buffers stay allocated while the size stays
+// the same.
 class ZEL_PLATFORM_EXPORT ZELVisRasterizer {
 public:
   // Distance of the near plane in front of the camera, in scene units, until
