@@ -238,6 +238,22 @@ TEST(ZELVisRasterizer, QuadSplitAlongItsDiagonalLeavesNoGap) {
   EXPECT_EQ(covered, 400U);
 }
 
+// Signed distance of a point to a convex polygon's boundary (corners
+// anticlockwise as seen on the screen), positive inside.
+double SignedDistanceInside(const std::vector<std::array<double, 2>>& polygon, double px,
+                            double py) {
+  double nearest = 1e300;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const auto& p = polygon[i];
+    const auto& q = polygon[(i + 1) % polygon.size()];
+    const double ex = q[0] - p[0];
+    const double ey = q[1] - p[1];
+    const double side = (ey * (px - p[0]) - ex * (py - p[1])) / std::hypot(ex, ey); // left is inside
+    nearest = std::min(nearest, side);
+  }
+  return nearest;
+}
+
 // Random convex polygons drawn as fans facing the camera: every pixel whose
 // centre lies clearly inside is drawn, whatever fan edge passes through it,
 // and none clearly outside. The plane faces the camera at a constant depth,
@@ -277,23 +293,9 @@ TEST(ZELVisRasterizer, RandomFansCoverTheirInsideExactlyWithoutCracks) {
     ASSERT_EQ(scene->AddMesh(fan), S_OK);
     auto picture = Picture(scene.Get(), camera.Get(), 100, 100);
     ASSERT_TRUE(picture);
-    // Signed distance of a pixel centre to the polygon's boundary, positive inside.
-    const auto inside = [&](double px, double py) {
-      double nearest = 1e300;
-      for (int i = 0; i < corners; ++i) {
-        const auto& p = polygon[static_cast<std::size_t>(i)];
-        const auto& q = polygon[static_cast<std::size_t>((i + 1) % corners)];
-        const double ex = q[0] - p[0];
-        const double ey = q[1] - p[1];
-        // The corners run anticlockwise as seen on the screen: inside is on the left.
-        const double side = (ey * (px - p[0]) - ex * (py - p[1])) / std::hypot(ex, ey);
-        nearest = std::min(nearest, side);
-      }
-      return nearest;
-    };
     for (unsigned int y = 0; y < 100; ++y) {
       for (unsigned int x = 0; x < 100; ++x) {
-        const double distance = inside(x + 0.5, y + 0.5);
+        const double distance = SignedDistanceInside(polygon, x + 0.5, y + 0.5);
         // Corners snap to 1/256 pixel, which moves an edge by less than 1/256.
         if (std::abs(distance) < 1.0 / 256.0) {
           continue; // on the boundary, or made so by the snap: the fill rule decides
