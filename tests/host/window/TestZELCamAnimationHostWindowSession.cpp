@@ -179,6 +179,54 @@ protected:
     return matrix;
   }
 
+  // Waits for the program's window to be mapped and keeps its id.
+  [[nodiscard]] bool AwaitWindow() {
+    const std::string found = Folder / "window";
+    if (!Shell("timeout 30 xdotool search --sync --onlyvisible --name 'camera animation' | "
+               "head -1 > " +
+               found)) {
+      return false;
+    }
+    std::ifstream(found) >> Window;
+    return !Window.empty();
+  }
+  // A drag of the left button across the view, right and a little down.
+  void DragInTheView() {
+    MoveTo({300, 180});
+    Xdotool("mousedown 1");
+    MoveTo({340, 190});
+    MoveTo({380, 200});
+    Xdotool("mouseup 1");
+    Pause();
+  }
+  // Swaps keyframe 2 with its right neighbour, deletes keyframe 5 by
+  // selecting it and pressing Delete, adds one right of keyframe 3: the strip
+  // keeps its two rows.
+  void SwapDeleteAndAdd() {
+    const Pixel swap = ButtonOffset("SwapRightButton");
+    const Pixel add = ButtonOffset("AddRightButton");
+    const Pixel two = CellOrigin(2);
+    MoveTo({two.X + CellWidth / 2, two.Y + CellHeight / 2});
+    ClickAt({two.X + swap.X, two.Y + swap.Y});
+    const Pixel five = CellOrigin(5);
+    ClickAt({five.X + CellWidth / 2, five.Y + CellHeight / 2});
+    Key("Delete");
+    const Pixel three = CellOrigin(3);
+    MoveTo({three.X + CellWidth / 2, three.Y + CellHeight / 2});
+    ClickAt({three.X + add.X, three.Y + add.Y});
+  }
+  // What SwapDeleteAndAdd and an update of keyframe 0 leave in the saved file.
+  static void ExpectTheEditsSaved(const std::vector<ZELCamAnimationHostKeyframe>& before,
+                                  const std::vector<ZELCamAnimationHostKeyframe>& after) {
+    ASSERT_EQ(after.size(), before.size()); // one added, one deleted
+    EXPECT_NE(MatrixOf(after[0]), MatrixOf(before[0]));
+    EXPECT_EQ(MatrixOf(after[2]), MatrixOf(before[3]));
+    EXPECT_EQ(MatrixOf(after[3]), MatrixOf(before[2]));
+    EXPECT_GT(after[4].Frame, before[3].Frame);
+    EXPECT_LT(after[4].Frame, before[4].Frame);
+    EXPECT_EQ(after[5].Frame, before[4].Frame);
+  }
+
   ZELHostTestFolder Folder;
   std::string Window;
 };
@@ -230,13 +278,7 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
                                  "--animation", animation, "--screenshot", Folder / "shot.png"},
                                 Folder.GetPath().string(), {});
   });
-  // The window, once it is mapped.
-  const std::string found = Folder / "window";
-  ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'camera animation' | "
-                    "head -1 > " +
-                    found));
-  std::ifstream(found) >> Window;
-  ASSERT_FALSE(Window.empty());
+  ASSERT_TRUE(AwaitWindow());
   Pause();
 
   // Hovering a thumbnail shows its selection frame and action buttons, and
@@ -252,12 +294,7 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   EXPECT_EQ(Differences(*plain, *hovered, {0, 0}, ViewWidth, ViewHeight), 0);
 
   // A drag in the view orbits the camera.
-  MoveTo({300, 180});
-  Xdotool("mousedown 1");
-  MoveTo({340, 190});
-  MoveTo({380, 200});
-  Xdotool("mouseup 1");
-  Pause();
+  DragInTheView();
   const auto orbited = Screenshot();
   ASSERT_TRUE(orbited);
   EXPECT_GT(Differences(*hovered, *orbited, {0, 0}, ViewWidth, ViewHeight), 1000);
@@ -268,20 +305,7 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   MoveTo({zero.X + CellWidth / 2, zero.Y + CellHeight / 2});
   ClickAt({zero.X + update.X, zero.Y + update.Y});
   ClickAt({zero.X + CellWidth / 2, zero.Y + CellHeight / 2});
-  // Swap keyframe 2 with its right neighbour, delete keyframe 5 by
-  // selecting it and pressing Delete, add one right of keyframe 3: the strip
-  // keeps its two rows.
-  const Pixel swap = ButtonOffset("SwapRightButton");
-  const Pixel add = ButtonOffset("AddRightButton");
-  const Pixel two = CellOrigin(2);
-  MoveTo({two.X + CellWidth / 2, two.Y + CellHeight / 2});
-  ClickAt({two.X + swap.X, two.Y + swap.Y});
-  const Pixel five = CellOrigin(5);
-  ClickAt({five.X + CellWidth / 2, five.Y + CellHeight / 2});
-  Key("Delete");
-  const Pixel three = CellOrigin(3);
-  MoveTo({three.X + CellWidth / 2, three.Y + CellHeight / 2});
-  ClickAt({three.X + add.X, three.Y + add.Y});
+  SwapDeleteAndAdd();
   const auto edited = Screenshot();
   ASSERT_TRUE(edited);
   EXPECT_GT(CellDifferences(*orbited, *edited, 0), 200); // a new thumbnail
@@ -295,15 +319,7 @@ TEST_F(ZELCamAnimationHostWindowSession, APersonEditsTheAnimationWithThePointerA
   EXPECT_EQ(run.Status, 0) << run.Err;
   auto saved = ZELCamAnimationHostAnimationFile::Read(animation);
   ASSERT_TRUE(saved.IsOk()) << saved.GetProblem().Describe(animation);
-  const auto& before = original.GetValue();
-  const auto& after = saved.GetValue();
-  ASSERT_EQ(after.size(), count); // one added, one deleted
-  EXPECT_NE(MatrixOf(after[0]), MatrixOf(before[0]));
-  EXPECT_EQ(MatrixOf(after[2]), MatrixOf(before[3]));
-  EXPECT_EQ(MatrixOf(after[3]), MatrixOf(before[2]));
-  EXPECT_GT(after[4].Frame, before[3].Frame);
-  EXPECT_LT(after[4].Frame, before[4].Frame);
-  EXPECT_EQ(after[5].Frame, before[4].Frame);
+  ExpectTheEditsSaved(original.GetValue(), saved.GetValue());
   EXPECT_NE(run.Out.find("Saved " + std::to_string(count) + " keyframes"), std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("Widgets in the window:"), std::string::npos);
