@@ -459,16 +459,19 @@ ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Mem
   }
 }
 
-ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Parse(std::string_view bytes,
-                                                                      const std::string& folder,
-                                                                      std::uint64_t memoryLimit) {
+namespace {
+
+// The scene built from the file that `open` reads or parses, its memory
+// counted against `memoryLimit`: the file's problem, or the limit's.
+template <typename Open>
+ZELCamAnimationHostResult<Loaded> BuildFrom(std::uint64_t memoryLimit, const Open& open) {
   Memory memory(memoryLimit);
   try {
-    auto file = ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory);
+    auto file = open(memory);
     if (!file.IsOk()) {
       return file.GetProblem();
     }
-    return Build(file.GetValue(), memory);
+    return ZELCamAnimationHostGltfScene::Build(file.GetValue(), memory);
   } catch (const Memory::Exceeded&) {
     return Problem{0, memory.Describe()};
   } catch (const std::bad_alloc&) {
@@ -476,18 +479,18 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Parse(std::strin
   }
 }
 
+} // namespace
+
+ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Parse(std::string_view bytes,
+                                                                      const std::string& folder,
+                                                                      std::uint64_t memoryLimit) {
+  return BuildFrom(memoryLimit, [&](Memory& memory) {
+    return ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory);
+  });
+}
+
 ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Read(const std::string& path,
                                                                      std::uint64_t memoryLimit) {
-  Memory memory(memoryLimit);
-  try {
-    auto file = ZELCamAnimationHostGltfFile::Read(path, memory);
-    if (!file.IsOk()) {
-      return file.GetProblem();
-    }
-    return Build(file.GetValue(), memory);
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+  return BuildFrom(memoryLimit,
+                   [&](Memory& memory) { return ZELCamAnimationHostGltfFile::Read(path, memory); });
 }

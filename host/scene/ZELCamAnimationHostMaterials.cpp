@@ -18,18 +18,6 @@ bool IsTextureStatement(std::string_view keyword) {
          std::find(Others.begin(), Others.end(), keyword) != Others.end();
 }
 
-// The rest of the line after its first word, without the comment and the
-// blanks around it.
-std::string_view RestOf(std::string_view line, std::string_view keyword) {
-  std::string_view rest = line.substr(0, line.find('#'));
-  rest.remove_prefix(std::min(rest.size(), rest.find(keyword) + keyword.size()));
-  const std::size_t first = rest.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
-}
-
 // How many words follow each option of a map statement; -o, -s and -t take
 // one to three numbers.
 std::size_t OptionWords(std::string_view option) {
@@ -46,7 +34,7 @@ bool IsNumber(std::string_view word) { return ZELCamAnimationHostNumbers::ParseR
 
 // The picture a map statement names: what follows its options, '\' read as '/'.
 std::string MapName(std::string_view line, std::string_view keyword) {
-  std::string_view rest = RestOf(line, keyword);
+  std::string_view rest = ZELCamAnimationHostTextFile::RestAfter(line, keyword);
   while (!rest.empty() && rest.front() == '-') {
     const auto words = ZELCamAnimationHostTextFile::SplitWords(rest);
     std::size_t skip = 1;
@@ -107,7 +95,7 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
              ") is no newmtl";
     }
     if (words.front() == "newmtl") {
-      added.push_back({std::string(RestOf(lines[i], "newmtl")), {0, 0, 0}, {}});
+      added.push_back({std::string(ZELCamAnimationHostTextFile::RestAfter(lines[i], "newmtl")), {0, 0, 0}, {}});
     } else if (words.front() == "Kd") {
       const auto colour = ColourOf(words);
       if (!colour) {

@@ -49,18 +49,6 @@ std::uint8_t ColourByte(double share) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(share, 0.0, 1.0) * 255.0));
 }
 
-// The rest of the line after its keyword, without the comment and the
-// blanks around it: names may hold blanks and any bytes.
-std::string_view NameAfter(std::string_view line, std::string_view keyword) {
-  std::string_view rest = line.substr(0, line.find('#'));
-  rest.remove_prefix(std::min(rest.size(), rest.find(keyword) + keyword.size()));
-  const std::size_t first = rest.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
-}
-
 // The words of a line up to its comment, into a vector kept for every line.
 void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
@@ -229,7 +217,7 @@ std::optional<Problem> Reader::Statement(std::string_view line, int number) {
     Object += ObjectHasFaces ? 1 : 0;
     ObjectHasFaces = false;
   } else if (keyword == "usemtl") {
-    UseMaterial(NameAfter(line, "usemtl"), number);
+    UseMaterial(ZELCamAnimationHostTextFile::RestAfter(line, "usemtl"), number);
   } else if (keyword == "mtllib") {
     for (std::size_t i = 1; i < Words.size(); ++i) {
       const std::size_t before = Materials.GetByteCount();

@@ -2,6 +2,7 @@
 
 #include "System/ZELFileIO.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -95,6 +96,17 @@ std::string_view ZELCamAnimationHostTextFile::WithoutByteOrderMark(std::string_v
     text.remove_prefix(ByteOrderMark.size());
   }
   return text;
+}
+
+std::string_view ZELCamAnimationHostTextFile::RestAfter(std::string_view line,
+                                                        std::string_view keyword) {
+  std::string_view rest = line.substr(0, line.find('#'));
+  rest.remove_prefix(std::min(rest.size(), rest.find(keyword) + keyword.size()));
+  const std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return rest.substr(first, rest.find_last_not_of(" \t") - first + 1);
 }
 
 std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitLines(std::string_view text) {

@@ -28,6 +28,9 @@ public:
   // Lines without their end ("\n" or "\r\n"); a UTF-8 byte order mark at the
   // start is left out. An empty text has no line.
   [[nodiscard]] static std::vector<std::string_view> SplitLines(std::string_view text);
+  // The rest of `line` after the first `keyword` in it, without the comment
+  // and the blanks around it: names may hold blanks and any bytes.
+  [[nodiscard]] static std::string_view RestAfter(std::string_view line, std::string_view keyword);
   // The words of a line: runs of characters between blanks and tabs.
   [[nodiscard]] static std::vector<std::string_view> SplitWords(std::string_view line);
   // What makes `line` junk (a control character, a byte that is no UTF-8),
