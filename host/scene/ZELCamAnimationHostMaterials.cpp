@@ -95,7 +95,8 @@ std::optional<std::string> ZELCamAnimationHostMaterials::Add(std::string_view te
              ") is no newmtl";
     }
     if (words.front() == "newmtl") {
-      added.push_back({std::string(ZELCamAnimationHostTextFile::RestAfter(lines[i], "newmtl")), {0, 0, 0}, {}});
+      added.push_back(
+          {std::string(ZELCamAnimationHostTextFile::RestAfter(lines[i], "newmtl")), {0, 0, 0}, {}});
     } else if (words.front() == "Kd") {
       const auto colour = ColourOf(words);
       if (!colour) {

@@ -142,7 +142,8 @@ std::vector<std::string_view> ZELCamAnimationHostTextFile::SplitWords(std::strin
   return words;
 }
 
-std::optional<std::string> ZELCamAnimationHostTextFile::FindControlCharacter(std::string_view line) {
+std::optional<std::string>
+ZELCamAnimationHostTextFile::FindControlCharacter(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
@@ -170,7 +171,8 @@ std::optional<std::string> ZELCamAnimationHostTextFile::DescribeUtf16(std::strin
   if (order == nullptr) {
     return std::nullopt;
   }
-  return std::string("is ") + order + " text; it is read as UTF-8 or single bytes: save it as UTF-8";
+  return std::string("is ") + order +
+         " text; it is read as UTF-8 or single bytes: save it as UTF-8";
 }
 
 std::optional<std::string> ZELCamAnimationHostTextFile::FindJunk(std::string_view line) {

@@ -248,7 +248,8 @@ double SignedDistanceInside(const std::vector<std::array<double, 2>>& polygon, d
     const auto& q = polygon[(i + 1) % polygon.size()];
     const double ex = q[0] - p[0];
     const double ey = q[1] - p[1];
-    const double side = (ey * (px - p[0]) - ex * (py - p[1])) / std::hypot(ex, ey); // left is inside
+    const double side =
+        (ey * (px - p[0]) - ex * (py - p[1])) / std::hypot(ex, ey); // left is inside
     nearest = std::min(nearest, side);
   }
   return nearest;
