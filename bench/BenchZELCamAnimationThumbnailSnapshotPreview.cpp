@@ -14,6 +14,7 @@
 #include "Command/ZELCommand.h"
 #include "Frm/ZELFrmLayout.h"
 #include "Frm/ZELFrmWindow.h"
+#include "Image/ZELPixelImage.h"
 #include "Math/ZELMathDirection.h"
 #include "Math/ZELMathPoint.h"
 #include "Math/ZELMathTransformation.h"
@@ -22,7 +23,6 @@
 #include "Vis/ZEL3DViewpoint.h"
 #include "Vis/ZELSupport.h"
 #include "Vis/ZELViewer.h"
-#include "Image/ZELPixelImage.h"
 #include "widget/ZELCamAnimationThumbnailSnapshot.h"
 
 namespace {
@@ -114,8 +114,9 @@ void BM_Render160x90OneCore(benchmark::State& state) {
   for (auto _ : state) {
     auto image = ZELRefPtr<ZELPixelImage>::Adopt(new ZELPixelImage(160, 90, ZELPixelImage_RGBA32));
     auto support =
-        image ? ZELRefPtr<ZELSupport>::Adopt(createSupport(current.Viewer->GetSupport(), image.Get()))
-              : ZELRefPtr<ZELSupport>();
+        image
+            ? ZELRefPtr<ZELSupport>::Adopt(createSupport(current.Viewer->GetSupport(), image.Get()))
+            : ZELRefPtr<ZELSupport>();
     if (!support) {
       state.SkipWithError("no picture");
       return;

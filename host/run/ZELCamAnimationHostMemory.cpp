@@ -65,7 +65,6 @@ std::string ZELCamAnimationHostMemory::Need::Describe(const Run& run) const {
          ZELCamAnimationHostMemory::Describe(Rendering) + " for rendering" +
          (run.SceneTriangles == 0 ? std::string()
                                   : " (" + std::to_string(run.SceneTriangles) + " triangles)") +
-         ", " +
-         ZELCamAnimationHostMemory::Describe(Strip) + " for the strip, " +
+         ", " + ZELCamAnimationHostMemory::Describe(Strip) + " for the strip, " +
          ZELCamAnimationHostMemory::Describe(Program) + " for the program and its scene";
 }

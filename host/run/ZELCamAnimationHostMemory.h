@@ -29,7 +29,7 @@ public:
     unsigned int Width = 0;
     unsigned int Height = 0;
     int Columns = 1;
-    std::uint64_t SceneBytes = 0; // the scene's counted bytes, 0 for the built-in scene
+    std::uint64_t SceneBytes = 0;   // the scene's counted bytes, 0 for the built-in scene
     std::size_t SceneTriangles = 0; // the scene's triangles, 0 for the built-in scene
   };
   struct Need {

@@ -309,7 +309,7 @@ std::optional<int> ZELCamAnimationHostOptions::Parse(int argc, const char* const
     return StatusBadInput;
   }
   options.PlaySession = !given.NoSession;
-  options.Level = given.Quiet ? Verbosity::Quiet
-                              : (given.Verbose ? Verbosity::Verbose : Verbosity::Normal);
+  options.Level =
+      given.Quiet ? Verbosity::Quiet : (given.Verbose ? Verbosity::Verbose : Verbosity::Normal);
   return std::nullopt;
 }

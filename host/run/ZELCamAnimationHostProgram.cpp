@@ -8,10 +8,10 @@
 #include "ZELCamAnimationHostGltfFile.h"
 #include "ZELCamAnimationHostMemory.h"
 #include "ZELCamAnimationHostOutput.h"
-#include "ZELCamAnimationHostSceneFile.h"
-#include "ZELCamAnimationHostSceneMemory.h"
 #include "ZELCamAnimationHostProgress.h"
 #include "ZELCamAnimationHostReport.h"
+#include "ZELCamAnimationHostSceneFile.h"
+#include "ZELCamAnimationHostSceneMemory.h"
 #include "ZELCamAnimationHostStripWriter.h"
 #include "ZELCamAnimationHostUserSession.h"
 #include "ZELCamAnimationHostWindow.h"
@@ -75,8 +75,9 @@ std::uint64_t ZELCamAnimationHostProgram::SceneMemoryLimit() const {
   if (limit == 0) {
     return ZELCamAnimationHostSceneMemory::NoLimit;
   }
-  return limit > ZELCamAnimationHostMemory::FixedBytes ? limit - ZELCamAnimationHostMemory::FixedBytes
-                                                       : 0;
+  return limit > ZELCamAnimationHostMemory::FixedBytes
+             ? limit - ZELCamAnimationHostMemory::FixedBytes
+             : 0;
 }
 
 void ZELCamAnimationHostProgram::Tell(const std::string& message) const {
@@ -115,8 +116,8 @@ std::optional<int> ZELCamAnimationHostProgram::ReadScene(Inputs& inputs) {
   inputs.SceneBytes = scene.Bytes;
   inputs.SceneTriangles = scene.TriangleCount;
   inputs.Subject = scene.Subject;
-  inputs.SceneAlias = SceneAlias(FileName(Options.ScenePath), scene.Digest,
-                                 Options.Width, Options.Height);
+  inputs.SceneAlias =
+      SceneAlias(FileName(Options.ScenePath), scene.Digest, Options.Width, Options.Height);
   const std::size_t triangles = scene.TriangleCount;
   inputs.SceneWords = Options.ScenePath + ", " + std::to_string(triangles) +
                       (triangles == 1 ? " triangle" : " triangles");
@@ -232,10 +233,9 @@ void ZELCamAnimationHostProgram::InstallCacheFolder() const {
 ZELRefPtr<ZELCamAnimationHostDialog>
 ZELCamAnimationHostProgram::MakeDialog(ZELCamAnimationHostApplication& application,
                                        ZELCamAnimationHostReport& report) const {
-  const std::string animationName =
-      !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
-      : AnimationFromScene           ? FileName(Options.ScenePath)
-                                     : std::string("built-in");
+  const std::string animationName = !Options.AnimationPath.empty() ? FileName(Options.AnimationPath)
+                                    : AnimationFromScene           ? FileName(Options.ScenePath)
+                                                                   : std::string("built-in");
   const std::string title =
       "Camera animation: " + animationName + "   Scene: " +
       (Options.ScenePath.empty() ? std::string("built-in") : FileName(Options.ScenePath));

@@ -15,7 +15,8 @@
 // Install once at start-up; Reset puts the default actions back.
 //
 //   ZELCamAnimationHostSignals::Install();
-//   { ZELCamAnimationHostSignals::Guard guard; file.Open(); SetTemporary(file.GetTemporaryPath()); }
+//   { ZELCamAnimationHostSignals::Guard guard; file.Open(); SetTemporary(file.GetTemporaryPath());
+//   }
 
 #include <csignal>
 #include <cstddef>

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -75,8 +75,7 @@ struct ZELCamAnimationHostGltfFile::Reading {
     Hashing.Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
     ZELCamAnimationHostSceneDigest& digest = *Hashing.Digest;
     try {
-      Hashing.Hashed =
-          std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
+      Hashing.Hashed = std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
     } catch (const std::system_error&) {
       digest.AddBytes(bytes);
     }

@@ -85,8 +85,8 @@ std::optional<std::string> FirstWrong(const Json& value, const std::string& at,
     }
   } else if (value.is_array()) {
     for (std::size_t i = 0; i < value.size(); ++i) {
-      if (auto part = FirstWrong(value[i], at + "/" + std::to_string(i), property, isRight,
-                                   depth + 1)) {
+      if (auto part =
+              FirstWrong(value[i], at + "/" + std::to_string(i), property, isRight, depth + 1)) {
         return part;
       }
     }
@@ -99,7 +99,7 @@ std::optional<std::string> FirstMissing(const Json& document, const std::string&
   for (const Required& required : RequiredProperties) {
     const auto array = document.find(required.Array);
     const bool isRequired = std::any_of(required.Properties.begin(), required.Properties.end(),
-                                      [&](const char* name) { return name && property == name; });
+                                        [&](const char* name) { return name && property == name; });
     if (!isRequired || array == document.end() || !array->is_array()) {
       continue;
     }

@@ -18,11 +18,11 @@
 #include "Image/ZELImageBandedPNG.h"
 
 #include "Image/ZELImageBand.h"
-#include "System/ZELThreadPool.h"
 #include "Image/ZELImageBandTable.h"
 #include "Image/ZELImageBigEndian.h"
 #include "Image/ZELImageChunk.h"
 #include "Image/ZELImagePNGHeader.h"
+#include "System/ZELThreadPool.h"
 
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>

@@ -427,8 +427,7 @@ namespace {
 // line (it once made a line of 4 MB on standard error).
 TEST(ZELCamAnimationHostAnimationFile, LongValueIsQuotedShort) {
   const std::string value(4 << 20, '7');
-  const auto keyframes =
-      ZELCamAnimationHostAnimationFile::Parse("Frame=0 Focal=" + value + "x\n");
+  const auto keyframes = ZELCamAnimationHostAnimationFile::Parse("Frame=0 Focal=" + value + "x\n");
   ASSERT_FALSE(keyframes.IsOk());
   const std::string told = keyframes.GetProblem().Describe("long.keyframes");
   EXPECT_LT(told.size(), 200U) << told.substr(0, 300);

@@ -28,7 +28,8 @@ std::string ManyLargeFaces(int objects) {
 }
 
 ZELHostTestRun RunOn(const ZELHostTestFolder& folder, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"--scene", "many.obj", "--no-session", "--cache-folder", ""});
+  arguments.insert(arguments.begin(),
+                   {"--scene", "many.obj", "--no-session", "--cache-folder", ""});
   return ZELHostTestRun::Start(ZEL_HOST_PROGRAM, arguments, folder.GetPath().string(), {});
 }
 

@@ -209,9 +209,10 @@ TEST(ZELCamAnimationHostGltfScene, TexturedQuadHasEachTexelAtItsCorner) {
   EXPECT_NEAR(quad.GetNormals().front().GetY(), -1.0F, 1e-6F);
   // Its vertex colours, linear in the file, in sRGB bytes.
   ASSERT_TRUE(quad.HasVertexColors());
-  EXPECT_EQ(quad.GetVertexColors(),
-            (std::vector<ZELVisVertexColor>{
-                {255, 255, 255, 255}, {188, 188, 188, 255}, {255, 0, 0, 255}, {255, 255, 255, 128}}));
+  EXPECT_EQ(
+      quad.GetVertexColors(),
+      (std::vector<ZELVisVertexColor>{
+          {255, 255, 255, 255}, {188, 188, 188, 255}, {255, 0, 0, 255}, {255, 255, 255, 128}}));
   const struct {
     double X;
     double Z;

@@ -39,8 +39,8 @@ protected:
 
   // What the probe prints for `library`, without its line end, or a failure.
   static testing::AssertionResult Probe(const fs::path& library, std::string& folder) {
-    const std::string command = std::string("'") + ZEL_TEST_RESOURCE_PROBE + "' '" +
-                                library.string() + "'";
+    const std::string command =
+        std::string("'") + ZEL_TEST_RESOURCE_PROBE + "' '" + library.string() + "'";
     FILE* output = popen(command.c_str(), "r");
     if (output == nullptr) {
       return testing::AssertionFailure() << "cannot run " << command;
