@@ -7,31 +7,11 @@
 #include "ZELBenchRatio.h"
 #include "ZELBenchScenes.h"
 
-#include "Math/ZELMathDirection.h"
-#include "System/ZELRefPtr.h"
-#include "Vis/ZEL3DViewpoint.h"
-#include "Vis/ZELViewer.h"
-#include "Vis/ZELVisMesh.h"
-#include "Vis/ZELVisScene.h"
-
 namespace {
 
-ZELRefPtr<ZELViewer> MillionTriangleViewer() {
-  auto viewer = ZELRefPtr<ZELViewer>::Adopt(new ZELViewer());
-  auto scene = ZELRefPtr<ZELVisScene>::Adopt(new ZELVisScene());
-  if (!viewer || !scene ||
-      ZELFailed(scene->AddMesh(
-          ZELVisMesh::MakeSphere({0.0, 0.0, 0.0}, 1.0, 500, 1000, ZELVisColor{52, 92, 212})))) {
-    return {};
-  }
-  viewer->SetScene(scene.Get());
-  viewer->GetMain3DViewpoint().Place({0.0, -3.0, 0.5}, ZELMathDirection(0.0, 1.0, -0.15),
-                                     ZELMathDirection(0.0, 0.0, 1.0));
-  return viewer;
-}
-
 void BenchRender(benchmark::State& state) {
-  ZELBenchRenderOnThreads(state, MillionTriangleViewer(), 1280, 720);
+  ZELBenchRenderOnThreads(state, ZELBenchMillionSphereViewer(ZELBenchSphere::MadeByThePlatform),
+                          1280, 720);
 }
 
 void BenchRenderPlain(benchmark::State& state) {

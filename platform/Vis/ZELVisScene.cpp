@@ -3,6 +3,7 @@
 #include "System/ZELRefPtr.h"
 #include "Vis/ZELVisTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -164,8 +165,11 @@ HRESULT ZELVisScene::AddMesh(const ZELVisMesh& mesh) {
 }
 
 HRESULT ZELVisScene::AddMesh(ZELVisMesh&& mesh) {
+  // Room first, growing twofold, so that a failure leaves `mesh` as it was.
   try {
-    Meshes.reserve(Meshes.size() + 1); // so that a failure leaves `mesh` as it was
+    if (Meshes.size() == Meshes.capacity()) {
+      Meshes.reserve(std::max<std::size_t>(4, 2 * Meshes.size()));
+    }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -127,17 +127,21 @@ ZEL_ROW_LOOP void FillFlat(std::uint32_t* colors, float* depths, int count, doub
   }
 }
 
-// A shader gives a pixel's colour, RGBA bytes in memory order, from the
-// colour behind it; false leaves the pixel as it was. The flat colour of a
-// face:
+// A shader lights a pixel once (Light; false leaves the pixel as it was)
+// and lays what it found over the colour behind it (Over), RGBA bytes in
+// memory order; a sampled pixel is lit once for all its samples. The flat
+// colour of a face:
 struct FlatShader {
   static constexpr bool Flat = true;
   static constexpr bool WritesDepth = true;
+  using Surface = std::uint32_t;
   std::uint32_t Packed;
-  bool Shade(unsigned int /*x*/, unsigned int /*y*/, std::uint32_t /*behind*/,
-             std::uint32_t& color) const {
-    color = Packed;
+  bool Light(unsigned int /*x*/, unsigned int /*y*/, Surface& surface) const {
+    surface = Packed;
     return true;
+  }
+  [[nodiscard]] static std::uint32_t Over(Surface surface, std::uint32_t /*behind*/) {
+    return surface;
   }
 };
 
@@ -150,13 +154,12 @@ template <bool Blended> struct AttributeShader {
   const ZELVisScreenTriangle& Triangle;
   const ZELVisTriangleShading& Shading;
   const ZELVisSRGB& Srgb;
-  bool Shade(unsigned int x, unsigned int y, std::uint32_t behind, std::uint32_t& color) const {
-    ZELVisLinearColor linear;
-    if (!Shading.Shade(Triangle, x, y, linear)) {
-      return false;
-    }
-    color = Pack(linear, behind);
-    return true;
+  using Surface = ZELVisLinearColor;
+  bool Light(unsigned int x, unsigned int y, Surface& surface) const {
+    return Shading.Shade(Triangle, x, y, surface);
+  }
+  [[nodiscard]] std::uint32_t Over(const Surface& surface, std::uint32_t behind) const {
+    return Pack(surface, behind);
   }
   // Shade for the pixels of a span, to the same bits: pixel k's colour by
   // Kept(span, k, ...) after ShadeSpan.
@@ -435,18 +438,18 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
   float* depths = Samples->Depths(place);
   mask &= NearerThan(z, depths);
   std::uint32_t* colors = Samples->Colors(place);
-  std::uint32_t color = 0;
-  if (mask == 0 || !shader.Shade(x, y, colors[0], color)) {
+  typename Shader::Surface surface{};
+  if (mask == 0 || !shader.Light(x, y, surface)) {
     return;
   }
+  // An opaque surface gives every sample one colour; a blend goes over each
+  // sample's own.
+  const std::uint32_t opaque = shader.Over(surface, colors[0]);
   for (int s = 0; s < SampleCount; ++s) {
     const bool covered = (mask >> s & 1U) != 0;
-    if constexpr (!Shader::WritesDepth) {
-      if (covered) {
-        (void)shader.Shade(x, y, colors[s], color); // a blend goes over each sample's own colour
-      }
-    }
     depths[s] = covered && Shader::WritesDepth ? z[s] : depths[s];
-    colors[s] = covered ? color : colors[s];
+    if (covered) {
+      colors[s] = Shader::WritesDepth ? opaque : shader.Over(surface, colors[s]);
+    }
   }
 }
