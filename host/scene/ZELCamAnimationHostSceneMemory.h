@@ -40,7 +40,6 @@ public:
   void Give(std::uint64_t bytes) { Used -= bytes < Used ? bytes : Used; }
 
   [[nodiscard]] std::uint64_t GetUsed() const { return Used; }
-  [[nodiscard]] std::uint64_t GetLimit() const { return Limit; }
   // "the scene needs more than 190 MB (its vertices, ...), above the 190 MB
   // the memory limit leaves it"
   [[nodiscard]] std::string Describe() const;
