@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZEL_COVERAGE_EIGHT 1
@@ -98,20 +101,66 @@ InsideEight(const std::int64_t* centre, const std::int64_t (*sample)[SampleCount
 #endif
 
 // One bit per sample whose depth z[s] is nearer than `held`, or than
-// held[s].
+// held[s]; with SSE2 four comparisons at once (false for NaN either way).
 unsigned int NearerThan(const float (&z)[SampleCount], float held) {
+#if defined(__SSE2__)
+  const __m128 at = _mm_set1_ps(held);
+  return static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(z), at))) |
+         static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(z + 4), at))) << 4U;
+#else
   unsigned int nearer = 0;
   for (int s = 0; s < SampleCount; ++s) {
     nearer |= static_cast<unsigned int>(z[s] > held) << s;
   }
   return nearer;
+#endif
 }
 unsigned int NearerThan(const float (&z)[SampleCount], const float* held) {
+#if defined(__SSE2__)
+  const auto four = [&](int s) {
+    return static_cast<unsigned int>(
+        _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(z + s), _mm_loadu_ps(held + s))));
+  };
+  return four(0) | four(4) << 4U;
+#else
   unsigned int nearer = 0;
   for (int s = 0; s < SampleCount; ++s) {
     nearer |= static_cast<unsigned int>(z[s] > held[s]) << s;
   }
   return nearer;
+#endif
+}
+
+// The samples of `mask` get `color`, and their depth z[s] when `depth` is
+// given; the others keep theirs.
+void WriteSamples(unsigned int mask, std::uint32_t color, std::uint32_t* colors,
+                  const float (&z)[SampleCount], float* depths) {
+#if defined(__SSE2__)
+  const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+  const __m128i fill = _mm_set1_epi32(static_cast<int>(color));
+  for (int s = 0; s < SampleCount; s += 4) {
+    const __m128i lanes = _mm_cmpeq_epi32(
+        _mm_and_si128(_mm_set1_epi32(static_cast<int>(mask >> static_cast<unsigned int>(s))), bits),
+        bits);
+    auto* four = reinterpret_cast<__m128i*>(colors + s);
+    _mm_storeu_si128(four, _mm_or_si128(_mm_and_si128(lanes, fill),
+                                        _mm_andnot_si128(lanes, _mm_loadu_si128(four))));
+    if (depths != nullptr) {
+      const __m128 chosen = _mm_castsi128_ps(lanes);
+      _mm_storeu_ps(depths + s, _mm_or_ps(_mm_and_ps(chosen, _mm_loadu_ps(z + s)),
+                                          _mm_andnot_ps(chosen, _mm_loadu_ps(depths + s))));
+    }
+  }
+#else
+  for (int s = 0; s < SampleCount; ++s) {
+    if ((mask >> s & 1U) != 0) {
+      colors[s] = color;
+      if (depths != nullptr) {
+        depths[s] = z[s];
+      }
+    }
+  }
+#endif
 }
 
 // The depth test along a span in one colour, written so that it vectorises:
@@ -443,13 +492,14 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
     return;
   }
   // An opaque surface gives every sample one colour; a blend goes over each
-  // sample's own.
-  const std::uint32_t opaque = shader.Over(surface, colors[0]);
-  for (int s = 0; s < SampleCount; ++s) {
-    const bool covered = (mask >> s & 1U) != 0;
-    depths[s] = covered && Shader::WritesDepth ? z[s] : depths[s];
-    if (covered) {
-      colors[s] = Shader::WritesDepth ? opaque : shader.Over(surface, colors[s]);
+  // sample's own and leaves the depths.
+  if constexpr (Shader::WritesDepth) {
+    WriteSamples(mask, shader.Over(surface, colors[0]), colors, z, depths);
+  } else {
+    for (int s = 0; s < SampleCount; ++s) {
+      if ((mask >> s & 1U) != 0) {
+        colors[s] = shader.Over(surface, colors[s]);
+      }
     }
   }
 }
