@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <numeric>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -622,16 +623,39 @@ void ZELVisRasterizer::DrawTiles(std::size_t workers) {
   const bool prepared = PrepareWorkers(workers, Antialias == ZELVisAntialias::Multisample);
   const bool sampled = prepared && Antialias == ZELVisAntialias::Multisample;
   const std::size_t tiles = std::size_t{TileColumns} * TileRows;
+  const bool ordered = workers > 1 && OrderTiles();
   NextTile.store(0, std::memory_order_relaxed);
   InParts(workers, workers > 1, [&](std::size_t worker) {
     for (;;) {
-      const std::size_t tile = NextTile.fetch_add(1, std::memory_order_relaxed);
-      if (tile >= tiles) {
+      const std::size_t next = NextTile.fetch_add(1, std::memory_order_relaxed);
+      if (next >= tiles) {
         return;
       }
-      DrawTile(tile, prepared ? &Workers[worker] : nullptr, sampled);
+      DrawTile(ordered ? TileOrder[next] : next, prepared ? &Workers[worker] : nullptr, sampled);
     }
   });
+}
+
+bool ZELVisRasterizer::OrderTiles() {
+  // The tiles with the most triangles go first, so that the last ones
+  // handed out are short and the workers finish together.
+  const std::size_t tiles = std::size_t{TileColumns} * TileRows;
+  try {
+    TileOrder.resize(tiles);
+    std::vector<std::size_t> load(tiles, 0);
+    for (std::size_t run = 0; run < RunCount; ++run) {
+      for (std::size_t tile = 0; tile < tiles; ++tile) {
+        load[tile] += Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Opaque, tile).size() +
+                      Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Blend, tile).size();
+      }
+    }
+    std::iota(TileOrder.begin(), TileOrder.end(), std::uint32_t{0});
+    std::stable_sort(TileOrder.begin(), TileOrder.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return load[a] > load[b]; });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 void ZELVisRasterizer::DrawTile(std::size_t tile, TileWorker* worker, bool sampled) {

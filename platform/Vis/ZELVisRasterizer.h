@@ -199,6 +199,8 @@ private:
   };
   // Room for `count` workers, with samples when `sampled`; false without it.
   bool PrepareWorkers(std::size_t count, bool sampled);
+  // Fills TileOrder; false without memory for it.
+  bool OrderTiles();
   // Whether the drawing's passes go to the render pool, and the sizes of
   // their parts, for the queued meshes.
   void ChooseParts();
@@ -270,7 +272,8 @@ private:
   bool Shared = false;            // the passes go to the render pool
   unsigned int TileColumns = 0;
   unsigned int TileRows = 0;
-  std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes
+  std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes, in TileOrder
+  std::vector<std::uint32_t> TileOrder;   // the tiles, busiest first
   std::vector<TileWorker> Workers;
   // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};
