@@ -28,52 +28,56 @@ ZELVisScreenTriangle::Plane Mix(const ZELVisScreenTriangle::Plane& a, double wa,
   return {a.Origin * wa + b.Origin * wb, a.X * wa + b.X * wb, a.Y * wa + b.Y * wb};
 }
 
-float Clamp01(double v) { return static_cast<float>(v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v); }
+float Clamp01(float v) { return v < 0.0F ? 0.0F : v > 1.0F ? 1.0F : v; }
 
-// The mesh corners' perspective-correct weights at a pixel centre and the
-// depth there, clamped to the triangle for a centre outside it (a pixel
-// its edge crosses).
-struct Weights {
-  Plane Depth;
-  Plane Weight1;
-  Plane Weight2;
-  void At(double x, double y, double& depth, float& w0, float& w1, float& w2) const {
-    depth = 1.0 / Depth.At(x, y);
-    w1 = Clamp01(Weight1.At(x, y) * depth);
-    w2 = Clamp01(Weight2.At(x, y) * depth);
-    w0 = Clamp01(1.0 - static_cast<double>(w1) - static_cast<double>(w2));
+} // namespace
+
+// The planes along one row, in floats: each value at the row's anchor
+// column (the triangle's first), worked out in doubles, and its step from
+// one pixel to the next. A pixel's value is the anchor's plus the step
+// times its distance from it, so that a pixel gets the same bits whether
+// shaded alone or in a span, and floats lose nothing to a large origin.
+struct ZELVisTriangleShading::RowPlanes {
+  unsigned int Anchor;
+  float Depth, DepthX, DepthY; // inverse depth
+  float Weight1, Weight1X;     // the mesh corners' weights over depth
+  float Weight2, Weight2X;
+  float U, UX, UY; // u - u0 over depth
+  float V, VX, VY;
+  float U0, V0;
+  float Width, Height; // of the texture, in texels
+
+  [[nodiscard]] float From(unsigned int x) const { return static_cast<float>(x - Anchor); }
+
+  // The mesh corners' perspective-correct weights at a pixel centre and the
+  // depth there, clamped to the triangle for a centre outside it (a pixel
+  // its edge crosses).
+  void Weigh(unsigned int x, float& depth, float& w0, float& w1, float& w2) const {
+    const float d = From(x);
+    depth = 1.0F / (Depth + DepthX * d);
+    w1 = Clamp01((Weight1 + Weight1X * d) * depth);
+    w2 = Clamp01((Weight2 + Weight2X * d) * depth);
+    w0 = Clamp01(1.0F - w1 - w2);
   }
-};
-
-// Where the texture is read at a pixel centre, and its level of detail.
-struct TexturePoints {
-  Plane Depth;
-  Plane U; // u - u0 over depth
-  Plane V;
-  float U0;
-  float V0;
-  float Width; // of the texture, in texels
-  float Height;
-  void At(double x, double y, double depth, float& u, float& v, float& lod) const {
+  // Where the texture is read at a pixel centre, and its level of detail.
+  void Place(unsigned int x, float depth, float& u, float& v, float& lod) const {
     // u = u0 + U / z over the screen, so du/dx = (U_x - (u - u0) z_x) / z.
-    const double du = U.At(x, y) * depth;
-    const double dv = V.At(x, y) * depth;
-    const ZELVisTexture::Derivatives derivatives{static_cast<float>((U.X - du * Depth.X) * depth),
-                                                 static_cast<float>((V.X - dv * Depth.X) * depth),
-                                                 static_cast<float>((U.Y - du * Depth.Y) * depth),
-                                                 static_cast<float>((V.Y - dv * Depth.Y) * depth)};
-    u = U0 + static_cast<float>(du);
-    v = V0 + static_cast<float>(dv);
+    const float d = From(x);
+    const float du = (U + UX * d) * depth;
+    const float dv = (V + VX * d) * depth;
+    const ZELVisTexture::Derivatives derivatives{(UX - du * DepthX) * depth,
+                                                 (VX - dv * DepthX) * depth,
+                                                 (UY - du * DepthY) * depth,
+                                                 (VY - dv * DepthY) * depth};
+    u = U0 + du;
+    v = V0 + dv;
     lod = ZELVisTexture::LevelOfDetail(derivatives, Width, Height);
   }
 };
 
-TexturePoints PointsOf(const ZELVisScreenTriangle& triangle, const Plane& u, const Plane& v,
-                       const Corners& mesh) {
-  const ZELVisTextureLevel& level = mesh.Texture->GetLevel(0);
-  return {triangle.Depth,        u, v, mesh.U[0], mesh.V[0], level.GetFloatWidth(),
-          level.GetFloatHeight()};
-}
+namespace {
+
+using RowPlanes = ZELVisTriangleShading::RowPlanes;
 
 // The light on a pixel from the corners' normals mixed by the weights and
 // normalised.
@@ -111,17 +115,17 @@ bool Finish(const Corners& mesh, float w0, float w1, float w2, float intensity, 
   return kept;
 }
 
-ZEL_SPAN_LOOP void WeighSpan(const Weights planes, double y, const unsigned int* x, int count,
-                             double* depth, float* w0, float* w1, float* w2) {
+ZEL_SPAN_LOOP void WeighSpan(const RowPlanes planes, const unsigned int* x, int count,
+                             float* depth, float* w0, float* w1, float* w2) {
   for (int i = 0; i < count; ++i) {
-    planes.At(x[i], y, depth[i], w0[i], w1[i], w2[i]);
+    planes.Weigh(x[i], depth[i], w0[i], w1[i], w2[i]);
   }
 }
 
-ZEL_SPAN_LOOP void PlaceSpan(const TexturePoints planes, double y, const unsigned int* x,
-                             const double* depth, int count, float* u, float* v, float* lod) {
+ZEL_SPAN_LOOP void PlaceSpan(const RowPlanes planes, const unsigned int* x, const float* depth,
+                             int count, float* u, float* v, float* lod) {
   for (int i = 0; i < count; ++i) {
-    planes.At(x[i], y, depth[i], u[i], v[i], lod[i]);
+    planes.Place(x[i], depth[i], u[i], v[i], lod[i]);
   }
 }
 
@@ -161,23 +165,60 @@ void ZELVisTriangleShading::SetPlanes(const ZELVisScreenTriangle& triangle,
   };
   UPlane = Mix(Weight1, from0(Mesh.U, 1), Weight2, from0(Mesh.U, 2));
   VPlane = Mix(Weight1, from0(Mesh.V, 1), Weight2, from0(Mesh.V, 2));
+  Anchor = triangle.FirstX;
+}
+
+namespace {
+
+float ValueAt(const ZELVisScreenTriangle::Plane& plane, double x, double y) {
+  return static_cast<float>(plane.At(x, y));
+}
+
+} // namespace
+
+ZELVisTriangleShading::RowPlanes ZELVisTriangleShading::PlanesOfRow(const ZELVisScreenTriangle& triangle,
+                                             unsigned int y) const {
+  const double x = Anchor;
+  const double fy = y;
+  RowPlanes row{Anchor,
+                ValueAt(triangle.Depth, x, fy),
+                static_cast<float>(triangle.Depth.X),
+                static_cast<float>(triangle.Depth.Y),
+                ValueAt(Weight1, x, fy),
+                static_cast<float>(Weight1.X),
+                ValueAt(Weight2, x, fy),
+                static_cast<float>(Weight2.X),
+                0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
+  if (Mesh.Texture != nullptr) {
+    const ZELVisTextureLevel& level = Mesh.Texture->GetLevel(0);
+    row.U = ValueAt(UPlane, x, fy);
+    row.UX = static_cast<float>(UPlane.X);
+    row.UY = static_cast<float>(UPlane.Y);
+    row.V = ValueAt(VPlane, x, fy);
+    row.VX = static_cast<float>(VPlane.X);
+    row.VY = static_cast<float>(VPlane.Y);
+    row.U0 = Mesh.U[0];
+    row.V0 = Mesh.V[0];
+    row.Width = level.GetFloatWidth();
+    row.Height = level.GetFloatHeight();
+  }
+  return row;
 }
 
 bool ZELVisTriangleShading::Shade(const ZELVisScreenTriangle& triangle, unsigned int x,
                                   unsigned int y, ZELVisLinearColor& color) const {
-  const double fx = x;
-  const double fy = y;
-  double depth = 0.0;
+  const RowPlanes row = PlanesOfRow(triangle, y);
+  float depth = 0.0F;
   float w0 = 0.0F;
   float w1 = 0.0F;
   float w2 = 0.0F;
-  Weights{triangle.Depth, Weight1, Weight2}.At(fx, fy, depth, w0, w1, w2);
+  row.Weigh(x, depth, w0, w1, w2);
   color = {1.0F, 1.0F, 1.0F, 1.0F};
   if (Mesh.Texture != nullptr) {
     float u = 0.0F;
     float v = 0.0F;
     float lod = 0.0F;
-    PointsOf(triangle, UPlane, VPlane, Mesh).At(fx, fy, depth, u, v, lod);
+    row.Place(x, depth, u, v, lod);
     color = Mesh.Texture->Sample(Mesh.Sampler, u, v, lod);
   }
   return Finish(Mesh, w0, w1, w2, Intensity(Mesh, w0, w1, w2), color.Red, color.Green, color.Blue,
@@ -186,17 +227,17 @@ bool ZELVisTriangleShading::Shade(const ZELVisScreenTriangle& triangle, unsigned
 
 void ZELVisTriangleShading::ShadeSpan(const ZELVisScreenTriangle& triangle, unsigned int y,
                                       int count, Span& span) const {
-  double depth[SpanLength];
+  const RowPlanes row = PlanesOfRow(triangle, y);
+  float depth[SpanLength];
   float w0[SpanLength];
   float w1[SpanLength];
   float w2[SpanLength];
-  const double fy = y;
-  WeighSpan({triangle.Depth, Weight1, Weight2}, fy, span.X, count, depth, w0, w1, w2);
+  WeighSpan(row, span.X, count, depth, w0, w1, w2);
   if (Mesh.Texture != nullptr) {
     float u[SpanLength];
     float v[SpanLength];
     float lod[SpanLength];
-    PlaceSpan(PointsOf(triangle, UPlane, VPlane, Mesh), fy, span.X, depth, count, u, v, lod);
+    PlaceSpan(row, span.X, depth, count, u, v, lod);
     Mesh.Texture->SampleRow(Mesh.Sampler, u, v, lod, static_cast<std::size_t>(count),
                             {span.Red, span.Green, span.Blue, span.Alpha});
   } else {

@@ -74,7 +74,13 @@ public:
   // bits, with the texture read for all of them at once.
   void ShadeSpan(const ZELVisScreenTriangle& triangle, unsigned int y, int count, Span& span) const;
 
+  // The planes along one row in floats (the source file has them).
+  struct RowPlanes;
+
 private:
+  // The planes along row y in floats, for Shade and ShadeSpan alike.
+  [[nodiscard]] RowPlanes PlanesOfRow(const ZELVisScreenTriangle& triangle, unsigned int y) const;
+
   Corners Mesh;
   // The weights of the mesh corners 1 and 2 over depth, and the texture
   // coordinates' differences from corner 0's mixed alike.
@@ -82,4 +88,5 @@ private:
   ZELVisScreenTriangle::Plane Weight2{};
   ZELVisScreenTriangle::Plane UPlane{};
   ZELVisScreenTriangle::Plane VPlane{};
+  unsigned int Anchor = 0; // the column the row planes are taken at
 };
