@@ -176,6 +176,28 @@ ZEL_ROW_LOOP void FillFlat(std::uint32_t* colors, float* depths, int count, doub
   }
 }
 
+// The depth test of `count` pixels from column x on, whose depths are held
+// from `held` on: the columns that pass and their depths (`depth` plus
+// `depthX` a column, as FillFlat's), in order; returns how many. The test
+// vectorises, the gathering of the passes has no branch.
+ZEL_ROW_LOOP int PassDepth(const float* held, double depth, double depthX, unsigned int x,
+                           int count, unsigned int* passX, float* passZ) {
+  constexpr int length = ZELVisTriangleShading::SpanLength;
+  float z[length];
+  int passes[length];
+  for (int i = 0; i < count; ++i) {
+    z[i] = static_cast<float>(depth + depthX * static_cast<double>(x + static_cast<unsigned int>(i)));
+    passes[i] = z[i] > held[i] ? 1 : 0;
+  }
+  int passed = 0;
+  for (int i = 0; i < count; ++i) {
+    passX[passed] = x + static_cast<unsigned int>(i);
+    passZ[passed] = z[i];
+    passed += passes[i];
+  }
+  return passed;
+}
+
 // A shader lights a pixel once (Light; false leaves the pixel as it was)
 // and lays what it found over the colour behind it (Over), RGBA bytes in
 // memory order; a sampled pixel is lit once for all its samples. The flat
@@ -391,14 +413,10 @@ void ZELVisTileRasterizer::FillCentres(const ZELVisScreenTriangle& triangle, con
     ZELVisTriangleShading::Span span;
     float z[length];
     for (unsigned int x = first; x <= last;) {
-      int count = 0;
-      for (; x <= last && count < length; ++x) {
-        const auto depth = static_cast<float>(rowDepth + depthX * x);
-        if (depth > depthRow[x - Area.Left]) {
-          span.X[count] = x;
-          z[count++] = depth;
-        }
-      }
+      const auto chunk = static_cast<int>(std::min<unsigned int>(length, last - x + 1));
+      const int count =
+          PassDepth(depthRow + (x - Area.Left), rowDepth, depthX, x, chunk, span.X, z);
+      x += static_cast<unsigned int>(chunk);
       shader.ShadeSpan(y, count, span);
       for (int k = 0; k < count; ++k) {
         const unsigned int i = span.X[k] - Area.Left;
