@@ -292,6 +292,9 @@ void ZELVisRasterizer::DrawQueued() {
               TransformVertices(first, std::min(VertexPartSize, Vertices.size() - first));
             });
     ChooseCulling();
+    for (QueuedMesh& queued : Queued) {
+      ShareShading(queued);
+    }
     InParts(RunCount, Shared, [this](std::size_t run) { SetUpRun(Runs[run]); });
     for (std::size_t run = 0; run < RunCount; ++run) {
       DrawnTriangles += Runs[run].Drawn;
@@ -530,26 +533,34 @@ bool ZELVisRasterizer::MakeFace(const QueuedMesh& queued, const ZELVisTriangle& 
   return true;
 }
 
+void ZELVisRasterizer::ShareShading(QueuedMesh& queued) const {
+  if (!queued.Shaded) {
+    return;
+  }
+  const ZELVisMesh& mesh = *queued.Mesh;
+  const ZELVisMaterial& material = mesh.GetMaterial();
+  ZELVisTriangleShading::Corners& shared = queued.Shading;
+  shared.HasNormals = mesh.HasNormals();
+  shared.Texture = mesh.HasTextureCoordinates() ? material.GetTexture() : nullptr;
+  shared.Sampler = material.GetSampler();
+  shared.Alpha = material.GetAlphaMode();
+  shared.AlphaCutoff = material.GetAlphaCutoff();
+  shared.ToLight[0] = static_cast<float>(ToLight.GetX());
+  shared.ToLight[1] = static_cast<float>(ToLight.GetY());
+  shared.ToLight[2] = static_cast<float>(ToLight.GetZ());
+  shared.Ambient = static_cast<float>(Ambient);
+  shared.Diffuse = static_cast<float>(Diffuse);
+}
+
 void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle,
                                     double intensity, double facing,
                                     ZELVisTriangleShading::Corners& corners) const {
   // The colour rule of ZELVisMaterial in linear light, the normals turned
   // to the side the eye sees.
   const ZELVisMesh& mesh = *queued.Mesh;
-  const ZELVisMaterial& material = mesh.GetMaterial();
   const ZELVisLinearColor base = mesh.GetBaseColor();
   const ZELVisSRGB& srgb = ZELVisSRGB::Get();
-  const bool textured = material.GetTexture() != nullptr && mesh.HasTextureCoordinates();
-  corners.HasNormals = mesh.HasNormals();
-  corners.Texture = textured ? material.GetTexture() : nullptr;
-  corners.Sampler = material.GetSampler();
-  corners.Alpha = material.GetAlphaMode();
-  corners.AlphaCutoff = material.GetAlphaCutoff();
-  corners.ToLight[0] = static_cast<float>(ToLight.GetX());
-  corners.ToLight[1] = static_cast<float>(ToLight.GetY());
-  corners.ToLight[2] = static_cast<float>(ToLight.GetZ());
-  corners.Ambient = static_cast<float>(Ambient);
-  corners.Diffuse = static_cast<float>(Diffuse);
+  corners = queued.Shading;
   corners.FaceIntensity = static_cast<float>(intensity);
   for (int k = 0; k < 3; ++k) {
     const unsigned int vertex = triangle[static_cast<std::size_t>(k)];
@@ -562,7 +573,7 @@ void ZELVisRasterizer::ShadeCorners(const QueuedMesh& queued, const ZELVisTriang
       corners.Normals[k][1] = normal.GetY() * turn;
       corners.Normals[k][2] = normal.GetZ() * turn;
     }
-    if (textured) {
+    if (corners.Texture != nullptr) {
       corners.U[k] = mesh.GetTextureCoordinates()[vertex].GetX();
       corners.V[k] = mesh.GetTextureCoordinates()[vertex].GetY();
     }

@@ -152,6 +152,9 @@ private:
     CameraPoint Inside{0.0, 0.0, 0.0};
     // Any other mesh: its back faces left out when the mesh says so.
     ZELVisMesh::FaceCulling Culling = ZELVisMesh::FaceCulling::None;
+    // What every triangle of a shaded mesh shares: its material and the
+    // light, set when the drawing starts.
+    ZELVisTriangleShading::Corners Shading{};
   };
   // A triangle about to be set up: its flat colour, or its shading.
   struct Face {
@@ -182,6 +185,7 @@ private:
   bool LightFace(const ZELMathPoint& a, const ZELMathPoint& b, const ZELMathPoint& c,
                  double& intensity, double& facing) const;
   // What the corners of `triangle` carry, for a shaded mesh.
+  void ShareShading(QueuedMesh& queued) const;
   void ShadeCorners(const QueuedMesh& queued, const ZELVisTriangle& triangle, double intensity,
                     double facing, ZELVisTriangleShading::Corners& corners) const;
 
