@@ -283,11 +283,14 @@ struct ZELVisTileRasterizer::TileEdges {
   float SampleDepth[SampleCount];
   unsigned int FirstX = 0;
   unsigned int LastX = 0;
+#if defined(ZEL_COVERAGE_EIGHT)
+  bool Eight = HasAVX2(); // eight samples compared at once
+#endif
 
   // The samples of pixel i of the row that lie inside every edge, one bit each.
   [[nodiscard]] unsigned int Coverage(std::int64_t i) const {
 #if defined(ZEL_COVERAGE_EIGHT)
-    if (HasAVX2()) {
+    if (Eight) {
       std::int64_t centres[3];
       for (int k = 0; k < Count; ++k) {
         centres[k] = At[k] + Step[k] * i;
