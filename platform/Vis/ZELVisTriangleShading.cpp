@@ -47,7 +47,10 @@ struct ZELVisTriangleShading::RowPlanes {
   float U0, V0;
   float Width, Height; // of the texture, in texels
 
-  [[nodiscard]] float From(unsigned int x) const { return static_cast<float>(x - Anchor); }
+  // As a signed count, which converts to a float in one instruction.
+  [[nodiscard]] float From(unsigned int x) const {
+    return static_cast<float>(static_cast<int>(x - Anchor));
+  }
 
   // The mesh corners' perspective-correct weights at a pixel centre and the
   // depth there, clamped to the triangle for a centre outside it (a pixel
