@@ -277,7 +277,7 @@ private:
   unsigned int TileColumns = 0;
   unsigned int TileRows = 0;
   std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes, in TileOrder
-  std::vector<std::uint32_t> TileOrder;   // the tiles, busiest first
+  std::vector<std::uint32_t> TileOrder;  // the tiles, busiest first
   std::vector<TileWorker> Workers;
   // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};

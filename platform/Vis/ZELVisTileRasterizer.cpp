@@ -186,7 +186,8 @@ ZEL_ROW_LOOP int PassDepth(const float* held, double depth, double depthX, unsig
   float z[length];
   int passes[length];
   for (int i = 0; i < count; ++i) {
-    z[i] = static_cast<float>(depth + depthX * static_cast<double>(x + static_cast<unsigned int>(i)));
+    z[i] =
+        static_cast<float>(depth + depthX * static_cast<double>(x + static_cast<unsigned int>(i)));
     passes[i] = z[i] > held[i] ? 1 : 0;
   }
   int passed = 0;

@@ -68,10 +68,9 @@ struct ZELVisTriangleShading::RowPlanes {
     const float d = From(x);
     const float du = (U + UX * d) * depth;
     const float dv = (V + VX * d) * depth;
-    const ZELVisTexture::Derivatives derivatives{(UX - du * DepthX) * depth,
-                                                 (VX - dv * DepthX) * depth,
-                                                 (UY - du * DepthY) * depth,
-                                                 (VY - dv * DepthY) * depth};
+    const ZELVisTexture::Derivatives derivatives{
+        (UX - du * DepthX) * depth, (VX - dv * DepthX) * depth, (UY - du * DepthY) * depth,
+        (VY - dv * DepthY) * depth};
     u = U0 + du;
     v = V0 + dv;
     lod = ZELVisTexture::LevelOfDetail(derivatives, Width, Height);
@@ -118,8 +117,8 @@ bool Finish(const Corners& mesh, float w0, float w1, float w2, float intensity, 
   return kept;
 }
 
-ZEL_SPAN_LOOP void WeighSpan(const RowPlanes planes, const unsigned int* x, int count,
-                             float* depth, float* w0, float* w1, float* w2) {
+ZEL_SPAN_LOOP void WeighSpan(const RowPlanes planes, const unsigned int* x, int count, float* depth,
+                             float* w0, float* w1, float* w2) {
   for (int i = 0; i < count; ++i) {
     planes.Weigh(x[i], depth[i], w0[i], w1[i], w2[i]);
   }
@@ -179,8 +178,8 @@ float ValueAt(const ZELVisScreenTriangle::Plane& plane, double x, double y) {
 
 } // namespace
 
-ZELVisTriangleShading::RowPlanes ZELVisTriangleShading::PlanesOfRow(const ZELVisScreenTriangle& triangle,
-                                             unsigned int y) const {
+ZELVisTriangleShading::RowPlanes
+ZELVisTriangleShading::PlanesOfRow(const ZELVisScreenTriangle& triangle, unsigned int y) const {
   const double x = Anchor;
   const double fy = y;
   RowPlanes row{Anchor,
@@ -191,7 +190,16 @@ ZELVisTriangleShading::RowPlanes ZELVisTriangleShading::PlanesOfRow(const ZELVis
                 static_cast<float>(Weight1.X),
                 ValueAt(Weight2, x, fy),
                 static_cast<float>(Weight2.X),
-                0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F,
+                0.0F};
   if (Mesh.Texture != nullptr) {
     const ZELVisTextureLevel& level = Mesh.Texture->GetLevel(0);
     row.U = ValueAt(UPlane, x, fy);
