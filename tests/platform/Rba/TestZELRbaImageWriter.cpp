@@ -271,7 +271,7 @@ const QuietCase QuietCases[] = {
     {"OnceTheThreadSleeps", std::chrono::milliseconds(300)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZELRbaImageWriterQuiet, ::testing::ValuesIn(QuietCases),
+INSTANTIATE_TEST_SUITE_P(ZELRbaImageWriter, ZELRbaImageWriterQuiet, ::testing::ValuesIn(QuietCases),
                          [](const ::testing::TestParamInfo<QuietCase>& param) {
                            return std::string(param.param.Name);
                          });
