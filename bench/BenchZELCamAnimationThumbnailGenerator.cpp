@@ -155,12 +155,19 @@ void RunMisses(benchmark::State& state, const std::string& folder) {
     benchmark::DoNotOptimize(image);
     image->Release();
   }
-  state.counters["disk_writes"] = static_cast<double>(Scene::Store().GetStatistics().DiskWrites);
+  const ZELRbaImageStore::Statistics statistics = Scene::Store().GetStatistics();
+  state.counters["disk_writes"] = static_cast<double>(statistics.DiskWrites);
+  // Writes that found every pending place taken: back to back, the renders
+  // outrun the one writer thread, and the caller waits for its files.
+  state.counters["waits_for_room"] = static_cast<double>(statistics.WaitsForRoom);
 }
 
 void BM_GetThumbnailMissMemoryOnly(benchmark::State& state) { RunMisses(state, ""); }
 BENCHMARK(BM_GetThumbnailMissMemoryOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Back to back, as here, a miss lasts as long as the writer thread takes to
+// encode and write a file once the pending places are taken (waits_for_room
+// counts those writes): the render's threads outrun the one niced writer.
 void BM_GetThumbnailMissPersistent(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zel-bench-cache-" + std::to_string(::getpid()));

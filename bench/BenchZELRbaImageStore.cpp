@@ -10,7 +10,10 @@
 // writes without pause and shows the caller waiting for the writer; the
 // "InCallerThread" case shows what a write costs where it is made. The ratio
 // printed at the end compares the caller's cost with a folder to its cost in
-// memory only.
+// memory only, each the median batch's time per miss and write ("median_us",
+// by the steady clock around the batch): a batch lasts a few microseconds, so
+// the mean of a hundred is the odd batch in which the machine ran something
+// else, and the time column also holds the timer's own pause and resume.
 
 #include "ZELBenchRatio.h"
 
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -116,6 +120,9 @@ void MissThenWrite(benchmark::State& state, bool useFolder, ZELRbaImageStore::Wr
   for (std::size_t i = 1; i <= batch; ++i) {
     keys.push_back(std::to_string(i));
   }
+  std::vector<double> batchTimes; // microseconds
+  batchTimes.reserve(static_cast<std::size_t>(state.max_iterations) / batch + 1);
+  std::chrono::steady_clock::time_point batchStart;
   for (auto _ : state) {
     if (key % batch == 0) {
       state.PauseTiming();
@@ -123,14 +130,24 @@ void MissThenWrite(benchmark::State& state, bool useFolder, ZELRbaImageStore::Wr
       store = fixture.FreshStore(useFolder, mode, level);
       std::this_thread::sleep_for(renderTime);
       state.ResumeTiming();
+      batchStart = std::chrono::steady_clock::now();
     }
     const ZELUnicodeString cacheKey(keys[key % batch].c_str());
     ZELPixelImage* found = store->Read(cacheKey, animation);
     benchmark::DoNotOptimize(found);
     store->Write(fixture.Image, cacheKey, animation);
-    ++key;
+    if (++key % batch == 0) {
+      batchTimes.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - batchStart)
+              .count());
+    }
   }
   store.reset(); // after the measured loop: writes what is left
+  if (!batchTimes.empty()) {
+    const auto middle = batchTimes.begin() + static_cast<std::ptrdiff_t>(batchTimes.size() / 2);
+    std::nth_element(batchTimes.begin(), middle, batchTimes.end());
+    state.counters["median_us"] = *middle / static_cast<double>(batch);
+  }
 }
 
 void BM_MissThenWrite_MemoryOnly(benchmark::State& state) {
@@ -248,5 +265,5 @@ BENCHMARK(BM_EncodeCachePNG)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMi
 // one in memory only: what the caller pays is handing the picture over. The
 // write itself, now fast at level 1, is no yardstick for it.
 ZEL_BENCHMARK_RATIO_MAIN(ZELBenchRatio{
-    "write-behind / memory only", "BM_MissThenWrite_FolderWriteBehind/1/iterations:800",
-    "BM_MissThenWrite_MemoryOnly/1/iterations:800", 5.0, ZELRatioTarget::AtMost})
+    "write-behind / memory only", "BM_MissThenWrite_FolderWriteBehind/1/iterations:800:median_us",
+    "BM_MissThenWrite_MemoryOnly/1/iterations:800:median_us", 5.0, ZELRatioTarget::AtMost})

@@ -1,6 +1,7 @@
 #include "Rba/ZELRbaImageWriter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -11,6 +12,12 @@ namespace {
 
 // Files are background work: the writer yields to the user-interface thread.
 constexpr int WriterNiceness = 19;
+// After its last piece of work the thread looks for more every PollInterval
+// for StayAwakeTime, then sleeps until it is woken: the writes of a burst
+// (a thumbnail per render) find it looking, and none of them pays the
+// caller's system call that wakes a sleeping thread.
+constexpr std::chrono::milliseconds PollInterval{2};
+constexpr std::chrono::milliseconds StayAwakeTime{100};
 
 bool WriteJobFile(const ZELRbaImageWriter::Job& job) noexcept {
   return job.Into->WriteFile(job.Key, *job.Image, job.Level, job.Sync, job.Record);
@@ -59,6 +66,14 @@ bool ZELRbaImageWriter::TryWrite(Job& job, Ticket& ticket) {
   }
   Count.WaitsForRoom += ticket.Waited ? 1U : 0U;
   PassTurn();
+  // A thread at work, or looking for work, takes the job by itself: waking it
+  // would cost the caller a system call for nothing. A sleeping one is woken
+  // once the lock is let go, so that it does not wake only to wait for it.
+  const bool wake = Sleeping && Queued != 0;
+  lock.unlock();
+  if (wake) {
+    WorkReady.notify_one();
+  }
   return true;
 }
 
@@ -87,11 +102,6 @@ void ZELRbaImageWriter::AwaitRoom(const Ticket& ticket) {
 void ZELRbaImageWriter::Enqueue(Job job) {
   Ring[(Head + Queued) % Ring.size()] = std::move(job);
   ++Queued;
-  // A thread at work takes the job after its file: waking it would cost the
-  // caller a system call for nothing.
-  if (Sleeping) {
-    WorkReady.notify_one();
-  }
 }
 
 ZELRbaImageWriter::Job ZELRbaImageWriter::Dequeue() {
@@ -176,6 +186,10 @@ bool ZELRbaImageWriter::IsIdle() const {
 
 void ZELRbaImageWriter::WaitIdle() {
   Lock lock(Mutex);
+  // A caller that waits does not wait for the thread's next look as well.
+  if (Queued != 0 || UpkeepDue) {
+    WorkReady.notify_one();
+  }
   while (!IsIdleLocked()) {
     AwaitJobDone(lock);
   }
@@ -246,10 +260,7 @@ void ZELRbaImageWriter::Loop() {
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WriterNiceness);
   Lock lock(Mutex);
   for (;;) {
-    // Asleep until there is a file, upkeep or the stop request; files first.
-    Sleeping = true;
-    WorkReady.wait(lock, [this] { return Stopping || Queued != 0 || UpkeepDue; });
-    Sleeping = false;
+    AwaitWork(lock);
     if (Queued == 0) {
       if (Stopping) {
         return; // nothing left to write; upkeep waits for another store
@@ -277,6 +288,17 @@ void ZELRbaImageWriter::Loop() {
     Busy = false;
     NotifyWaiters();
   }
+}
+
+void ZELRbaImageWriter::AwaitWork(Lock& lock) {
+  const auto hasWork = [this] { return Stopping || Queued != 0 || UpkeepDue; };
+  const auto awakeUntil = std::chrono::steady_clock::now() + StayAwakeTime;
+  while (!hasWork() && std::chrono::steady_clock::now() < awakeUntil) {
+    (void)WorkReady.wait_for(lock, PollInterval);
+  }
+  Sleeping = true;
+  WorkReady.wait(lock, hasWork);
+  Sleeping = false;
 }
 
 void ZELRbaImageWriter::UpkeepTurn(Lock& lock) {

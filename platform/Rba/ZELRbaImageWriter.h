@@ -8,6 +8,9 @@
 // the disk; a write that finds the queue full, or an earlier write still
 // waiting, waits without the store's lock (TryWrite, then AwaitRoom).
 //
+// Between pieces of work the thread looks for more for a moment before it
+// sleeps, so that a burst of writes does not pay to wake it each time.
+//
 // The writer has a lock of its own, which its thread takes only to take a
 // job and to account for it. Image reference counts are not atomic and the
 // store reads them under its lock, so every call but AwaitRoom, WaitIdle and
@@ -120,13 +123,16 @@ private:
   [[nodiscard]] Job Dequeue();
   void StartThread();
   void Loop();
+  // Returns with work to do or the stop request: looks for a moment, then
+  // sleeps until woken.
+  void AwaitWork(Lock& lock);
   void UpkeepTurn(Lock& lock);
 
   mutable std::mutex Mutex;
   // What a write looks at, side by side: a write that follows a pause finds
   // all of it in a couple of cache lines.
   Mode WriteMode = Mode::Background;
-  bool Sleeping = false;        // the thread waits for WorkReady: only then is it notified
+  bool Sleeping = false;        // the thread sleeps until notified: only then is it notified
   bool Busy = false;            // the thread writes Current
   std::size_t Head = 0;         // the oldest queued job's place in Ring
   std::size_t Queued = 0;       // jobs queued

@@ -92,6 +92,11 @@ void ZELThreadPool::Shutdown() {
 void ZELThreadPool::RunParts(std::size_t count, PartCall call, const void* context) {
   std::unique_lock run(RunMutex, std::defer_lock);
   if (count < 2 || InsideJob || !run.try_lock() || !ShareJob(count)) {
+    // A job done alone leaves the threads to the next caller at once: a niced
+    // writer's long encode must not keep a render's tiles from them.
+    if (run.owns_lock()) {
+      run.unlock();
+    }
     for (std::size_t index = 0; index < count; ++index) {
       call(context, index);
     }

@@ -8,10 +8,12 @@
 // A job runs on the caller alone when it has one part, when the threads
 // serve another caller's job, when it is asked from inside a part (nested
 // work cannot deadlock), from a thread niced below the process's main one
-// (the cache's writer: its work keeps its low priority), or in a process forked from the one that
-// started them. Stop ends the threads and the next job starts them again; at exit a handler ends
-// them for good, before any leak checker looks, so that what each kept in thread_local storage goes
-// with it. Parts must not throw.
+// (the cache's writer: its work keeps its low priority), or in a process
+// forked from the one that started them; meanwhile the threads stay free for
+// another caller's job. Stop ends the threads and the next job starts them
+// again; at exit a handler ends them for good, before any leak checker looks,
+// so that what each kept in thread_local storage goes with it. Parts must not
+// throw.
 //
 //   ZELThreadPool::GetPool().Run(tileCount, [&](std::size_t tile) { DrawTile(tile); });
 

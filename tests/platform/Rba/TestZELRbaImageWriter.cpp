@@ -1,6 +1,7 @@
 // The store's writer on its own: files written in the caller's thread or
 // behind it, pending images found for their folder only, newer images merged
-// into a queued file, and the folders it wrote to.
+// into a queued file, the folders it wrote to, and files queued after a
+// quiet spell written without a flush.
 
 #include "Rba/ZELRbaImageWriter.h"
 
@@ -11,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -209,3 +214,64 @@ TEST_F(ZELRbaImageWriterTest, AWriteThatFindsTheQueueFullWaitsAndIsWritten) {
     EXPECT_EQ(image->GetRefCount(), 1U);
   }
 }
+
+namespace {
+
+// Waits, without a flush, until the writer has written `count` files; false
+// after five seconds.
+bool AwaitDiskWrites(Writer& writer, std::mutex& mutex, std::uint64_t count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      const std::lock_guard lock(mutex);
+      if (writer.GetCounters().DiskWrites >= count) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+struct QuietCase {
+  const char* Name;
+  std::chrono::milliseconds Quiet; // between the first file written and the second queued
+};
+
+class ZELRbaImageWriterQuiet : public ZELRbaImageWriterTest,
+                               public ::testing::WithParamInterface<QuietCase> {};
+
+} // namespace
+
+// A file queued while the thread still looks for work is found by it, and
+// one queued once it sleeps wakes it: neither waits for a flush.
+TEST_P(ZELRbaImageWriterQuiet, AFileQueuedAfterAQuietSpellIsWrittenWithoutAFlush) {
+  auto image = MakeTestImage(20, 20, 2);
+  ASSERT_TRUE(image);
+  Writer writer;
+  std::unique_lock lock(Mutex);
+  Write(writer, JobOf("1", Cache, image.Get()), lock);
+  lock.unlock();
+  ASSERT_TRUE(AwaitDiskWrites(writer, Mutex, 1));
+  std::this_thread::sleep_for(GetParam().Quiet);
+  lock.lock();
+  Write(writer, JobOf("2", Cache, image.Get()), lock);
+  lock.unlock();
+  EXPECT_TRUE(AwaitDiskWrites(writer, Mutex, 2));
+  writer.WaitIdle();
+  lock.lock();
+  writer.ReleaseFinished();
+  EXPECT_EQ(ListFolder(Cache->GetPath().string()),
+            (std::vector<std::string>{"1.animation.png", "2.animation.png"}));
+  EXPECT_EQ(image->GetRefCount(), 1U);
+}
+
+const QuietCase QuietCases[] = {
+    {"WhileTheThreadLooksForWork", std::chrono::milliseconds(5)},
+    {"OnceTheThreadSleeps", std::chrono::milliseconds(300)},
+};
+
+INSTANTIATE_TEST_SUITE_P(ZELRbaImageWriter, ZELRbaImageWriterQuiet, ::testing::ValuesIn(QuietCases),
+                         [](const ::testing::TestParamInfo<QuietCase>& param) {
+                           return std::string(param.param.Name);
+                         });

@@ -1,7 +1,8 @@
 // The process's thread pool: every part of a job done once, on the caller
 // alone when held to one thread, shared among its threads otherwise; a second
 // caller during a job, a part that runs a job of its own and a niced caller
-// work alone; stopped threads start again with the next job.
+// work alone, the niced one leaving the threads to others meanwhile; stopped
+// threads start again with the next job.
 
 #include "System/ZELThreadPool.h"
 #include "support/ZELThreadCount.h"
@@ -189,6 +190,49 @@ TEST_F(ZELThreadPoolTest, ANicedCallerDoesItsJobAlone) {
   }).join();
   EXPECT_TRUE(record.EachPartOnce());
   EXPECT_EQ(record.Threads, std::set<std::thread::id>{niced});
+}
+
+// A niced caller's job runs alone, and leaves the threads free meanwhile: a
+// render asked while the cache's writer encodes a file still shares them.
+TEST_F(ZELThreadPoolTest, ANicedCallersJobLeavesTheThreadsToAnotherCaller) {
+  ZELThreadPool& pool = ZELThreadPool::GetPool();
+  pool.SetThreadLimit(4);
+  std::atomic<bool> nicedInside = false;
+  std::atomic<bool> otherDone = false;
+  std::atomic<bool> nicedOk = false;
+  std::thread niced([&] {
+    nicedOk.store(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) == 0);
+    if (!nicedOk.load()) {
+      nicedInside.store(true);
+      return;
+    }
+    pool.Run(2, [&](std::size_t part) {
+      if (part != 0) {
+        return;
+      }
+      nicedInside.store(true);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!otherDone.load() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+  });
+  while (!nicedInside.load()) {
+    std::this_thread::yield();
+  }
+  if (!nicedOk.load()) {
+    niced.join();
+    GTEST_FAIL() << "the thread could not lower its priority";
+  }
+  JobRecord record(64);
+  pool.Run(64, [&](std::size_t part) {
+    record.Note(part);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  });
+  otherDone.store(true);
+  niced.join();
+  EXPECT_TRUE(record.EachPartOnce());
+  EXPECT_GT(record.Threads.size(), 1U);
 }
 
 TEST_F(ZELThreadPoolTest, ThreadsNameThemselves) {
