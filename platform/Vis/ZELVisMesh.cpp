@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <stdexcept>
 
 HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
   MeshShape = Shape::Unclassified;
@@ -36,6 +37,48 @@ HRESULT ZELVisMesh::Reserve(std::size_t vertices, std::size_t triangles) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
+}
+
+namespace {
+
+// Grows `values` by `count` default values and answers them in `added`.
+template <typename T>
+HRESULT Extend(std::vector<T>& values, std::size_t count, std::span<T>& added) {
+  added = {};
+  const std::size_t first = values.size();
+  try {
+    values.resize(first + count);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  added = std::span<T>(values).subspan(first);
+  return S_OK;
+}
+
+} // namespace
+
+HRESULT ZELVisMesh::AddVertices(std::size_t count, std::span<ZELMathPoint>& added) {
+  MeshShape = Shape::Unclassified;
+  return Extend(Vertices, count, added);
+}
+
+HRESULT ZELVisMesh::AddTriangles(std::size_t count, std::span<ZELVisTriangle>& added) {
+  MeshShape = Shape::Unclassified;
+  return Extend(Triangles, count, added);
+}
+
+HRESULT ZELVisMesh::AddNormals(std::size_t count, std::span<ZELMathDirectionf>& added) {
+  return Extend(Normals, count, added);
+}
+
+HRESULT ZELVisMesh::AddVertexColors(std::size_t count, std::span<ZELVisVertexColor>& added) {
+  return Extend(VertexColors, count, added);
+}
+
+HRESULT ZELVisMesh::AddTextureCoordinates(std::size_t count, std::span<ZELMathPoint2Df>& added) {
+  return Extend(TextureCoordinates, count, added);
 }
 
 HRESULT ZELVisMesh::AddQuad(unsigned int first, unsigned int second, unsigned int third,
