@@ -4,6 +4,7 @@
 // files are written by tests/host/gltf/make_gltf.py.
 
 #include "ZELCamAnimationHostGltfScene.h"
+#include "ZELCamAnimationHostSceneDigest.h"
 
 #include "ZELCamAnimationHostApplication.h"
 #include "ZELCamAnimationHostBuiltInAnimation.h"
@@ -257,6 +258,26 @@ TEST(ZELCamAnimationHostGltfScene, DigestCoversTheFilesTheSceneNames) {
   ASSERT_TRUE(second.IsOk()) << second.GetProblem().Describe("tower.gltf");
   EXPECT_NE(first.GetValue().Digest, second.GetValue().Digest);
   EXPECT_EQ(Scene::Read(Folder + "/tower.gltf").GetValue().Digest, first.GetValue().Digest);
+}
+
+// The scene's identity is the digest of the file's own bytes, then of each
+// file it names in the order they are read, whatever threads work it out.
+TEST(ZELCamAnimationHostGltfScene, DigestIsOfTheFileThenOfTheFilesItNames) {
+  ZELLiveObjectGuard guard;
+  const auto text = ZELCamAnimationHostTextFile::Read(Folder + "/tower.gltf", 1 << 20);
+  const auto bin = ZELCamAnimationHostTextFile::Read(Folder + "/tower.bin", 1 << 20);
+  const auto glb = ZELCamAnimationHostTextFile::Read(Folder + "/tower.glb", 1 << 20);
+  ASSERT_TRUE(text.IsOk() && bin.IsOk() && glb.IsOk());
+  ZELCamAnimationHostSceneDigest separate;
+  separate.AddBytes(text.GetValue());
+  separate.AddBytes(bin.GetValue());
+  ZELCamAnimationHostSceneDigest binary;
+  binary.AddBytes(glb.GetValue());
+  const auto withBuffer = Scene::Read(Folder + "/tower.gltf");
+  const auto inOne = Scene::Read(Folder + "/tower.glb");
+  ASSERT_TRUE(withBuffer.IsOk() && inOne.IsOk());
+  EXPECT_EQ(withBuffer.GetValue().Digest, separate.GetText());
+  EXPECT_EQ(inOne.GetValue().Digest, binary.GetText());
 }
 
 } // namespace
