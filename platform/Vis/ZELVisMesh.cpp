@@ -1,5 +1,6 @@
 #include "Vis/ZELVisMesh.h"
 
+#include "System/ZELThreadPool.h"
 #include "Vis/ZELVisMeshClassifier.h"
 #include "Vis/ZELVisSRGB.h"
 
@@ -139,9 +140,9 @@ HRESULT ZELVisMesh::ClassifyShape() {
   if (MeshShape != Shape::Unclassified) {
     return S_OK;
   }
-  FitBox();
   bool closed = false;
   try {
+    FitBox();
     closed = ZELVisMeshClassifier::IsClosed(Vertices, Triangles, BoxMin, BoxMax);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -150,22 +151,45 @@ HRESULT ZELVisMesh::ClassifyShape() {
   return S_OK;
 }
 
+// Large meshes are boxed on the thread pool in pieces of this many points.
+constexpr std::size_t BoxPiece = std::size_t{1} << 15U;
+
 void ZELVisMesh::FitBox() {
   if (Vertices.empty()) {
     BoxMin = BoxMax = {};
     return;
   }
-  double low[3] = {Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()};
-  double high[3] = {low[0], low[1], low[2]};
-  for (const ZELMathPoint& point : Vertices) {
-    const double at[3] = {point.GetX(), point.GetY(), point.GetZ()};
+  struct Box {
+    double Low[3];
+    double High[3];
+  };
+  std::vector<Box> boxes((Vertices.size() + BoxPiece - 1) / BoxPiece);
+  ZELThreadPool::GetPool().Run(boxes.size(), [&](std::size_t piece) {
+    const std::size_t from = piece * BoxPiece;
+    const std::size_t to = std::min(Vertices.size(), from + BoxPiece);
+    // Every piece starts from the first point, as one loop over them all
+    // would: the same box to the bit, whatever the pieces (a NaN is then
+    // passed over unless the first point holds it).
+    Box box{{Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()}, {}};
+    std::copy(box.Low, box.Low + 3, box.High);
+    for (std::size_t i = from; i < to; ++i) {
+      const double at[3] = {Vertices[i].GetX(), Vertices[i].GetY(), Vertices[i].GetZ()};
+      for (int axis = 0; axis < 3; ++axis) {
+        box.Low[axis] = std::min(box.Low[axis], at[axis]);
+        box.High[axis] = std::max(box.High[axis], at[axis]);
+      }
+    }
+    boxes[piece] = box;
+  });
+  Box all = boxes.front();
+  for (const Box& box : boxes) {
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], at[axis]);
-      high[axis] = std::max(high[axis], at[axis]);
+      all.Low[axis] = std::min(all.Low[axis], box.Low[axis]);
+      all.High[axis] = std::max(all.High[axis], box.High[axis]);
     }
   }
-  BoxMin = {low[0], low[1], low[2]};
-  BoxMax = {high[0], high[1], high[2]};
+  BoxMin = {all.Low[0], all.Low[1], all.Low[2]};
+  BoxMax = {all.High[0], all.High[1], all.High[2]};
 }
 
 bool ZELVisMesh::IsOutsideBox(const ZELMathPoint& eye, double clipRadius) const {

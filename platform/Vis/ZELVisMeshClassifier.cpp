@@ -75,63 +75,97 @@ std::unique_ptr<std::uint32_t[]> Filled(std::size_t count, const auto& value) {
 
 // For each point, the index of the first point at its place: open
 // addressing on the hash's top bits, at most half the slots full, so that a
-// point seen for the first time mostly finds an empty slot at once. Each
-// place's slot ends up holding its lowest point, whichever thread came
-// first; a second pass then reads every point's slot.
+// point seen for the first time mostly finds an empty slot at once. The
+// table is cut into regions by those top bits, each probed within itself
+// and filled by one thread: the points are first sorted by region (a
+// counting sort, piece by piece, which keeps them in order), so that each
+// region meets its points in order and keeps the first at each place,
+// without a lock, and its slots stay in the thread's cache.
 class ZELVisWeld {
 public:
   explicit ZELVisWeld(const std::vector<ZELMathPoint>& points)
       : Points(points), Slots(std::bit_ceil(points.size() * 2 + 2)),
         Shift(static_cast<unsigned int>(64 - std::countr_zero(Slots))),
-        Table(Filled(Slots, [](std::size_t) { return 0U; })) {}
+        RegionSlots(std::max<std::size_t>(Slots / MaxRegions, MinRegionSlots)),
+        Regions(Slots / std::min(Slots, RegionSlots)) {}
 
   // The place of each point.
-  std::unique_ptr<std::uint32_t[]> Places() {
-    auto place = std::make_unique_for_overwrite<std::uint32_t[]>(Points.size());
+  std::unique_ptr<std::uint32_t[]> Places() const {
+    const std::size_t pieces = (Points.size() + PieceSize - 1) / PieceSize;
+    // starts[piece * Regions + region]: where the piece's points of the
+    // region go in `sorted`, counted first, then the running place.
+    std::vector<std::uint32_t> starts(pieces * Regions + 1, 0);
     ForPieces(Points.size(), [&](std::size_t from, std::size_t to) {
-      constexpr std::size_t ahead = 16; // slots asked for early, so that their misses overlap
+      std::uint32_t* counts = &starts[from / PieceSize * Regions + 1];
       for (std::size_t i = from; i < to; ++i) {
-        if (i + ahead < to) {
-          __builtin_prefetch(&Table[FirstSlot(Points[i + ahead])]);
-        }
-        place[i] = static_cast<std::uint32_t>(Insert(static_cast<std::uint32_t>(i)));
+        ++counts[RegionOf(Points[i])];
       }
     });
-    ForPieces(Points.size(), [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) {
-        place[i] = Table[place[i]] - 1;
+    // Region by region, piece by piece within each: the points stay in order.
+    std::uint32_t total = 0;
+    std::vector<std::uint32_t> regionStarts(Regions + 1, 0);
+    for (std::size_t region = 0; region < Regions; ++region) {
+      regionStarts[region] = total;
+      for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const std::uint32_t count = starts[piece * Regions + region + 1];
+        starts[piece * Regions + region + 1] = total;
+        total += count;
       }
+    }
+    regionStarts[Regions] = total;
+    auto sorted = std::make_unique_for_overwrite<std::uint32_t[]>(Points.size());
+    ForPieces(Points.size(), [&](std::size_t from, std::size_t to) {
+      std::uint32_t* next = &starts[from / PieceSize * Regions + 1];
+      for (std::size_t i = from; i < to; ++i) {
+        sorted[next[RegionOf(Points[i])]++] = static_cast<std::uint32_t>(i);
+      }
+    });
+    auto place = std::make_unique_for_overwrite<std::uint32_t[]>(Points.size());
+    auto table = std::make_unique_for_overwrite<std::uint32_t[]>(Slots);
+    ZELThreadPool::GetPool().Run(Regions, [&](std::size_t region) {
+      FillRegion(region, table.get(), &sorted[regionStarts[region]],
+                 &sorted[regionStarts[region + 1]], place.get());
     });
     return place;
   }
 
 private:
+  // Regions of the table: at most this many, and at least this many slots each.
+  static constexpr std::size_t MaxRegions = 256;
+  static constexpr std::size_t MinRegionSlots = std::size_t{1} << 12U;
+
   [[nodiscard]] std::size_t FirstSlot(const ZELMathPoint& point) const {
     return static_cast<std::size_t>(PlaceHash(point) >> Shift);
   }
+  [[nodiscard]] std::size_t RegionOf(const ZELMathPoint& point) const {
+    return FirstSlot(point) / RegionSlots;
+  }
 
-  // The slot of the point's place, which then holds the lowest point
-  // there that has come so far; slots hold a point index + 1, 0 when empty.
-  std::size_t Insert(std::uint32_t i) {
-    for (std::size_t slot = FirstSlot(Points[i]);; slot = (slot + 1) & (Slots - 1)) {
-      auto held = Shared(Table[slot]);
-      std::uint32_t seen = held.load(std::memory_order_relaxed);
-      if (seen == 0 && held.compare_exchange_strong(seen, i + 1, std::memory_order_relaxed)) {
-        return slot;
+  // The places of the region's points, given in order; slots hold a point
+  // index + 1, 0 when empty.
+  void FillRegion(std::size_t region, std::uint32_t* table, const std::uint32_t* from,
+                  const std::uint32_t* to, std::uint32_t* place) const {
+    const std::size_t size = std::min(Slots, RegionSlots);
+    std::uint32_t* slots = table + region * size;
+    std::fill(slots, slots + size, 0U);
+    for (const std::uint32_t* at = from; at != to; ++at) {
+      const std::uint32_t i = *at;
+      std::size_t slot = FirstSlot(Points[i]) & (size - 1);
+      while (slots[slot] != 0 && !SamePlace(Points[slots[slot] - 1], Points[i])) {
+        slot = (slot + 1) & (size - 1);
       }
-      if (SamePlace(Points[seen - 1], Points[i])) {
-        while (i + 1 < seen &&
-               !held.compare_exchange_weak(seen, i + 1, std::memory_order_relaxed)) {
-        }
-        return slot;
+      if (slots[slot] == 0) {
+        slots[slot] = i + 1;
       }
+      place[i] = slots[slot] - 1;
     }
   }
 
   const std::vector<ZELMathPoint>& Points;
   std::size_t Slots;
   unsigned int Shift;
-  std::unique_ptr<std::uint32_t[]> Table;
+  std::size_t RegionSlots;
+  std::size_t Regions;
 };
 
 // The triangles of a mesh by the places of their corners, those with two
@@ -143,27 +177,42 @@ public:
       : Triangles(triangles), Place(place), Points(points) {}
 
   [[nodiscard]] std::size_t GetTriangleCount() const { return Triangles.size(); }
-  // Whether every index names a point, and some triangle is not degenerate.
-  [[nodiscard]] bool AreValid() const {
+  // Whether every index names a point, some triangle is not degenerate,
+  // and the edges may pair up: each edge a -> b adds the hash of {a, b}
+  // and each b -> a takes it away again (modulo 2^64), so that edges that
+  // pair up leave 0, and a sum other than 0 proves an edge of one face, or
+  // of two wound alike. The sum, in any order, is the same.
+  [[nodiscard]] bool MayBeClosed() const {
     std::atomic<bool> any = false;
+    std::vector<std::uint64_t> sums((Triangles.size() + PieceSize - 1) / PieceSize, 0);
     const bool inRange = AllPieces(Triangles.size(), [&](std::size_t from, std::size_t to) {
       bool found = false;
+      std::uint64_t sum = 0;
       for (std::size_t k = from; k < to; ++k) {
         const auto& t = Triangles[k];
         if (t[0] >= Points || t[1] >= Points || t[2] >= Points) {
           return false;
         }
-        found = found || IsFace(Corners{Place[t[0]], Place[t[1]], Place[t[2]]});
+        const Corners c{Place[t[0]], Place[t[1]], Place[t[2]]};
+        if (IsFace(c)) {
+          found = true;
+          sum += EdgeHash(c[0], c[1]) + EdgeHash(c[1], c[2]) + EdgeHash(c[2], c[0]);
+        }
       }
+      sums[from / PieceSize] = sum;
       if (found) {
         any.store(true, std::memory_order_relaxed);
       }
       return true;
     });
-    return inRange && any.load();
+    std::uint64_t total = 0;
+    for (const std::uint64_t sum : sums) {
+      total += sum;
+    }
+    return inRange && any.load() && total == 0;
   }
   // Calls `visit` with the index and the corners of each face among the
-  // triangles [from, to), once AreValid().
+  // triangles [from, to), once MayBeClosed().
   template <typename Visit> void ForEach(std::size_t from, std::size_t to, Visit visit) const {
     for (std::size_t k = from; k < to; ++k) {
       const auto& t = Triangles[k];
@@ -176,6 +225,15 @@ public:
 
 private:
   static bool IsFace(const Corners& c) { return c[0] != c[1] && c[1] != c[2] && c[2] != c[0]; }
+  // The hash of the edge's two places, added going up and taken away going down.
+  static std::uint64_t EdgeHash(std::uint32_t from, std::uint32_t to) {
+    std::uint64_t hash = (std::uint64_t{std::min(from, to)} << 32U | std::max(from, to)) *
+                         0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29U;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32U;
+    return from < to ? hash : 0 - hash;
+  }
 
   const std::vector<std::array<unsigned int, 3>>& Triangles;
   const std::uint32_t* Place;
@@ -395,6 +453,6 @@ bool ZELVisMeshClassifier::IsClosed(const std::vector<ZELMathPoint>& points,
   }
   const std::unique_ptr<std::uint32_t[]> place = ZELVisWeld(points).Places();
   const ZELVisPlacedFaces faces(triangles, place.get(), points.size());
-  return faces.AreValid() && EdgesPairUp(faces, points.size()) &&
+  return faces.MayBeClosed() && EdgesPairUp(faces, points.size()) &&
          PartsFaceOutwards(points, faces, low, high);
 }
