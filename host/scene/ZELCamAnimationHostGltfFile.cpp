@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -59,6 +60,36 @@ struct ZELCamAnimationHostGltfFile::Reading {
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
   const tinygltf::Model* Model = nullptr; // as tinygltf fills it
+
+  // What is wrong with the file tinygltf read (`read`: whether it could),
+  // or nothing.
+  [[nodiscard]] std::optional<Problem> Check(bool read, const std::string& error,
+                                             std::string_view bytes) const {
+    if (!Refused.empty()) {
+      return Problem{0, "the file " + ZELCamAnimationHostQuoted(Refused.front()) +
+                            " that the scene names is not read: buffers and images must lie in "
+                            "the scene's folder or below it (a relative name without .., and no "
+                            "scheme but data:)"};
+    }
+    if (!read && !Missing.empty()) {
+      return Problem{0, "the file " + ZELCamAnimationHostQuoted(Missing.front()) +
+                            " that the scene names is no file in the scene's folder"};
+    }
+    if (!read) {
+      return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
+    }
+    for (std::size_t i = 0; i < Model->images.size(); ++i) {
+      if (i >= Pictures.size() || !Pictures[i]) {
+        return Problem{0, "/images/" + std::to_string(i) + ": the picture " +
+                              ZELCamAnimationHostQuoted(Model->images[i].uri) + " cannot be read"};
+      }
+    }
+    for (const std::string& extension : Model->extensionsRequired) {
+      return Problem{0, "/extensionsRequired: the scene needs the extension " +
+                            ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
+    }
+    return std::nullopt;
+  }
 
   // The name tinygltf joined to a folder, when it is the scene's folder.
   [[nodiscard]] std::optional<std::string> NameIn(const std::string& path) const {
@@ -211,18 +242,21 @@ ZELPixelImage* ZELCamAnimationHostGltfFile::GetPicture(std::size_t index) const 
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory) {
+ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory,
+                                  const Alongside& alongside) {
   auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
   if (!bytes.IsOk()) {
     return bytes.GetProblem();
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return Parse(bytes.GetValue(), folder.empty() ? std::string(".") : folder.string(), memory);
+  return Parse(bytes.GetValue(), folder.empty() ? std::string(".") : folder.string(), memory,
+               alongside);
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
 ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& folder,
-                                   ZELCamAnimationHostSceneMemory& memory) {
+                                   ZELCamAnimationHostSceneMemory& memory,
+                                   const Alongside& alongside) {
   if (bytes.size() > std::numeric_limits<unsigned int>::max()) {
     return Problem{0, "is too large for a glTF file"};
   }
@@ -230,47 +264,33 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
   ZELCamAnimationHostGltfFile file;
   file.Model = std::make_unique<tinygltf::Model>();
   Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
-  std::string error;
-  bool read = false;
+  std::optional<Problem> problem;
   ZELCamAnimationHostSceneDigest digest;
   ParseBesideTheDigest(bytes, reading.Named, memory, digest, [&] {
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
                            &Reading::WriteWholeFile, &reading});
     loader.SetImageLoader(&Reading::LoadImage, &reading);
+    std::string error;
     std::string warning; // what tinygltf only warns of is checked below, or left out
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    read = bytes.substr(0, 4) == "glTF"
-               ? loader.LoadBinaryFromMemory(file.Model.get(), &error, &warning, data,
-                                             static_cast<unsigned int>(bytes.size()), folder)
-               : loader.LoadASCIIFromString(file.Model.get(), &error, &warning, bytes.data(),
-                                            static_cast<unsigned int>(bytes.size()), folder);
-  });
-  if (!reading.Refused.empty()) {
-    return Problem{0, "the file " + ZELCamAnimationHostQuoted(reading.Refused.front()) +
-                          " that the scene names is not read: buffers and images must lie in the "
-                          "scene's folder or below it (a relative name without .., and no scheme "
-                          "but data:)"};
-  }
-  if (!read && !reading.Missing.empty()) {
-    return Problem{0, "the file " + ZELCamAnimationHostQuoted(reading.Missing.front()) +
-                          " that the scene names is no file in the scene's folder"};
-  }
-  if (!read) {
-    return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
-  }
-  for (std::size_t i = 0; i < file.Model->images.size(); ++i) {
-    if (i >= reading.Pictures.size() || !reading.Pictures[i]) {
-      return Problem{0, "/images/" + std::to_string(i) + ": the picture " +
-                            ZELCamAnimationHostQuoted(file.Model->images[i].uri) +
-                            " cannot be read"};
+    const bool read =
+        bytes.substr(0, 4) == "glTF"
+            ? loader.LoadBinaryFromMemory(file.Model.get(), &error, &warning, data,
+                                          static_cast<unsigned int>(bytes.size()), folder)
+            : loader.LoadASCIIFromString(file.Model.get(), &error, &warning, bytes.data(),
+                                         static_cast<unsigned int>(bytes.size()), folder);
+    problem = reading.Check(read, error, bytes);
+    if (!problem) {
+      file.Pictures = std::move(reading.Pictures);
+      if (alongside) {
+        alongside(file);
+      }
     }
+  });
+  if (problem) {
+    return *problem;
   }
-  for (const std::string& extension : file.Model->extensionsRequired) {
-    return Problem{0, "/extensionsRequired: the scene needs the extension " +
-                          ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
-  }
-  file.Pictures = std::move(reading.Pictures);
   file.Digest = digest.GetText();
   return file;
 }

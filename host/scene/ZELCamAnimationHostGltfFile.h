@@ -9,7 +9,8 @@
 // decoded to RGBA (ZELCamAnimationHostPicture); a required extension is
 // refused by name. Problems name the part they concern ("/accessors/3:").
 // The digest of the file's own bytes is worked out beside tinygltf's parse,
-// as two parts of one job on the process's thread pool.
+// as two parts of one job on the process's thread pool; a reader may put
+// its own use of the model there too (Alongside), to run beside the digest.
 //
 //   ZELCamAnimationHostSceneMemory memory;
 //   auto file = ZELCamAnimationHostGltfFile::Read("shot.glb", memory);
@@ -22,6 +23,7 @@
 #include "System/ZELRefPtr.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,14 +42,21 @@ public:
   ZELCamAnimationHostGltfFile& operator=(ZELCamAnimationHostGltfFile&&) noexcept;
   ~ZELCamAnimationHostGltfFile();
 
+  // What a reader does with the file once it is read and checked, beside
+  // the digest (GetDigest is not worked out yet), on the thread that parsed
+  // it: what it throws comes out of Read or Parse.
+  using Alongside = std::function<void(const ZELCamAnimationHostGltfFile&)>;
+
   // True for a path whose name ends in .gltf or .glb (any case).
   [[nodiscard]] static bool IsGltfName(std::string_view path);
   [[nodiscard]] static ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-  Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory);
+  Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory,
+       const Alongside& alongside = {});
   // Reads the bytes of a .gltf or .glb file whose buffers and images lie in
   // `folder`.
   [[nodiscard]] static ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-  Parse(std::string_view bytes, const std::string& folder, ZELCamAnimationHostSceneMemory& memory);
+  Parse(std::string_view bytes, const std::string& folder, ZELCamAnimationHostSceneMemory& memory,
+        const Alongside& alongside = {});
 
   [[nodiscard]] const tinygltf::Model& GetModel() const { return *Model; }
   // The image decoded for `index`, or null.

@@ -35,7 +35,10 @@ public:
       : File(file), Model(file.GetModel()), Accessors(file.GetModel()), Builder(memory),
         SceneMemory(memory) {}
 
+  // Draws the scene's primitives into the builder; its warnings go to `loaded`.
   std::optional<Problem> Run(Loaded& loaded);
+  // The builder, all drawn: the file is no longer needed to finish the scene.
+  ZELCamAnimationHostSceneBuilder TakeBuilder() { return std::move(Builder); }
 
 private:
   std::optional<Problem> Node(int node, const Nodes::Matrix& world);
@@ -189,9 +192,6 @@ std::optional<Problem> Drawing::Run(Loaded& loaded) {
   }
   if (Builder.GetTriangleCount() == 0) {
     return Problem{0, "/scenes/" + std::to_string(chosen) + ": the scene has no triangle to draw"};
-  }
-  if (!Builder.Finish(loaded, {})) {
-    return Problem{0, "out of memory"};
   }
   return std::nullopt;
 }
@@ -537,17 +537,68 @@ std::optional<Problem> Drawing::Corners(const tinygltf::Primitive& primitive,
   return std::nullopt;
 }
 
+// The scene drawn from a file, as Draw leaves it in `loaded` and `drawn`:
+// its meshes handed to the viewer's scene (which classifies them, on the
+// whole thread pool) and its digest.
+ZELCamAnimationHostResult<Loaded> Finish(Loaded& loaded, ZELCamAnimationHostSceneBuilder& drawn,
+                                         const ZELCamAnimationHostGltfFile& file) {
+  if (!drawn.Finish(loaded, {})) {
+    return Problem{0, "out of memory"};
+  }
+  loaded.Digest = file.GetDigest();
+  return std::move(loaded);
+}
+
+// Draws the file's scene into `loaded`, the builder left in `drawn`.
+std::optional<Problem> Draw(const ZELCamAnimationHostGltfFile& file, Memory& memory,
+                            Loaded& loaded, std::optional<ZELCamAnimationHostSceneBuilder>& drawn) {
+  Drawing drawing(file, memory);
+  if (auto problem = drawing.Run(loaded)) {
+    return problem;
+  }
+  drawn.emplace(drawing.TakeBuilder());
+  return std::nullopt;
+}
+
+// The scene of the file that `open` reads or parses, drawn beside the
+// digest of its bytes, the file kept in `kept`: the file's problem, or the
+// limit's.
+template <typename Open>
+ZELCamAnimationHostResult<Loaded> DrawBesideTheDigest(Memory& memory, const Open& open,
+                                                      ZELCamAnimationHostGltfFile& kept) {
+  try {
+    Loaded loaded;
+    std::optional<ZELCamAnimationHostSceneBuilder> drawn;
+    std::optional<Problem> problem;
+    auto file = open([&](const ZELCamAnimationHostGltfFile& read) {
+      problem = Draw(read, memory, loaded, drawn);
+    });
+    if (!file.IsOk()) {
+      return file.GetProblem();
+    }
+    kept = std::move(file.GetValue());
+    if (problem) {
+      return *problem;
+    }
+    return Finish(loaded, *drawn, kept);
+  } catch (const Memory::Exceeded&) {
+    return Problem{0, memory.Describe()};
+  } catch (const std::bad_alloc&) {
+    return Problem{0, "out of memory"};
+  }
+}
+
 } // namespace
 
 ZELCamAnimationHostResult<Loaded>
 ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Memory& memory) {
   try {
     Loaded loaded;
-    if (auto problem = Drawing(file, memory).Run(loaded)) {
+    std::optional<ZELCamAnimationHostSceneBuilder> drawn;
+    if (auto problem = Draw(file, memory, loaded, drawn)) {
       return *problem;
     }
-    loaded.Digest = file.GetDigest();
-    return loaded;
+    return Finish(loaded, *drawn, file);
   } catch (const Memory::Exceeded&) {
     return Problem{0, memory.Describe()};
   } catch (const std::bad_alloc&) {
@@ -555,38 +606,33 @@ ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Mem
   }
 }
 
-namespace {
-
-// The scene built from the file that `open` reads or parses, its memory
-// counted against `memoryLimit`: the file's problem, or the limit's.
-template <typename Open>
-ZELCamAnimationHostResult<Loaded> BuildFrom(std::uint64_t memoryLimit, const Open& open) {
-  Memory memory(memoryLimit);
-  try {
-    auto file = open(memory);
-    if (!file.IsOk()) {
-      return file.GetProblem();
-    }
-    return ZELCamAnimationHostGltfScene::Build(file.GetValue(), memory);
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+ZELCamAnimationHostResult<Loaded>
+ZELCamAnimationHostGltfScene::Read(const std::string& path, Memory& memory,
+                                   ZELCamAnimationHostGltfFile& file) {
+  return DrawBesideTheDigest(
+      memory,
+      [&](const ZELCamAnimationHostGltfFile::Alongside& draw) {
+        return ZELCamAnimationHostGltfFile::Read(path, memory, draw);
+      },
+      file);
 }
-
-} // namespace
 
 ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Parse(std::string_view bytes,
                                                                       const std::string& folder,
                                                                       std::uint64_t memoryLimit) {
-  return BuildFrom(memoryLimit, [&](Memory& memory) {
-    return ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory);
-  });
+  Memory memory(memoryLimit);
+  ZELCamAnimationHostGltfFile file;
+  return DrawBesideTheDigest(
+      memory,
+      [&](const ZELCamAnimationHostGltfFile::Alongside& draw) {
+        return ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory, draw);
+      },
+      file);
 }
 
 ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Read(const std::string& path,
                                                                      std::uint64_t memoryLimit) {
-  return BuildFrom(memoryLimit,
-                   [&](Memory& memory) { return ZELCamAnimationHostGltfFile::Read(path, memory); });
+  Memory memory(memoryLimit);
+  ZELCamAnimationHostGltfFile file;
+  return Read(path, memory, file);
 }
