@@ -49,8 +49,8 @@ public:
   [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
   ReadIndices(int index, std::vector<std::uint32_t>& out) const;
   // The same, read in place where the buffer allows it.
-  [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
-  ReadFloats(int index, int components, Elements<float>& out) const;
+  [[nodiscard]] std::optional<ZELCamAnimationHostProblem> ReadFloats(int index, int components,
+                                                                     Elements<float>& out) const;
   [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
   ReadIndices(int index, Elements<std::uint32_t>& out) const;
 

@@ -360,8 +360,8 @@ void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode
       const unsigned int ia = first + Indices[a];
       const unsigned int ib = first + Indices[b];
       const unsigned int ic = first + Indices[c];
-      added[k] = winding == Winding::Reversed ? ZELVisTriangle{ia, ic, ib}
-                                              : ZELVisTriangle{ia, ib, ic};
+      added[k] =
+          winding == Winding::Reversed ? ZELVisTriangle{ia, ic, ib} : ZELVisTriangle{ia, ib, ic};
     }
     return triangles;
   });
@@ -398,11 +398,11 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
       return problem;
     }
     if (attribute.Values.Values.size() != vertices * static_cast<std::size_t>(components)) {
-      return Problem{
-          0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
-                 std::to_string(attribute.Values.Values.size() /
-                                static_cast<std::size_t>(components)) +
-                 " values are not one for each of the " + std::to_string(vertices) + " positions"};
+      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
+                            std::to_string(attribute.Values.Values.size() /
+                                           static_cast<std::size_t>(components)) +
+                            " values are not one for each of the " + std::to_string(vertices) +
+                            " positions"};
     }
   }
   return std::nullopt;
@@ -550,8 +550,8 @@ ZELCamAnimationHostResult<Loaded> Finish(Loaded& loaded, ZELCamAnimationHostScen
 }
 
 // Draws the file's scene into `loaded`, the builder left in `drawn`.
-std::optional<Problem> Draw(const ZELCamAnimationHostGltfFile& file, Memory& memory,
-                            Loaded& loaded, std::optional<ZELCamAnimationHostSceneBuilder>& drawn) {
+std::optional<Problem> Draw(const ZELCamAnimationHostGltfFile& file, Memory& memory, Loaded& loaded,
+                            std::optional<ZELCamAnimationHostSceneBuilder>& drawn) {
   Drawing drawing(file, memory);
   if (auto problem = drawing.Run(loaded)) {
     return problem;

@@ -61,7 +61,8 @@ unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMat
     throw std::bad_alloc();
   }
   CountGrowth(part.Mesh.GetVertices(), capacity);
-  IncludeBounds({point.GetX(), point.GetY(), point.GetZ()}, {point.GetX(), point.GetY(), point.GetZ()});
+  IncludeBounds({point.GetX(), point.GetY(), point.GetZ()},
+                {point.GetX(), point.GetY(), point.GetZ()});
   return static_cast<unsigned int>(part.Mesh.GetVertexCount() - 1);
 }
 
@@ -95,20 +96,19 @@ std::span<ZELMathPoint> ZELCamAnimationHostSceneBuilder::AddVertices(Part& part,
 
 std::span<ZELVisTriangle> ZELCamAnimationHostSceneBuilder::AddTriangles(Part& part,
                                                                         std::size_t count) {
-  auto added = Extend<ZELVisTriangle>(part.Mesh.GetTriangles(),
-                                      [&](std::span<ZELVisTriangle>& triangles) {
-                                        return part.Mesh.AddTriangles(count, triangles);
-                                      });
+  auto added =
+      Extend<ZELVisTriangle>(part.Mesh.GetTriangles(), [&](std::span<ZELVisTriangle>& triangles) {
+        return part.Mesh.AddTriangles(count, triangles);
+      });
   Triangles += count;
   return added;
 }
 
 std::span<ZELMathDirectionf> ZELCamAnimationHostSceneBuilder::AddNormals(Part& part,
                                                                          std::size_t count) {
-  return Extend<ZELMathDirectionf>(part.Mesh.GetNormals(),
-                                   [&](std::span<ZELMathDirectionf>& added) {
-                                     return part.Mesh.AddNormals(count, added);
-                                   });
+  return Extend<ZELMathDirectionf>(
+      part.Mesh.GetNormals(),
+      [&](std::span<ZELMathDirectionf>& added) { return part.Mesh.AddNormals(count, added); });
 }
 
 std::span<ZELMathPoint2Df>
@@ -121,10 +121,9 @@ ZELCamAnimationHostSceneBuilder::AddTextureCoordinates(Part& part, std::size_t c
 
 std::span<ZELVisVertexColor> ZELCamAnimationHostSceneBuilder::AddVertexColors(Part& part,
                                                                               std::size_t count) {
-  return Extend<ZELVisVertexColor>(part.Mesh.GetVertexColors(),
-                                   [&](std::span<ZELVisVertexColor>& added) {
-                                     return part.Mesh.AddVertexColors(count, added);
-                                   });
+  return Extend<ZELVisVertexColor>(
+      part.Mesh.GetVertexColors(),
+      [&](std::span<ZELVisVertexColor>& added) { return part.Mesh.AddVertexColors(count, added); });
 }
 
 void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,

@@ -227,8 +227,8 @@ private:
   static bool IsFace(const Corners& c) { return c[0] != c[1] && c[1] != c[2] && c[2] != c[0]; }
   // The hash of the edge's two places, added going up and taken away going down.
   static std::uint64_t EdgeHash(std::uint32_t from, std::uint32_t to) {
-    std::uint64_t hash = (std::uint64_t{std::min(from, to)} << 32U | std::max(from, to)) *
-                         0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash =
+        (std::uint64_t{std::min(from, to)} << 32U | std::max(from, to)) * 0x9E3779B97F4A7C15ULL;
     hash ^= hash >> 29U;
     hash *= 0xBF58476D1CE4E5B9ULL;
     hash ^= hash >> 32U;
@@ -325,9 +325,8 @@ bool EdgesPairUp(const ZELVisPlacedFaces& faces, std::size_t placeCount) {
 class ZELVisParts {
 public:
   explicit ZELVisParts(std::size_t points)
-      : Count(points), Parent(Filled(points, [](std::size_t i) {
-          return static_cast<std::uint32_t>(i);
-        })) {}
+      : Count(points),
+        Parent(Filled(points, [](std::size_t i) { return static_cast<std::uint32_t>(i); })) {}
 
   void Join(std::uint32_t a, std::uint32_t b) {
     for (;;) {
@@ -338,8 +337,8 @@ public:
       }
       const std::uint32_t high = std::max(a, b);
       std::uint32_t expected = high;
-      if (Shared(Parent[high]).compare_exchange_strong(expected, std::min(a, b),
-                                                       std::memory_order_relaxed)) {
+      if (Shared(Parent[high])
+              .compare_exchange_strong(expected, std::min(a, b), std::memory_order_relaxed)) {
         return;
       }
     }

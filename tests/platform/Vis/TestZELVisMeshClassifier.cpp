@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -289,9 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
                    AddAgain(all, all.size(), SpherePoints, false);
                  },
                  SecondSphere, Shape::Closed},
-        LargeRow{"TwoSpheresOneInsideOut",
-                 [](std::vector<ZELVisTriangle>& all) { AddAgain(all, all.size(), SpherePoints, true); },
-                 SecondSphere, Shape::Open}),
+        LargeRow{
+            "TwoSpheresOneInsideOut",
+            [](std::vector<ZELVisTriangle>& all) { AddAgain(all, all.size(), SpherePoints, true); },
+            SecondSphere, Shape::Open}),
     [](const testing::TestParamInfo<LargeRow>& row) { return std::string(row.param.Name); });
 
 TEST(ZELVisMeshShape, EverySolidMadeHereIsClosedReadAsAPlainMesh) {
