@@ -139,7 +139,7 @@ struct ZELCamAnimationHostGltfFile::Reading {
   static bool ReadWholeFile(std::vector<unsigned char>* out, std::string* error,
                             const std::string& path, void* data) {
     auto& reading = *static_cast<Reading*>(data);
-    const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
+    auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
     if (!bytes.IsOk()) {
       *error += path + " " + bytes.GetProblem().Reason + "\n";
       return false;
