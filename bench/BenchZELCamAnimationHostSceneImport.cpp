@@ -1,7 +1,8 @@
 // Importing a scene of about a million triangles, as a person's .glb and as
 // the same scene in OBJ: the whole import (read, checked, built into the
-// viewer's scene) against tinygltf's parse of the .glb alone, and the OBJ
-// import against the .glb import.
+// viewer's scene) against the reader's parse of the .glb alone (tinygltf's
+// parse of its bytes and their digest, which every import needs), and the
+// OBJ import against the .glb import.
 
 #include "ZELBenchRatio.h"
 

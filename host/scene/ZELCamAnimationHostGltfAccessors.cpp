@@ -176,3 +176,41 @@ ZELCamAnimationHostGltfAccessors::ReadIndices(int index, std::vector<std::uint32
   }
   return std::nullopt;
 }
+
+template <class T>
+std::optional<std::span<const T>>
+ZELCamAnimationHostGltfAccessors::InPlace(int index, int components, int type) const {
+  Span span;
+  if (Locate(index, components, span) ||
+      Model.accessors[static_cast<std::size_t>(index)].componentType != type ||
+      span.Stride != sizeof(T) * static_cast<std::size_t>(components) ||
+      reinterpret_cast<std::uintptr_t>(span.First) % alignof(T) != 0) {
+    return std::nullopt;
+  }
+  return std::span<const T>(reinterpret_cast<const T*>(span.First),
+                            span.Count * static_cast<std::size_t>(components));
+}
+
+std::optional<Problem> ZELCamAnimationHostGltfAccessors::ReadFloats(int index, int components,
+                                                                    Elements<float>& out) const {
+  out.Copy.clear();
+  if (const auto values = InPlace<float>(index, components, TINYGLTF_COMPONENT_TYPE_FLOAT)) {
+    out.Values = *values;
+    return std::nullopt;
+  }
+  auto problem = ReadFloats(index, components, out.Copy);
+  out.Values = out.Copy;
+  return problem;
+}
+
+std::optional<Problem>
+ZELCamAnimationHostGltfAccessors::ReadIndices(int index, Elements<std::uint32_t>& out) const {
+  out.Copy.clear();
+  if (const auto values = InPlace<std::uint32_t>(index, 1, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+    out.Values = *values;
+    return std::nullopt;
+  }
+  auto problem = ReadIndices(index, out.Copy);
+  out.Values = out.Copy;
+  return problem;
+}

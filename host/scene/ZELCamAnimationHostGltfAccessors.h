@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct Accessor;
 
 class ZELCamAnimationHostGltfAccessors {
 public:
+  // An accessor's elements: in place in their buffer when it holds them as
+  // they are asked for (packed, aligned, of the type asked), else read into
+  // a copy.
+  template <class T> struct Elements {
+    std::vector<T> Copy;
+    std::span<const T> Values;
+  };
+
   explicit ZELCamAnimationHostGltfAccessors(const tinygltf::Model& model) : Model(model) {}
 
   // "/accessors/N".
@@ -39,6 +48,11 @@ public:
   // A scalar accessor of unsigned bytes, shorts or ints, into `out`.
   [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
   ReadIndices(int index, std::vector<std::uint32_t>& out) const;
+  // The same, read in place where the buffer allows it.
+  [[nodiscard]] std::optional<ZELCamAnimationHostProblem> ReadFloats(int index, int components,
+                                                                     Elements<float>& out) const;
+  [[nodiscard]] std::optional<ZELCamAnimationHostProblem>
+  ReadIndices(int index, Elements<std::uint32_t>& out) const;
 
 private:
   // The accessor's bytes, checked: the first element's and the distance
@@ -50,6 +64,11 @@ private:
   };
   [[nodiscard]] std::optional<ZELCamAnimationHostProblem> Locate(int index, int components,
                                                                  Span& span) const;
+  // The span's elements in place when they are packed values of T of the
+  // accessor's component type `type`.
+  template <class T>
+  [[nodiscard]] std::optional<std::span<const T>> InPlace(int index, int components,
+                                                          int type) const;
 
   const tinygltf::Model& Model;
 };

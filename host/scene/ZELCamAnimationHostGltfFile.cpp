@@ -7,11 +7,14 @@
 #include "ZELCamAnimationHostTextFile.h"
 #include "ZELCamAnimationHostTinyGltf.h"
 
+#include "System/ZELThreadPool.h"
+
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
-#include <system_error>
 
 namespace {
 
@@ -44,50 +47,48 @@ std::string Reason(std::string message) {
   return message.empty() ? std::string("is no glTF file that can be read") : message;
 }
 
-// The digest with the thread that adds the file's own bytes to it, which
-// is waited for (destroyed) before the digest is.
-struct FileDigest {
-  std::unique_ptr<ZELCamAnimationHostSceneDigest> Digest;
-  std::future<void> Hashed;
-
-  void WaitForTheFilesBytes() {
-    if (Hashed.valid()) {
-      Hashed.get();
-    }
-  }
-};
-
 } // namespace
 
 // What the callbacks share while tinygltf reads one file.
 struct ZELCamAnimationHostGltfFile::Reading {
   std::string Folder;
   ZELCamAnimationHostSceneMemory& Memory;
-  FileDigest Hashing;
+  // The files it names, kept as read until the digest, where they come
+  // after the file's own bytes.
+  std::vector<std::string> Named;
   std::vector<std::string> Refused;
   std::vector<std::string> Missing;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
   const tinygltf::Model* Model = nullptr; // as tinygltf fills it
 
-  // Starts the digest with the file's own bytes, on another thread when one
-  // can be had.
-  void HashTheFilesBytes(std::string_view bytes) {
-    Hashing.Digest = std::make_unique<ZELCamAnimationHostSceneDigest>();
-    ZELCamAnimationHostSceneDigest& digest = *Hashing.Digest;
-    try {
-      Hashing.Hashed = std::async(std::launch::async, [&digest, bytes] { digest.AddBytes(bytes); });
-    } catch (const std::system_error&) {
-      digest.AddBytes(bytes);
+  // What is wrong with the file tinygltf read (`read`: whether it could),
+  // or nothing.
+  [[nodiscard]] std::optional<Problem> Check(bool read, const std::string& error,
+                                             std::string_view bytes) const {
+    if (!Refused.empty()) {
+      return Problem{0, "the file " + ZELCamAnimationHostQuoted(Refused.front()) +
+                            " that the scene names is not read: buffers and images must lie in "
+                            "the scene's folder or below it (a relative name without .., and no "
+                            "scheme but data:)"};
     }
-  }
-  // The digest's text, worked out when it is first asked for.
-  std::shared_future<std::string> Finish() {
-    return std::async(std::launch::deferred,
-                      [hashing = std::move(Hashing)]() mutable {
-                        hashing.WaitForTheFilesBytes();
-                        return hashing.Digest->GetText();
-                      })
-        .share();
+    if (!read && !Missing.empty()) {
+      return Problem{0, "the file " + ZELCamAnimationHostQuoted(Missing.front()) +
+                            " that the scene names is no file in the scene's folder"};
+    }
+    if (!read) {
+      return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
+    }
+    for (std::size_t i = 0; i < Model->images.size(); ++i) {
+      if (i >= Pictures.size() || !Pictures[i]) {
+        return Problem{0, "/images/" + std::to_string(i) + ": the picture " +
+                              ZELCamAnimationHostQuoted(Model->images[i].uri) + " cannot be read"};
+      }
+    }
+    for (const std::string& extension : Model->extensionsRequired) {
+      return Problem{0, "/extensionsRequired: the scene needs the extension " +
+                            ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
+    }
+    return std::nullopt;
   }
 
   // The name tinygltf joined to a folder, when it is the scene's folder.
@@ -138,16 +139,15 @@ struct ZELCamAnimationHostGltfFile::Reading {
   static bool ReadWholeFile(std::vector<unsigned char>* out, std::string* error,
                             const std::string& path, void* data) {
     auto& reading = *static_cast<Reading*>(data);
-    const auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
+    auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
     if (!bytes.IsOk()) {
       *error += path + " " + bytes.GetProblem().Reason + "\n";
       return false;
     }
-    reading.Memory.Take(bytes.GetValue().size());
-    // The files it names come after the file's own bytes in the digest.
-    reading.Hashing.WaitForTheFilesBytes();
-    reading.Hashing.Digest->AddBytes(bytes.GetValue());
+    // Counted twice: in the model, and as kept for the digest.
+    reading.Memory.Take(2 * bytes.GetValue().size());
     out->assign(bytes.GetValue().begin(), bytes.GetValue().end());
+    reading.Named.push_back(std::move(bytes.GetValue()));
     return true;
   }
 
@@ -187,18 +187,46 @@ struct ZELCamAnimationHostGltfFile::Reading {
   }
 };
 
+namespace {
+
+// Runs `parse` while the file's own bytes go into the digest: two parts of
+// one job on the process's thread pool, which hand what `parse` throws
+// (the memory limit, running out of memory) back to the caller once both
+// are done. The files that `parse` read, kept in `named`, then follow in
+// the digest and are given up.
+template <typename Parse>
+void ParseBesideTheDigest(std::string_view bytes, std::vector<std::string>& named,
+                          ZELCamAnimationHostSceneMemory& memory,
+                          ZELCamAnimationHostSceneDigest& digest, const Parse& parse) {
+  std::exception_ptr thrown;
+  ZELThreadPool::GetPool().Run(2, [&](std::size_t part) {
+    if (part == 0) {
+      digest.AddBytes(bytes);
+      return;
+    }
+    try {
+      parse();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  });
+  if (thrown) {
+    std::rethrow_exception(thrown);
+  }
+  for (std::string& file : named) {
+    digest.AddBytes(file);
+    memory.Give(file.size());
+    std::string().swap(file);
+  }
+}
+
+} // namespace
+
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile() = default;
 ZELCamAnimationHostGltfFile::ZELCamAnimationHostGltfFile(ZELCamAnimationHostGltfFile&&) noexcept =
     default;
-// The digest goes first: it may still be reading the bytes it replaces.
 ZELCamAnimationHostGltfFile&
-ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&& other) noexcept {
-  Digest = std::move(other.Digest);
-  Bytes = std::move(other.Bytes);
-  Model = std::move(other.Model);
-  Pictures = std::move(other.Pictures);
-  return *this;
-}
+ZELCamAnimationHostGltfFile::operator=(ZELCamAnimationHostGltfFile&&) noexcept = default;
 ZELCamAnimationHostGltfFile::~ZELCamAnimationHostGltfFile() = default;
 
 bool ZELCamAnimationHostGltfFile::IsGltfName(std::string_view path) {
@@ -214,23 +242,21 @@ ZELPixelImage* ZELCamAnimationHostGltfFile::GetPicture(std::size_t index) const 
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory) {
+ZELCamAnimationHostGltfFile::Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory,
+                                  const Alongside& alongside) {
   auto bytes = ZELCamAnimationHostTextFile::Read(path, MaxFileBytes);
   if (!bytes.IsOk()) {
     return bytes.GetProblem();
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  auto owned = std::make_unique<const std::string>(std::move(bytes.GetValue()));
-  auto file = Parse(*owned, folder.empty() ? std::string(".") : folder.string(), memory);
-  if (file.IsOk()) {
-    file.GetValue().Bytes = std::move(owned); // the digest may still be reading them
-  }
-  return file;
+  return Parse(bytes.GetValue(), folder.empty() ? std::string(".") : folder.string(), memory,
+               alongside);
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
 ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& folder,
-                                   ZELCamAnimationHostSceneMemory& memory) {
+                                   ZELCamAnimationHostSceneMemory& memory,
+                                   const Alongside& alongside) {
   if (bytes.size() > std::numeric_limits<unsigned int>::max()) {
     return Problem{0, "is too large for a glTF file"};
   }
@@ -238,45 +264,33 @@ ZELCamAnimationHostGltfFile::Parse(std::string_view bytes, const std::string& fo
   ZELCamAnimationHostGltfFile file;
   file.Model = std::make_unique<tinygltf::Model>();
   Reading reading{folder, memory, {}, {}, {}, {}, file.Model.get()};
-  reading.HashTheFilesBytes(bytes);
-  tinygltf::TinyGLTF loader;
-  loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
-                         &Reading::WriteWholeFile, &reading});
-  loader.SetImageLoader(&Reading::LoadImage, &reading);
-  std::string error;
-  std::string warning; // what tinygltf only warns of is checked below, or left out
-  const bool binary = bytes.substr(0, 4) == "glTF";
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const bool read =
-      binary ? loader.LoadBinaryFromMemory(file.Model.get(), &error, &warning, data,
-                                           static_cast<unsigned int>(bytes.size()), folder)
-             : loader.LoadASCIIFromString(file.Model.get(), &error, &warning, bytes.data(),
-                                          static_cast<unsigned int>(bytes.size()), folder);
-  if (!reading.Refused.empty()) {
-    return Problem{0, "the file " + ZELCamAnimationHostQuoted(reading.Refused.front()) +
-                          " that the scene names is not read: buffers and images must lie in the "
-                          "scene's folder or below it (a relative name without .., and no scheme "
-                          "but data:)"};
-  }
-  if (!read && !reading.Missing.empty()) {
-    return Problem{0, "the file " + ZELCamAnimationHostQuoted(reading.Missing.front()) +
-                          " that the scene names is no file in the scene's folder"};
-  }
-  if (!read) {
-    return Problem{0, ZELCamAnimationHostGltfPartFinder::Name(bytes, Reason(error))};
-  }
-  for (std::size_t i = 0; i < file.Model->images.size(); ++i) {
-    if (i >= reading.Pictures.size() || !reading.Pictures[i]) {
-      return Problem{0, "/images/" + std::to_string(i) + ": the picture " +
-                            ZELCamAnimationHostQuoted(file.Model->images[i].uri) +
-                            " cannot be read"};
+  std::optional<Problem> problem;
+  ZELCamAnimationHostSceneDigest digest;
+  ParseBesideTheDigest(bytes, reading.Named, memory, digest, [&] {
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({&Reading::FileExists, &Reading::ExpandFilePath, &Reading::ReadWholeFile,
+                           &Reading::WriteWholeFile, &reading});
+    loader.SetImageLoader(&Reading::LoadImage, &reading);
+    std::string error;
+    std::string warning; // what tinygltf only warns of is checked below, or left out
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool read =
+        bytes.substr(0, 4) == "glTF"
+            ? loader.LoadBinaryFromMemory(file.Model.get(), &error, &warning, data,
+                                          static_cast<unsigned int>(bytes.size()), folder)
+            : loader.LoadASCIIFromString(file.Model.get(), &error, &warning, bytes.data(),
+                                         static_cast<unsigned int>(bytes.size()), folder);
+    problem = reading.Check(read, error, bytes);
+    if (!problem) {
+      file.Pictures = std::move(reading.Pictures);
+      if (alongside) {
+        alongside(file);
+      }
     }
+  });
+  if (problem) {
+    return *problem;
   }
-  for (const std::string& extension : file.Model->extensionsRequired) {
-    return Problem{0, "/extensionsRequired: the scene needs the extension " +
-                          ZELCamAnimationHostQuoted(extension) + ", which is not supported"};
-  }
-  file.Pictures = std::move(reading.Pictures);
-  file.Digest = reading.Finish();
+  file.Digest = digest.GetText();
   return file;
 }

@@ -8,8 +8,9 @@
 // goes into the digest, its bytes into the scene's memory. Images are
 // decoded to RGBA (ZELCamAnimationHostPicture); a required extension is
 // refused by name. Problems name the part they concern ("/accessors/3:").
-// The digest of the file's own bytes is worked out on a thread of its own
-// while the file is parsed and its scene built: GetDigest waits for it.
+// The digest of the file's own bytes is worked out beside tinygltf's parse,
+// as two parts of one job on the process's thread pool; a reader may put
+// its own use of the model there too (Alongside), to run beside the digest.
 //
 //   ZELCamAnimationHostSceneMemory memory;
 //   auto file = ZELCamAnimationHostGltfFile::Read("shot.glb", memory);
@@ -22,7 +23,7 @@
 #include "System/ZELRefPtr.h"
 
 #include <cstddef>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,29 +42,33 @@ public:
   ZELCamAnimationHostGltfFile& operator=(ZELCamAnimationHostGltfFile&&) noexcept;
   ~ZELCamAnimationHostGltfFile();
 
+  // What a reader does with the file once it is read and checked, beside
+  // the digest (GetDigest is not worked out yet), on the thread that parsed
+  // it: what it throws comes out of Read or Parse.
+  using Alongside = std::function<void(const ZELCamAnimationHostGltfFile&)>;
+
   // True for a path whose name ends in .gltf or .glb (any case).
   [[nodiscard]] static bool IsGltfName(std::string_view path);
   [[nodiscard]] static ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-  Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory);
+  Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory,
+       const Alongside& alongside = {});
   // Reads the bytes of a .gltf or .glb file whose buffers and images lie in
-  // `folder`; the bytes must outlive the file, whose digest reads them.
+  // `folder`.
   [[nodiscard]] static ZELCamAnimationHostResult<ZELCamAnimationHostGltfFile>
-  Parse(std::string_view bytes, const std::string& folder, ZELCamAnimationHostSceneMemory& memory);
+  Parse(std::string_view bytes, const std::string& folder, ZELCamAnimationHostSceneMemory& memory,
+        const Alongside& alongside = {});
 
   [[nodiscard]] const tinygltf::Model& GetModel() const { return *Model; }
   // The image decoded for `index`, or null.
   [[nodiscard]] ZELPixelImage* GetPicture(std::size_t index) const;
   // ZELCamAnimationHostSceneDigest of the file and of every file it named,
-  // as read; waits until it is worked out.
-  [[nodiscard]] const std::string& GetDigest() const { return Digest.get(); }
+  // as read.
+  [[nodiscard]] const std::string& GetDigest() const { return Digest; }
 
 private:
   struct Reading;
 
-  // The file's bytes when it was read here, which the digest reads; given
-  // up after the digest (declared before it, and so destroyed after it).
-  std::unique_ptr<const std::string> Bytes;
   std::unique_ptr<tinygltf::Model> Model;
   std::vector<ZELRefPtr<ZELPixelImage>> Pictures;
-  std::shared_future<std::string> Digest;
+  std::string Digest;
 };

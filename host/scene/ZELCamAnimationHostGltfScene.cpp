@@ -6,12 +6,15 @@
 #include "ZELCamAnimationHostSceneBuilder.h"
 #include "ZELCamAnimationHostTinyGltf.h"
 
+#include "System/ZELThreadPool.h"
 #include "Vis/ZELVisSRGB.h"
 #include "Vis/ZELVisTexture.h"
 #include "Vis/ZELVisTextureLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace {
@@ -32,7 +35,10 @@ public:
       : File(file), Model(file.GetModel()), Accessors(file.GetModel()), Builder(memory),
         SceneMemory(memory) {}
 
+  // Draws the scene's primitives into the builder; its warnings go to `loaded`.
   std::optional<Problem> Run(Loaded& loaded);
+  // The builder, all drawn: the file is no longer needed to finish the scene.
+  ZELCamAnimationHostSceneBuilder TakeBuilder() { return std::move(Builder); }
 
 private:
   std::optional<Problem> Node(int node, const Nodes::Matrix& world);
@@ -43,12 +49,13 @@ private:
   std::optional<Problem> AddVertices(ZELCamAnimationHostSceneBuilder::Part& mesh,
                                      const std::string& part, const Nodes::Matrix& world,
                                      std::size_t vertices);
-  void AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding);
+  void AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding,
+                    unsigned int first);
   // The vertex attributes a primitive has, read: normals, texture
   // coordinates, colours, each empty when it has none.
   std::optional<Problem> ReadAttributes(const tinygltf::Primitive& primitive, std::size_t vertices);
-  void AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::size_t vertex,
-                     const Nodes::Matrix& normals);
+  void AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, const Nodes::Matrix& normals,
+                     std::size_t vertices);
   std::optional<Problem> MaterialOf(int index, ZELVisMaterial& material, ZELVisColor& colour);
   std::optional<Problem> TextureOf(int index, ZELVisMaterial& material);
 
@@ -58,12 +65,17 @@ private:
   ZELCamAnimationHostSceneBuilder Builder;
   Nodes Hierarchy;
   bool PointsOrLines = false;
-  std::vector<float> Positions;
-  std::vector<std::uint32_t> Indices;
-  std::vector<unsigned int> Local;
-  std::vector<float> Normals;
-  std::vector<float> Coordinates;
-  std::vector<float> Colours;
+  // The primitive's accessors, read in place where their buffers allow.
+  ZELCamAnimationHostGltfAccessors::Elements<float> PositionValues;
+  ZELCamAnimationHostGltfAccessors::Elements<std::uint32_t> IndexValues;
+  ZELCamAnimationHostGltfAccessors::Elements<float> NormalValues;
+  ZELCamAnimationHostGltfAccessors::Elements<float> CoordinateValues;
+  ZELCamAnimationHostGltfAccessors::Elements<float> ColourValues;
+  std::span<const float>& Positions = PositionValues.Values;
+  std::span<const std::uint32_t>& Indices = IndexValues.Values;
+  std::span<const float>& Normals = NormalValues.Values;
+  std::span<const float>& Coordinates = CoordinateValues.Values;
+  std::span<const float>& Colours = ColourValues.Values;
   int ColourComponents = 4;
   Memory& SceneMemory;
   std::vector<ZELRefPtr<ZELVisTexture>> Textures; // by image, made once
@@ -102,6 +114,25 @@ bool Mirrors(const Nodes::Matrix& m) {
                              m[4] * (m[1] * m[10] - m[9] * m[2]) +
                              m[8] * (m[1] * m[6] - m[5] * m[2]);
   return determinant < 0.0;
+}
+
+// Elements go to the pool's threads in pieces of this many: a piece
+// outweighs handing it out, and a million elements keep every thread busy.
+constexpr std::size_t PieceSize = std::size_t{1} << 14U;
+
+// Calls work(from, to) for consecutive pieces of [0, count) on the pool,
+// and answers the first element that work finds at fault (its answer, or
+// `count` for none), as a loop from the start would.
+template <typename Work> std::size_t FirstFault(std::size_t count, const Work& work) {
+  const std::size_t pieces = (count + PieceSize - 1) / PieceSize;
+  std::vector<std::size_t> faults(pieces, count);
+  ZELThreadPool::GetPool().Run(pieces, [&](std::size_t piece) {
+    const std::size_t from = piece * PieceSize;
+    faults[piece] = work(from, std::min(count, from + PieceSize));
+  });
+  const auto fault = std::find_if(faults.begin(), faults.end(),
+                                  [count](std::size_t first) { return first != count; });
+  return fault == faults.end() ? count : *fault;
 }
 
 ZELVisSampler::Wrap WrapOf(int mode) {
@@ -162,9 +193,6 @@ std::optional<Problem> Drawing::Run(Loaded& loaded) {
   if (Builder.GetTriangleCount() == 0) {
     return Problem{0, "/scenes/" + std::to_string(chosen) + ": the scene has no triangle to draw"};
   }
-  if (!Builder.Finish(loaded, {})) {
-    return Problem{0, "out of memory"};
-  }
   return std::nullopt;
 }
 
@@ -215,14 +243,20 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   if (position == primitive.attributes.end()) {
     return Problem{0, part + ": it has no POSITION"};
   }
-  if (auto problem = Accessors.ReadFloats(position->second, 3, Positions)) {
+  if (auto problem = Accessors.ReadFloats(position->second, 3, PositionValues)) {
     return problem;
   }
-  for (std::size_t i = 0; i < Positions.size(); ++i) {
-    if (!std::isfinite(Positions[i])) {
-      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(position->second) +
-                            ": the position " + std::to_string(i / 3) + " is not finite"};
-    }
+  const std::size_t notFinite = FirstFault(Positions.size(), [&](std::size_t from, std::size_t to) {
+    const auto found = std::find_if(Positions.begin() + static_cast<std::ptrdiff_t>(from),
+                                    Positions.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](float value) { return !std::isfinite(value); });
+    return found == Positions.begin() + static_cast<std::ptrdiff_t>(to)
+               ? Positions.size()
+               : static_cast<std::size_t>(found - Positions.begin());
+  });
+  if (notFinite != Positions.size()) {
+    return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(position->second) +
+                          ": the position " + std::to_string(notFinite / 3) + " is not finite"};
   }
   const std::size_t vertices = Positions.size() / 3;
   if (auto problem = Corners(primitive, part, vertices)) {
@@ -248,51 +282,89 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
                   primitive.mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
                   : corners > 2                             ? corners - 2
                                                             : 0);
+  const auto first = static_cast<unsigned int>(mesh.Mesh.GetVertexCount());
   if (auto problem = AddVertices(mesh, part, world, vertices)) {
     return problem;
   }
-  AddTriangles(mesh, primitive.mode, Mirrors(world) ? Winding::Reversed : Winding::AsWritten);
+  AddTriangles(mesh, primitive.mode, Mirrors(world) ? Winding::Reversed : Winding::AsWritten,
+               first);
   return std::nullopt;
 }
 
+// The points in scene coordinates, filled in place on the pool, each piece
+// with its bounds.
 std::optional<Problem> Drawing::AddVertices(ZELCamAnimationHostSceneBuilder::Part& mesh,
                                             const std::string& part, const Nodes::Matrix& world,
                                             std::size_t vertices) {
-  const Nodes::Matrix normals = NormalMatrix(world);
-  Local.resize(vertices);
-  for (std::size_t i = 0; i < vertices; ++i) {
-    const ZELMathPoint point = Nodes::ToZUp(world, &Positions[3 * i]);
-    if (!std::isfinite(point.GetX()) || !std::isfinite(point.GetY()) ||
-        !std::isfinite(point.GetZ())) {
-      return Problem{0, part + ": its node's transform puts the position " + std::to_string(i) +
-                            " out of finite reach"};
+  const std::span<ZELMathPoint> points = Builder.AddVertices(mesh, vertices);
+  struct Bounds {
+    std::array<double, 3> Low{std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::max()};
+    std::array<double, 3> High{std::numeric_limits<double>::lowest(),
+                               std::numeric_limits<double>::lowest(),
+                               std::numeric_limits<double>::lowest()};
+  };
+  std::vector<Bounds> bounds((vertices + PieceSize - 1) / PieceSize);
+  const std::size_t outOfReach = FirstFault(vertices, [&](std::size_t from, std::size_t to) {
+    Bounds box; // written to its place once: neighbouring pieces share a cache line
+    for (std::size_t i = from; i < to; ++i) {
+      const ZELMathPoint point = Nodes::ToZUp(world, &Positions[3 * i]);
+      const std::array<double, 3> at{point.GetX(), point.GetY(), point.GetZ()};
+      if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) {
+        return i;
+      }
+      points[i] = point;
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        box.Low[axis] = std::min(box.Low[axis], at[axis]);
+        box.High[axis] = std::max(box.High[axis], at[axis]);
+      }
     }
-    Local[i] = Builder.AddVertex(mesh, point);
-    AddAttributes(mesh, i, normals);
+    bounds[from / PieceSize] = box;
+    return vertices;
+  });
+  if (outOfReach != vertices) {
+    return Problem{0, part + ": its node's transform puts the position " +
+                          std::to_string(outOfReach) + " out of finite reach"};
   }
+  for (const Bounds& box : bounds) {
+    Builder.IncludeBounds(box.Low, box.High);
+  }
+  AddAttributes(mesh, NormalMatrix(world), vertices);
   return std::nullopt;
 }
 
-// A mirroring transform turns the faces over: their corners go the other
-// way round.
-void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding) {
+// The triangles, filled in place on the pool, their corners numbered from
+// the part's vertex `first`. A mirroring transform turns the faces over:
+// their corners go the other way round.
+void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding,
+                           unsigned int first) {
   const std::size_t count = Indices.size();
-  const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
-    Builder.AddTriangle(mesh,
-                        winding == Winding::Reversed
-                            ? std::array{Local[Indices[a]], Local[Indices[c]], Local[Indices[b]]}
-                            : std::array{Local[Indices[a]], Local[Indices[b]], Local[Indices[c]]});
-  };
-  for (std::size_t k = 0; k + 2 < count; k += mode == TINYGLTF_MODE_TRIANGLES ? 3 : 1) {
+  const std::size_t triangles = mode == TINYGLTF_MODE_TRIANGLES ? count / 3
+                                : count > 2                     ? count - 2
+                                                                : 0;
+  const std::span<ZELVisTriangle> added = Builder.AddTriangles(mesh, triangles);
+  const auto corners = [&](std::size_t k) -> std::array<std::size_t, 3> {
     if (mode == TINYGLTF_MODE_TRIANGLES) {
-      add(k, k + 1, k + 2);
-    } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
-      // Every other triangle of a strip turns the other way.
-      k % 2 == 0 ? add(k, k + 1, k + 2) : add(k + 1, k, k + 2);
-    } else {
-      add(0, k + 1, k + 2);
+      return {3 * k, 3 * k + 1, 3 * k + 2};
     }
-  }
+    if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+      // Every other triangle of a strip turns the other way.
+      return k % 2 == 0 ? std::array{k, k + 1, k + 2} : std::array{k + 1, k, k + 2};
+    }
+    return {0, k + 1, k + 2};
+  };
+  (void)FirstFault(triangles, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const auto [a, b, c] = corners(k);
+      const unsigned int ia = first + Indices[a];
+      const unsigned int ib = first + Indices[b];
+      const unsigned int ic = first + Indices[c];
+      added[k] =
+          winding == Winding::Reversed ? ZELVisTriangle{ia, ic, ib} : ZELVisTriangle{ia, ib, ic};
+    }
+    return triangles;
+  });
 }
 
 std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primitive,
@@ -304,12 +376,12 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
   }
   const struct {
     std::string Name;
-    std::vector<float>& Values;
-  } attributes[] = {{"NORMAL", Normals},
-                    {"TEXCOORD_" + std::to_string(texCoord), Coordinates},
-                    {"COLOR_0", Colours}};
+    ZELCamAnimationHostGltfAccessors::Elements<float>& Values;
+  } attributes[] = {{"NORMAL", NormalValues},
+                    {"TEXCOORD_" + std::to_string(texCoord), CoordinateValues},
+                    {"COLOR_0", ColourValues}};
   for (const auto& attribute : attributes) {
-    attribute.Values.clear();
+    attribute.Values.Values = {};
     const auto found = primitive.attributes.find(attribute.Name);
     if (found == primitive.attributes.end()) {
       continue;
@@ -325,37 +397,54 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
     if (auto problem = Accessors.ReadFloats(found->second, components, attribute.Values)) {
       return problem;
     }
-    if (attribute.Values.size() != vertices * static_cast<std::size_t>(components)) {
-      return Problem{
-          0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
-                 std::to_string(attribute.Values.size() / static_cast<std::size_t>(components)) +
-                 " values are not one for each of the " + std::to_string(vertices) + " positions"};
+    if (attribute.Values.Values.size() != vertices * static_cast<std::size_t>(components)) {
+      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(found->second) + ": its " +
+                            std::to_string(attribute.Values.Values.size() /
+                                           static_cast<std::size_t>(components)) +
+                            " values are not one for each of the " + std::to_string(vertices) +
+                            " positions"};
     }
   }
   return std::nullopt;
 }
 
-void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, std::size_t i,
-                            const Nodes::Matrix& normals) {
-  if (!Normals.empty()) {
-    const ZELMathPoint turned = Nodes::ToZUp(normals, &Normals[3 * i]);
-    const double length = std::hypot(turned.GetX(), turned.GetY(), turned.GetZ());
-    const bool usable = length > 0.0 && std::isfinite(length);
-    Builder.AddNormal(part, ZELMathDirectionf(usable ? ZELMathDirection(turned.GetX() / length,
-                                                                        turned.GetY() / length,
-                                                                        turned.GetZ() / length)
-                                                     : ZELMathDirection(0, 0, 1)));
+// The attributes the primitive has, one for each of its vertices, filled
+// in place on the pool.
+void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
+                            const Nodes::Matrix& normals, std::size_t vertices) {
+  const std::span<ZELMathDirectionf> turned =
+      Normals.empty() ? std::span<ZELMathDirectionf>() : Builder.AddNormals(part, vertices);
+  const std::span<ZELMathPoint2Df> coordinates =
+      Coordinates.empty() ? std::span<ZELMathPoint2Df>()
+                          : Builder.AddTextureCoordinates(part, vertices);
+  const std::span<ZELVisVertexColor> colours =
+      Colours.empty() ? std::span<ZELVisVertexColor>() : Builder.AddVertexColors(part, vertices);
+  if (turned.empty() && coordinates.empty() && colours.empty()) {
+    return;
   }
-  if (!Coordinates.empty()) {
-    Builder.AddTextureCoordinate(part, {Coordinates[2 * i], Coordinates[2 * i + 1]});
-  }
-  if (!Colours.empty()) {
-    const ZELVisSRGB& srgb = ZELVisSRGB::Get();
-    const float* c = &Colours[static_cast<std::size_t>(ColourComponents) * i];
-    Builder.AddVertexColor(
-        part, {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
-               ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}});
-  }
+  const ZELVisSRGB& srgb = ZELVisSRGB::Get();
+  (void)FirstFault(vertices, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!turned.empty()) {
+        const ZELMathPoint normal = Nodes::ToZUp(normals, &Normals[3 * i]);
+        const double length = std::hypot(normal.GetX(), normal.GetY(), normal.GetZ());
+        const bool usable = length > 0.0 && std::isfinite(length);
+        turned[i] = ZELMathDirectionf(usable ? ZELMathDirection(normal.GetX() / length,
+                                                                normal.GetY() / length,
+                                                                normal.GetZ() / length)
+                                             : ZELMathDirection(0, 0, 1));
+      }
+      if (!coordinates.empty()) {
+        coordinates[i] = {Coordinates[2 * i], Coordinates[2 * i + 1]};
+      }
+      if (!colours.empty()) {
+        const float* c = &Colours[static_cast<std::size_t>(ColourComponents) * i];
+        colours[i] = {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
+                      ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}};
+      }
+    }
+    return vertices;
+  });
 }
 
 std::optional<Problem> Drawing::MaterialOf(int index, ZELVisMaterial& material,
@@ -422,23 +511,81 @@ std::optional<Problem> Drawing::TextureOf(int index, ZELVisMaterial& material) {
 std::optional<Problem> Drawing::Corners(const tinygltf::Primitive& primitive,
                                         const std::string& part, std::size_t vertices) {
   if (primitive.indices < 0) {
-    Indices.resize(vertices);
+    IndexValues.Copy.resize(vertices);
     for (std::size_t i = 0; i < vertices; ++i) {
-      Indices[i] = static_cast<std::uint32_t>(i);
+      IndexValues.Copy[i] = static_cast<std::uint32_t>(i);
     }
+    Indices = IndexValues.Copy;
     return std::nullopt;
   }
-  if (auto problem = Accessors.ReadIndices(primitive.indices, Indices)) {
+  if (auto problem = Accessors.ReadIndices(primitive.indices, IndexValues)) {
     return problem;
   }
-  for (std::size_t k = 0; k < Indices.size(); ++k) {
-    if (Indices[k] >= vertices) {
-      return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(primitive.indices) + ": index " +
-                            std::to_string(Indices[k]) + " (element " + std::to_string(k) +
-                            ") beyond the " + std::to_string(vertices) + " vertices of " + part};
+  const std::size_t beyond = FirstFault(Indices.size(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (Indices[k] >= vertices) {
+        return k;
+      }
     }
+    return Indices.size();
+  });
+  if (beyond != Indices.size()) {
+    return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(primitive.indices) + ": index " +
+                          std::to_string(Indices[beyond]) + " (element " + std::to_string(beyond) +
+                          ") beyond the " + std::to_string(vertices) + " vertices of " + part};
   }
   return std::nullopt;
+}
+
+// The scene drawn from a file, as Draw leaves it in `loaded` and `drawn`:
+// its meshes handed to the viewer's scene (which classifies them, on the
+// whole thread pool) and its digest.
+ZELCamAnimationHostResult<Loaded> Finish(Loaded& loaded, ZELCamAnimationHostSceneBuilder& drawn,
+                                         const ZELCamAnimationHostGltfFile& file) {
+  if (!drawn.Finish(loaded, {})) {
+    return Problem{0, "out of memory"};
+  }
+  loaded.Digest = file.GetDigest();
+  return std::move(loaded);
+}
+
+// Draws the file's scene into `loaded`, the builder left in `drawn`.
+std::optional<Problem> Draw(const ZELCamAnimationHostGltfFile& file, Memory& memory, Loaded& loaded,
+                            std::optional<ZELCamAnimationHostSceneBuilder>& drawn) {
+  Drawing drawing(file, memory);
+  if (auto problem = drawing.Run(loaded)) {
+    return problem;
+  }
+  drawn.emplace(drawing.TakeBuilder());
+  return std::nullopt;
+}
+
+// The scene of the file that `open` reads or parses, drawn beside the
+// digest of its bytes, the file kept in `kept`: the file's problem, or the
+// limit's.
+template <typename Open>
+ZELCamAnimationHostResult<Loaded> DrawBesideTheDigest(Memory& memory, const Open& open,
+                                                      ZELCamAnimationHostGltfFile& kept) {
+  try {
+    Loaded loaded;
+    std::optional<ZELCamAnimationHostSceneBuilder> drawn;
+    std::optional<Problem> problem;
+    auto file = open([&](const ZELCamAnimationHostGltfFile& read) {
+      problem = Draw(read, memory, loaded, drawn);
+    });
+    if (!file.IsOk()) {
+      return file.GetProblem();
+    }
+    kept = std::move(file.GetValue());
+    if (problem) {
+      return *problem;
+    }
+    return Finish(loaded, *drawn, kept);
+  } catch (const Memory::Exceeded&) {
+    return Problem{0, memory.Describe()};
+  } catch (const std::bad_alloc&) {
+    return Problem{0, "out of memory"};
+  }
 }
 
 } // namespace
@@ -447,11 +594,11 @@ ZELCamAnimationHostResult<Loaded>
 ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Memory& memory) {
   try {
     Loaded loaded;
-    if (auto problem = Drawing(file, memory).Run(loaded)) {
+    std::optional<ZELCamAnimationHostSceneBuilder> drawn;
+    if (auto problem = Draw(file, memory, loaded, drawn)) {
       return *problem;
     }
-    loaded.Digest = file.GetDigest();
-    return loaded;
+    return Finish(loaded, *drawn, file);
   } catch (const Memory::Exceeded&) {
     return Problem{0, memory.Describe()};
   } catch (const std::bad_alloc&) {
@@ -459,38 +606,33 @@ ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Mem
   }
 }
 
-namespace {
-
-// The scene built from the file that `open` reads or parses, its memory
-// counted against `memoryLimit`: the file's problem, or the limit's.
-template <typename Open>
-ZELCamAnimationHostResult<Loaded> BuildFrom(std::uint64_t memoryLimit, const Open& open) {
-  Memory memory(memoryLimit);
-  try {
-    auto file = open(memory);
-    if (!file.IsOk()) {
-      return file.GetProblem();
-    }
-    return ZELCamAnimationHostGltfScene::Build(file.GetValue(), memory);
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+ZELCamAnimationHostResult<Loaded>
+ZELCamAnimationHostGltfScene::Read(const std::string& path, Memory& memory,
+                                   ZELCamAnimationHostGltfFile& file) {
+  return DrawBesideTheDigest(
+      memory,
+      [&](const ZELCamAnimationHostGltfFile::Alongside& draw) {
+        return ZELCamAnimationHostGltfFile::Read(path, memory, draw);
+      },
+      file);
 }
-
-} // namespace
 
 ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Parse(std::string_view bytes,
                                                                       const std::string& folder,
                                                                       std::uint64_t memoryLimit) {
-  return BuildFrom(memoryLimit, [&](Memory& memory) {
-    return ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory);
-  });
+  Memory memory(memoryLimit);
+  ZELCamAnimationHostGltfFile file;
+  return DrawBesideTheDigest(
+      memory,
+      [&](const ZELCamAnimationHostGltfFile::Alongside& draw) {
+        return ZELCamAnimationHostGltfFile::Parse(bytes, folder, memory, draw);
+      },
+      file);
 }
 
 ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostGltfScene::Read(const std::string& path,
                                                                      std::uint64_t memoryLimit) {
-  return BuildFrom(memoryLimit,
-                   [&](Memory& memory) { return ZELCamAnimationHostGltfFile::Read(path, memory); });
+  Memory memory(memoryLimit);
+  ZELCamAnimationHostGltfFile file;
+  return Read(path, memory, file);
 }

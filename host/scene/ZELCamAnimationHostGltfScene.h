@@ -47,6 +47,12 @@ public:
   [[nodiscard]] static ZELCamAnimationHostResult<Loaded>
   Parse(std::string_view bytes, const std::string& folder,
         std::uint64_t memoryLimit = ZELCamAnimationHostSceneMemory::NoLimit);
+  // The scene of the file at `path`, counted in `memory`, drawn beside the
+  // digest of its bytes (ZELCamAnimationHostGltfFile::Alongside); the file
+  // goes to `file` for its other uses (its camera animation).
+  [[nodiscard]] static ZELCamAnimationHostResult<Loaded>
+  Read(const std::string& path, ZELCamAnimationHostSceneMemory& memory,
+       ZELCamAnimationHostGltfFile& file);
   // The scene of a file read already, its bytes counted in `memory`.
   [[nodiscard]] static ZELCamAnimationHostResult<Loaded>
   Build(const ZELCamAnimationHostGltfFile& file, ZELCamAnimationHostSceneMemory& memory);

@@ -61,12 +61,69 @@ unsigned int ZELCamAnimationHostSceneBuilder::AddVertex(Part& part, const ZELMat
     throw std::bad_alloc();
   }
   CountGrowth(part.Mesh.GetVertices(), capacity);
-  const double coordinates[3] = {point.GetX(), point.GetY(), point.GetZ()};
-  for (std::size_t axis = 0; axis < 3; ++axis) {
-    Low[axis] = std::min(Low[axis], coordinates[axis]);
-    High[axis] = std::max(High[axis], coordinates[axis]);
-  }
+  IncludeBounds({point.GetX(), point.GetY(), point.GetZ()},
+                {point.GetX(), point.GetY(), point.GetZ()});
   return static_cast<unsigned int>(part.Mesh.GetVertexCount() - 1);
+}
+
+void ZELCamAnimationHostSceneBuilder::IncludeBounds(const std::array<double, 3>& low,
+                                                    const std::array<double, 3>& high) {
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    Low[axis] = std::min(Low[axis], low[axis]);
+    High[axis] = std::max(High[axis], high[axis]);
+  }
+}
+
+template <class T>
+std::span<T>
+ZELCamAnimationHostSceneBuilder::Extend(const std::vector<T>& values,
+                                        const std::function<HRESULT(std::span<T>&)>& extend) {
+  const std::size_t capacity = values.capacity();
+  std::span<T> added;
+  if (ZELFailed(extend(added))) {
+    throw std::bad_alloc();
+  }
+  CountGrowth(values, capacity);
+  return added;
+}
+
+std::span<ZELMathPoint> ZELCamAnimationHostSceneBuilder::AddVertices(Part& part,
+                                                                     std::size_t count) {
+  return Extend<ZELMathPoint>(part.Mesh.GetVertices(), [&](std::span<ZELMathPoint>& added) {
+    return part.Mesh.AddVertices(count, added);
+  });
+}
+
+std::span<ZELVisTriangle> ZELCamAnimationHostSceneBuilder::AddTriangles(Part& part,
+                                                                        std::size_t count) {
+  auto added =
+      Extend<ZELVisTriangle>(part.Mesh.GetTriangles(), [&](std::span<ZELVisTriangle>& triangles) {
+        return part.Mesh.AddTriangles(count, triangles);
+      });
+  Triangles += count;
+  return added;
+}
+
+std::span<ZELMathDirectionf> ZELCamAnimationHostSceneBuilder::AddNormals(Part& part,
+                                                                         std::size_t count) {
+  return Extend<ZELMathDirectionf>(
+      part.Mesh.GetNormals(),
+      [&](std::span<ZELMathDirectionf>& added) { return part.Mesh.AddNormals(count, added); });
+}
+
+std::span<ZELMathPoint2Df>
+ZELCamAnimationHostSceneBuilder::AddTextureCoordinates(Part& part, std::size_t count) {
+  return Extend<ZELMathPoint2Df>(part.Mesh.GetTextureCoordinates(),
+                                 [&](std::span<ZELMathPoint2Df>& added) {
+                                   return part.Mesh.AddTextureCoordinates(count, added);
+                                 });
+}
+
+std::span<ZELVisVertexColor> ZELCamAnimationHostSceneBuilder::AddVertexColors(Part& part,
+                                                                              std::size_t count) {
+  return Extend<ZELVisVertexColor>(
+      part.Mesh.GetVertexColors(),
+      [&](std::span<ZELVisVertexColor>& added) { return part.Mesh.AddVertexColors(count, added); });
 }
 
 void ZELCamAnimationHostSceneBuilder::AddTriangle(Part& part,

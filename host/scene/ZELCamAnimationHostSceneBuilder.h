@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 class ZELCamAnimationHostSceneBuilder {
@@ -48,6 +49,16 @@ public:
   // A new vertex of the part; its index in the part's mesh.
   unsigned int AddVertex(Part& part, const ZELMathPoint& point);
   void AddTriangle(Part& part, const std::array<unsigned int, 3>& corners);
+  // `count` new points, triangles or attribute values at the end of the
+  // part's mesh, for a reader that fills them in place (on the thread
+  // pool, say); it gives the bounds of the points it fills to
+  // IncludeBounds.
+  std::span<ZELMathPoint> AddVertices(Part& part, std::size_t count);
+  std::span<ZELVisTriangle> AddTriangles(Part& part, std::size_t count);
+  std::span<ZELMathDirectionf> AddNormals(Part& part, std::size_t count);
+  std::span<ZELMathPoint2Df> AddTextureCoordinates(Part& part, std::size_t count);
+  std::span<ZELVisVertexColor> AddVertexColors(Part& part, std::size_t count);
+  void IncludeBounds(const std::array<double, 3>& low, const std::array<double, 3>& high);
   // One attribute value for the part's last vertex (ZELVisMesh: a part
   // holds one of each attribute a vertex, or none).
   void AddNormal(Part& part, const ZELMathDirectionf& normal);
@@ -65,6 +76,9 @@ public:
 private:
   [[nodiscard]] std::optional<std::string> CheckBounds() const;
   template <class T> void CountGrowth(const std::vector<T>& values, std::size_t capacity);
+  template <class T>
+  std::span<T> Extend(const std::vector<T>& values,
+                      const std::function<HRESULT(std::span<T>&)>& extend);
 
   ZELCamAnimationHostSceneMemory& Memory;
   std::map<long long, Part> Parts;

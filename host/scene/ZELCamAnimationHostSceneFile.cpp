@@ -16,18 +16,14 @@ ReadGltf(const std::string& path, std::uint64_t memoryLimit,
          const ZELCamAnimationHostGltfAnimation::Choice& camera) {
   Memory memory(memoryLimit);
   try {
-    auto file = ZELCamAnimationHostGltfFile::Read(path, memory);
-    if (!file.IsOk()) {
-      return file.GetProblem();
-    }
-    auto scene = ZELCamAnimationHostGltfScene::Build(file.GetValue(), memory);
+    ZELCamAnimationHostGltfFile file;
+    auto scene = ZELCamAnimationHostGltfScene::Read(path, memory, file);
     if (!scene.IsOk()) {
       return scene.GetProblem();
     }
     Contents contents{std::move(scene.GetValue()), std::nullopt};
-    if (!camera.Camera.empty() ||
-        ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(file.GetValue())) {
-      auto animation = ZELCamAnimationHostGltfAnimation::Make(file.GetValue(), camera);
+    if (!camera.Camera.empty() || ZELCamAnimationHostGltfAnimation::HasAnimatedCamera(file)) {
+      auto animation = ZELCamAnimationHostGltfAnimation::Make(file, camera);
       if (!animation.IsOk()) {
         return animation.GetProblem();
       }

@@ -1,5 +1,6 @@
 #include "Vis/ZELVisMesh.h"
 
+#include "System/ZELThreadPool.h"
 #include "Vis/ZELVisMeshClassifier.h"
 #include "Vis/ZELVisSRGB.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <stdexcept>
 
 HRESULT ZELVisMesh::AddVertex(const ZELMathPoint& point) {
   MeshShape = Shape::Unclassified;
@@ -36,6 +38,48 @@ HRESULT ZELVisMesh::Reserve(std::size_t vertices, std::size_t triangles) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
+}
+
+namespace {
+
+// Grows `values` by `count` default values and answers them in `added`.
+template <typename T>
+HRESULT Extend(std::vector<T>& values, std::size_t count, std::span<T>& added) {
+  added = {};
+  const std::size_t first = values.size();
+  try {
+    values.resize(first + count);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  added = std::span<T>(values).subspan(first);
+  return S_OK;
+}
+
+} // namespace
+
+HRESULT ZELVisMesh::AddVertices(std::size_t count, std::span<ZELMathPoint>& added) {
+  MeshShape = Shape::Unclassified;
+  return Extend(Vertices, count, added);
+}
+
+HRESULT ZELVisMesh::AddTriangles(std::size_t count, std::span<ZELVisTriangle>& added) {
+  MeshShape = Shape::Unclassified;
+  return Extend(Triangles, count, added);
+}
+
+HRESULT ZELVisMesh::AddNormals(std::size_t count, std::span<ZELMathDirectionf>& added) {
+  return Extend(Normals, count, added);
+}
+
+HRESULT ZELVisMesh::AddVertexColors(std::size_t count, std::span<ZELVisVertexColor>& added) {
+  return Extend(VertexColors, count, added);
+}
+
+HRESULT ZELVisMesh::AddTextureCoordinates(std::size_t count, std::span<ZELMathPoint2Df>& added) {
+  return Extend(TextureCoordinates, count, added);
 }
 
 HRESULT ZELVisMesh::AddQuad(unsigned int first, unsigned int second, unsigned int third,
@@ -96,9 +140,9 @@ HRESULT ZELVisMesh::ClassifyShape() {
   if (MeshShape != Shape::Unclassified) {
     return S_OK;
   }
-  FitBox();
   bool closed = false;
   try {
+    FitBox();
     closed = ZELVisMeshClassifier::IsClosed(Vertices, Triangles, BoxMin, BoxMax);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -107,22 +151,45 @@ HRESULT ZELVisMesh::ClassifyShape() {
   return S_OK;
 }
 
+// Large meshes are boxed on the thread pool in pieces of this many points.
+constexpr std::size_t BoxPiece = std::size_t{1} << 15U;
+
 void ZELVisMesh::FitBox() {
   if (Vertices.empty()) {
     BoxMin = BoxMax = {};
     return;
   }
-  double low[3] = {Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()};
-  double high[3] = {low[0], low[1], low[2]};
-  for (const ZELMathPoint& point : Vertices) {
-    const double at[3] = {point.GetX(), point.GetY(), point.GetZ()};
+  struct Box {
+    double Low[3];
+    double High[3];
+  };
+  std::vector<Box> boxes((Vertices.size() + BoxPiece - 1) / BoxPiece);
+  ZELThreadPool::GetPool().Run(boxes.size(), [&](std::size_t piece) {
+    const std::size_t from = piece * BoxPiece;
+    const std::size_t to = std::min(Vertices.size(), from + BoxPiece);
+    // Every piece starts from the first point, as one loop over them all
+    // would: the same box to the bit, whatever the pieces (a NaN is then
+    // passed over unless the first point holds it).
+    Box box{{Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()}, {}};
+    std::copy(box.Low, box.Low + 3, box.High);
+    for (std::size_t i = from; i < to; ++i) {
+      const double at[3] = {Vertices[i].GetX(), Vertices[i].GetY(), Vertices[i].GetZ()};
+      for (int axis = 0; axis < 3; ++axis) {
+        box.Low[axis] = std::min(box.Low[axis], at[axis]);
+        box.High[axis] = std::max(box.High[axis], at[axis]);
+      }
+    }
+    boxes[piece] = box;
+  });
+  Box all = boxes.front();
+  for (const Box& box : boxes) {
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], at[axis]);
-      high[axis] = std::max(high[axis], at[axis]);
+      all.Low[axis] = std::min(all.Low[axis], box.Low[axis]);
+      all.High[axis] = std::max(all.High[axis], box.High[axis]);
     }
   }
-  BoxMin = {low[0], low[1], low[2]};
-  BoxMax = {high[0], high[1], high[2]};
+  BoxMin = {all.Low[0], all.Low[1], all.Low[2]};
+  BoxMax = {all.High[0], all.High[1], all.High[2]};
 }
 
 bool ZELVisMesh::IsOutsideBox(const ZELMathPoint& eye, double clipRadius) const {

@@ -65,6 +65,12 @@ public:
   // knows its counts adds them without growing and copying; E_OUTOFMEMORY
   // leaves the points and triangles as they were.
   HRESULT Reserve(std::size_t vertices, std::size_t triangles);
+  // Appends `count` points at the origin, or triangles of index 0, and
+  // answers them in `added` for a loader that fills them in place (on
+  // several threads, say) instead of adding them one at a time;
+  // E_OUTOFMEMORY leaves the mesh as it was and `added` empty.
+  HRESULT AddVertices(std::size_t count, std::span<ZELMathPoint>& added);
+  HRESULT AddTriangles(std::size_t count, std::span<ZELVisTriangle>& added);
 
   [[nodiscard]] const std::vector<ZELMathPoint>& GetVertices() const { return Vertices; }
   [[nodiscard]] const std::vector<ZELVisTriangle>& GetTriangles() const { return Triangles; }
@@ -81,6 +87,10 @@ public:
   HRESULT AddNormal(const ZELMathDirectionf& normal);
   HRESULT AddVertexColor(const ZELVisVertexColor& color);
   HRESULT AddTextureCoordinate(const ZELMathPoint2Df& coordinate);
+  // Appends `count` default values to be filled in place, as AddVertices does.
+  HRESULT AddNormals(std::size_t count, std::span<ZELMathDirectionf>& added);
+  HRESULT AddVertexColors(std::size_t count, std::span<ZELVisVertexColor>& added);
+  HRESULT AddTextureCoordinates(std::size_t count, std::span<ZELMathPoint2Df>& added);
   HRESULT SetNormals(std::span<const ZELMathDirectionf> normals);
   HRESULT SetVertexColors(std::span<const ZELVisVertexColor> colors);
   HRESULT SetTextureCoordinates(std::span<const ZELMathPoint2Df> coordinates);

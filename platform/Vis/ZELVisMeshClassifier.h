@@ -6,9 +6,9 @@
 // hashing their coordinates); a triangle with two corners at one place is
 // left out. Linear in the mesh's size: the points hashed once, the edges
 // kept per point in one array, each point's short list sorted, the parts
-// found by union-find; in a large mesh the edges and the parts are checked
-// on two threads at once. Private to the Vis framework; may throw
-// std::bad_alloc.
+// found by union-find. A large mesh is cut into pieces that the process's
+// thread pool works on at once, with the result that one thread finds.
+// Private to the Vis framework; may throw std::bad_alloc.
 //
 //   bool closed = ZELVisMeshClassifier::IsClosed(points, triangles, boxMin, boxMax);
 

@@ -8,7 +8,10 @@
 #include "ZELCamAnimationHostApplication.h"
 #include "ZELCamAnimationHostBuiltInAnimation.h"
 #include "ZELCamAnimationHostCameraPlacement.h"
+#include "ZELCamAnimationHostGltfFile.h"
+#include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
+#include "ZELCamAnimationHostTinyGltf.h"
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
 #include "support/ZELLiveObjectGuard.h"
@@ -257,6 +260,58 @@ TEST(ZELCamAnimationHostGltfScene, DigestCoversTheFilesTheSceneNames) {
   ASSERT_TRUE(second.IsOk()) << second.GetProblem().Describe("tower.gltf");
   EXPECT_NE(first.GetValue().Digest, second.GetValue().Digest);
   EXPECT_EQ(Scene::Read(Folder + "/tower.gltf").GetValue().Digest, first.GetValue().Digest);
+}
+
+// The scene's identity is the digest of the file's own bytes, then of each
+// file it names in the order they are read, whatever threads work it out.
+TEST(ZELCamAnimationHostGltfScene, DigestIsOfTheFileThenOfTheFilesItNames) {
+  ZELLiveObjectGuard guard;
+  const auto text = ZELCamAnimationHostTextFile::Read(Folder + "/tower.gltf", 1 << 20);
+  const auto bin = ZELCamAnimationHostTextFile::Read(Folder + "/tower.bin", 1 << 20);
+  const auto glb = ZELCamAnimationHostTextFile::Read(Folder + "/tower.glb", 1 << 20);
+  ASSERT_TRUE(text.IsOk() && bin.IsOk() && glb.IsOk());
+  ZELCamAnimationHostSceneDigest separate;
+  separate.AddBytes(text.GetValue());
+  separate.AddBytes(bin.GetValue());
+  ZELCamAnimationHostSceneDigest binary;
+  binary.AddBytes(glb.GetValue());
+  const auto withBuffer = Scene::Read(Folder + "/tower.gltf");
+  const auto inOne = Scene::Read(Folder + "/tower.glb");
+  ASSERT_TRUE(withBuffer.IsOk() && inOne.IsOk());
+  EXPECT_EQ(withBuffer.GetValue().Digest, separate.GetText());
+  EXPECT_EQ(inOne.GetValue().Digest, binary.GetText());
+}
+
+// What a reader does beside the digest sees the file read and checked,
+// once; what it throws comes out of the read, and a broken file never
+// reaches it.
+TEST(ZELCamAnimationHostGltfScene, WorkBesideTheDigestSeesTheCheckedFile) {
+  ZELLiveObjectGuard guard;
+  ZELCamAnimationHostSceneMemory memory;
+  int calls = 0;
+  std::size_t meshes = 0;
+  const auto file = ZELCamAnimationHostGltfFile::Read(
+      Folder + "/tower.gltf", memory, [&](const ZELCamAnimationHostGltfFile& read) {
+        ++calls;
+        meshes = read.GetModel().meshes.size();
+        EXPECT_TRUE(read.GetDigest().empty());
+      });
+  ASSERT_TRUE(file.IsOk()) << file.GetProblem().Describe("tower.gltf");
+  EXPECT_EQ(calls, 1);
+  EXPECT_GT(meshes, 0U);
+  EXPECT_EQ(file.GetValue().GetDigest().size(), ZELCamAnimationHostSceneDigest::TextLength);
+  EXPECT_THROW((void)ZELCamAnimationHostGltfFile::Read(
+                   Folder + "/tower.glb", memory,
+                   [](const ZELCamAnimationHostGltfFile&) {
+                     throw ZELCamAnimationHostSceneMemory::Exceeded();
+                   }),
+               ZELCamAnimationHostSceneMemory::Exceeded);
+  const auto broken = ZELCamAnimationHostGltfFile::Parse(
+      "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"uri\":\"../outside.bin\","
+      "\"byteLength\":4}]}",
+      Folder, memory, [&](const ZELCamAnimationHostGltfFile&) { ++calls; });
+  EXPECT_FALSE(broken.IsOk());
+  EXPECT_EQ(calls, 1);
 }
 
 } // namespace

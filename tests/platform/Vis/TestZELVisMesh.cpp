@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -21,6 +23,44 @@ ZELVisMesh Triangle() {
   EXPECT_EQ(mesh.AddVertex({0, 1, 0}), S_OK);
   EXPECT_EQ(mesh.AddTriangle(0, 1, 2), S_OK);
   return mesh;
+}
+
+// A loader's bulk additions: default values appended, handed back to be
+// filled in place, the shape unknown again; too many leave the mesh as it was.
+TEST(ZELVisMesh, BulkAdditionsAreFilledInPlace) {
+  ZELVisMesh mesh = Triangle();
+  ASSERT_EQ(mesh.ClassifyShape(), S_OK);
+  std::span<ZELMathPoint> points;
+  ASSERT_EQ(mesh.AddVertices(2, points), S_OK);
+  EXPECT_EQ(mesh.GetShape(), ZELVisMesh::Shape::Unclassified);
+  ASSERT_EQ(points.size(), 2U);
+  EXPECT_EQ(points[1], ZELMathPoint());
+  points[0] = {1, 1, 0};
+  points[1] = {2, 1, 0};
+  std::span<ZELVisTriangle> triangles;
+  ASSERT_EQ(mesh.AddTriangles(1, triangles), S_OK);
+  ASSERT_EQ(triangles.size(), 1U);
+  triangles[0] = {1, 3, 4};
+  EXPECT_EQ(mesh.GetVertices()[4], ZELMathPoint(2, 1, 0));
+  EXPECT_EQ(mesh.GetTriangles().back(), (ZELVisTriangle{1, 3, 4}));
+  std::span<ZELMathDirectionf> normals;
+  ASSERT_EQ(mesh.AddNormals(4, normals), S_OK);
+  EXPECT_FALSE(mesh.HasNormals());
+  ASSERT_EQ(mesh.AddNormals(1, normals), S_OK);
+  EXPECT_TRUE(mesh.HasNormals());
+  std::span<ZELVisVertexColor> colours;
+  ASSERT_EQ(mesh.AddVertexColors(5, colours), S_OK);
+  colours[2] = {1, 2, 3, 4};
+  EXPECT_EQ(mesh.GetVertexColors()[2], (ZELVisVertexColor{1, 2, 3, 4}));
+  std::span<ZELMathPoint2Df> coordinates;
+  ASSERT_EQ(mesh.AddTextureCoordinates(5, coordinates), S_OK);
+  EXPECT_TRUE(mesh.HasTextureCoordinates());
+  // More than a vector can hold: refused before anything is added.
+  ASSERT_EQ(mesh.AddVertices(SIZE_MAX / 2, points), E_OUTOFMEMORY);
+  EXPECT_TRUE(points.empty());
+  EXPECT_EQ(mesh.GetVertexCount(), 5U);
+  ASSERT_EQ(mesh.AddTriangles(SIZE_MAX / 2, triangles), E_OUTOFMEMORY);
+  EXPECT_EQ(mesh.GetTriangleCount(), 2U);
 }
 
 TEST(ZELVisMesh, AnAttributeIsPresentOnlyWithOneValueAVertex) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -198,6 +200,95 @@ INSTANTIATE_TEST_SUITE_P(
                  Shape::Open}),
     [](const testing::TestParamInfo<ShapeRow>& row) { return std::string(row.param.Name); });
 
+// Meshes of many pieces, which all the pool's threads weld, pair and sum
+// at once: each must come out as one thread would find it.
+
+// A smooth sphere of 86,400 triangles (seams of split points, poles of
+// degenerate triangles), its triangles changed by `change`, as a plain mesh.
+ZELVisMesh LargeSphere(const std::function<void(std::vector<ZELVisTriangle>&)>& change) {
+  const ZELVisMesh sphere = ZELVisMesh::MakeSmoothSphere({0, 0, 0}, 1.0, 180, 240, {});
+  std::vector<ZELVisTriangle> triangles = sphere.GetTriangles();
+  change(triangles);
+  ZELVisMesh plain;
+  std::span<ZELMathPoint> points;
+  std::span<ZELVisTriangle> corners;
+  EXPECT_EQ(plain.AddVertices(sphere.GetVertexCount(), points), S_OK);
+  EXPECT_EQ(plain.AddTriangles(triangles.size(), corners), S_OK);
+  std::copy(sphere.GetVertices().begin(), sphere.GetVertices().end(), points.begin());
+  std::copy(triangles.begin(), triangles.end(), corners.begin());
+  return plain;
+}
+
+// The same triangles again, their corners moved by `offset` points.
+void AddAgain(std::vector<ZELVisTriangle>& triangles, std::size_t count, unsigned int offset,
+              bool reversed) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ZELVisTriangle t = triangles[i];
+    triangles.push_back(reversed ? ZELVisTriangle{t[0] + offset, t[2] + offset, t[1] + offset}
+                                 : ZELVisTriangle{t[0] + offset, t[1] + offset, t[2] + offset});
+  }
+}
+
+struct LargeRow {
+  const char* Name;
+  std::function<void(std::vector<ZELVisTriangle>&)> Change;
+  std::function<void(ZELVisMesh&)> Extend; // points beside the sphere's, or nothing
+  Shape Expected;
+};
+
+class ZELVisMeshLargeShape : public testing::TestWithParam<LargeRow> {};
+
+TEST_P(ZELVisMeshLargeShape, IsFoundAsOneThreadFindsIt) {
+  ZELVisMesh mesh = LargeSphere(GetParam().Change);
+  if (GetParam().Extend) {
+    GetParam().Extend(mesh);
+  }
+  ASSERT_GT(mesh.GetTriangleCount(), 80000U);
+  ASSERT_EQ(mesh.ClassifyShape(), S_OK);
+  EXPECT_EQ(mesh.GetShape(), GetParam().Expected);
+}
+
+// A second sphere's points, two units along x.
+void SecondSphere(ZELVisMesh& mesh) {
+  const std::size_t count = mesh.GetVertexCount();
+  std::span<ZELMathPoint> points;
+  ASSERT_EQ(mesh.AddVertices(count, points), S_OK);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ZELMathPoint& p = mesh.GetVertices()[i];
+    points[i] = {p.GetX() + 2.0, p.GetY(), p.GetZ()};
+  }
+}
+
+constexpr unsigned int SpherePoints = 181 * 241;
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, ZELVisMeshLargeShape,
+    testing::Values(
+        LargeRow{"Sphere", [](std::vector<ZELVisTriangle>&) {}, nullptr, Shape::Closed},
+        LargeRow{"SphereWithEveryTriangleTwice",
+                 [](std::vector<ZELVisTriangle>& all) { AddAgain(all, all.size(), 0, false); },
+                 nullptr, Shape::Open},
+        LargeRow{"SphereWithEveryTriangleTwiceOnceEachWay",
+                 [](std::vector<ZELVisTriangle>& all) { AddAgain(all, all.size(), 0, true); },
+                 nullptr, Shape::Open},
+        LargeRow{"SphereTurnedInsideOut",
+                 [](std::vector<ZELVisTriangle>& all) {
+                   for (ZELVisTriangle& c : all) {
+                     std::swap(c[1], c[2]);
+                   }
+                 },
+                 nullptr, Shape::Open},
+        LargeRow{"TwoSpheresApart",
+                 [](std::vector<ZELVisTriangle>& all) {
+                   AddAgain(all, all.size(), SpherePoints, false);
+                 },
+                 SecondSphere, Shape::Closed},
+        LargeRow{
+            "TwoSpheresOneInsideOut",
+            [](std::vector<ZELVisTriangle>& all) { AddAgain(all, all.size(), SpherePoints, true); },
+            SecondSphere, Shape::Open}),
+    [](const testing::TestParamInfo<LargeRow>& row) { return std::string(row.param.Name); });
+
 TEST(ZELVisMeshShape, EverySolidMadeHereIsClosedReadAsAPlainMesh) {
   const ZELVisColor color{10, 20, 30};
   const ZELVisMesh solids[] = {
@@ -219,8 +310,9 @@ TEST(ZELVisMeshShape, EverySolidMadeHereIsClosedReadAsAPlainMesh) {
   }
 }
 
-// A mesh large enough to have its edges and parts checked side by side is
-// told closed, and open once one face is gone or one is turned over.
+// A mesh large enough to have its edges and parts checked by the pool's
+// threads is told closed, and open once one face is gone or one is turned
+// over.
 TEST(ZELVisMeshShape, LargeMeshesAreClassifiedAsSmallOnesAre) {
   const ZELVisMesh sphere = ZELVisMesh::MakeSphere({0, 0, 0}, 1.0, 256, 160, {10, 20, 30});
   ASSERT_GE(sphere.GetTriangleCount(), 1U << 16U);
