@@ -8,6 +8,7 @@
 #include "ZELCamAnimationHostSceneDigest.h"
 #include "ZELCamAnimationHostTextFile.h"
 
+#include "System/ZELThreadPool.h"
 #include "Vis/ZELVisTexture.h"
 #include "Vis/ZELVisTextureLevel.h"
 
@@ -15,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -68,6 +71,172 @@ void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   }
 }
 
+// A piece of the text, whole lines, read on the pool into records of its
+// lines: points, texture points and normals with their numbers converted,
+// faces whose corners are all of one form with their indices as written,
+// and every other line (other statements, and any line with a fault) as it
+// stands, for the reader's statement logic to take in file order.
+struct Piece {
+  enum class Kind : std::uint8_t { Blank, Vertex, Texture, Normal, Face, Statement };
+  // How a face's corners are written: "v", "v/t", "v//n" or "v/t/n".
+  enum class Form : std::uint8_t { V, VT, VN, VTN };
+  struct Line {
+    std::uint32_t Start; // within the piece
+    Kind What;
+    Form Corners;
+    std::uint32_t Count; // numbers or corners
+  };
+
+  std::string_view Text;
+  std::vector<Line> Lines;
+  std::vector<double> Values;
+  std::vector<int> Indices; // per corner, as many as its form names
+  std::exception_ptr Thrown;
+
+  void Read();
+  [[nodiscard]] std::string_view LineAt(const Line& line) const;
+  [[nodiscard]] std::uint64_t GetByteCount() const {
+    return Lines.capacity() * sizeof(Line) + Values.capacity() * sizeof(double) +
+           Indices.capacity() * sizeof(int);
+  }
+
+private:
+  bool Numbers(std::string_view rest, std::uint32_t& count);
+  bool Corners(std::string_view rest, Form& form, std::uint32_t& count);
+};
+
+bool IsJunk(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7F; }
+
+// The next word of `rest`, up to a comment, taken off it; empty at the end.
+std::string_view NextWord(std::string_view& rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) {
+    ++i;
+  }
+  const std::size_t start = i;
+  while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t' && rest[i] != '#') {
+    ++i;
+  }
+  const std::string_view word = rest.substr(start, i - start);
+  rest = i < rest.size() && rest[i] == '#' ? std::string_view() : rest.substr(i);
+  return word;
+}
+
+std::string_view Piece::LineAt(const Line& line) const {
+  std::string_view text = Text.substr(line.Start);
+  text = text.substr(0, text.find('\n'));
+  if (!text.empty() && text.back() == '\r') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool Piece::Numbers(std::string_view rest, std::uint32_t& count) {
+  count = 0;
+  for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
+    double value = 0.0;
+    if (!ZELCamAnimationHostNumbers::ReadReal(word, value)) {
+      return false;
+    }
+    Values.push_back(value);
+    ++count;
+  }
+  return true;
+}
+
+bool Piece::Corners(std::string_view rest, Form& form, std::uint32_t& count) {
+  count = 0;
+  constexpr long long Largest = std::numeric_limits<int>::max();
+  for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
+    const std::size_t first = word.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : word.find('/', first + 1);
+    const bool texture = first != std::string_view::npos && second != first + 1;
+    const bool normal = second != std::string_view::npos;
+    const Form written = normal ? (texture ? Form::VTN : Form::VN) : (texture ? Form::VT : Form::V);
+    if ((count > 0 && written != form) || (normal && word.find('/', second + 1) != word.npos)) {
+      return false;
+    }
+    form = written;
+    std::array<std::string_view, 3> parts = {word.substr(0, first), {}, {}};
+    if (first != std::string_view::npos) {
+      parts[1] = word.substr(first + 1, second - first - 1);
+      parts[2] = normal ? word.substr(second + 1) : std::string_view();
+    }
+    const std::array<bool, 3> named = {true, texture, normal};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      long long index = 0;
+      if (named[k]) {
+        if (!ZELCamAnimationHostNumbers::ReadInteger(parts[k], -Largest, Largest, index)) {
+          return false;
+        }
+        Indices.push_back(static_cast<int>(index));
+      }
+    }
+    ++count;
+  }
+  return count >= 3;
+}
+
+void Piece::Read() {
+  Lines.reserve(static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
+  std::size_t at = 0;
+  while (at < Text.size()) {
+    const auto* found =
+        static_cast<const char*>(std::memchr(Text.data() + at, '\n', Text.size() - at));
+    const std::size_t end = found == nullptr ? Text.size() : static_cast<std::size_t>(found - Text.data());
+    std::string_view line = Text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    bool junk = false;
+    for (const char c : line) {
+      junk = junk || IsJunk(static_cast<unsigned char>(c));
+    }
+    Line record{static_cast<std::uint32_t>(at), Kind::Statement, Form::V, 0};
+    std::string_view rest = line;
+    const std::string_view keyword = junk ? std::string_view("?") : NextWord(rest);
+    const std::size_t values = Values.size();
+    const std::size_t indices = Indices.size();
+    bool read = false;
+    if (keyword.empty()) {
+      record.What = Kind::Blank;
+      read = true;
+    } else if (keyword == "v" || keyword == "vt" || keyword == "vn") {
+      record.What = keyword == "v" ? Kind::Vertex : keyword == "vt" ? Kind::Texture : Kind::Normal;
+      read = Numbers(rest, record.Count);
+      const std::uint32_t n = record.Count;
+      read = read && (record.What == Kind::Vertex ? n == 3 || n == 4 || n == 6 || n == 7
+                      : record.What == Kind::Texture ? n >= 1 && n <= 3
+                                                     : n == 3);
+    } else if (keyword == "f") {
+      record.What = Kind::Face;
+      read = Corners(rest, record.Corners, record.Count);
+    }
+    if (!read) {
+      // Told, or taken, by the statement logic as it stands.
+      record = {static_cast<std::uint32_t>(at), Kind::Statement, Form::V, 0};
+      Values.resize(values);
+      Indices.resize(indices);
+    }
+    Lines.push_back(record);
+    at = end + 1;
+  }
+}
+
+// Cuts `text` at line ends into about `count` pieces.
+std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count) {
+  std::vector<Piece> pieces;
+  const std::size_t size = std::max<std::size_t>(1, text.size() / count);
+  while (!text.empty()) {
+    const std::size_t end = text.size() <= size ? text.npos : text.find('\n', size);
+    const std::size_t length = end == text.npos ? text.size() : end + 1;
+    pieces.push_back({});
+    pieces.back().Text = text.substr(0, length);
+    text.remove_prefix(length);
+  }
+  return pieces;
+}
+
 // One corner of a face: 0-based indices, -1 where the corner gives none.
 struct Corner {
   long long Vertex = -1;
@@ -85,6 +254,7 @@ public:
       : Folder(folder), SceneMemory(memory), Result(loaded), Digest(digest), Builder(memory) {}
 
   std::optional<Problem> Run(std::string_view text);
+  std::optional<Problem> Replay(std::vector<Piece>& pieces);
   [[nodiscard]] bool Finish();
 
 private:
@@ -93,8 +263,14 @@ private:
     const char* Many;
   };
 
+  std::optional<Problem> Replay(const Piece& piece, const Piece::Line& line, int number,
+                                const double*& values, const int*& indices);
   std::optional<Problem> Statement(std::string_view line, int number);
   std::optional<Problem> Vertex(int line);
+  void AddVertex(const double* values, std::size_t count);
+  void AddTextureOrNormal(bool texture, const double* values);
+  std::optional<Problem> Face(const Piece& piece, const Piece::Line& line, int number,
+                              const int* indices);
   std::optional<Problem> Numbers(int line, const char* what, std::size_t first, double* values);
   std::optional<Problem> Face(int line);
   std::optional<Problem> ReadCorner(std::string_view corner, int line, Corner& out) const;
@@ -151,24 +327,83 @@ std::optional<Problem> Reader::Run(std::string_view text) {
   if (const auto utf16 = ZELCamAnimationHostTextFile::DescribeUtf16(text)) {
     return Problem{1, *utf16};
   }
+  const std::string_view file = text;
   text = ZELCamAnimationHostTextFile::WithoutByteOrderMark(text);
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
+  // The file's digest beside the reading of its pieces: parts of one job.
+  ZELThreadPool& pool = ZELThreadPool::GetPool();
+  constexpr std::size_t SmallestPiece = std::size_t{64} << 10U;
+  std::vector<Piece> pieces = CutIntoPieces(
+      text, std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
+                                  text.size() / SmallestPiece + 1));
+  pool.Run(pieces.size() + 1, [&](std::size_t part) {
+    if (part == 0) {
+      Digest.AddBytes(file);
+      return;
     }
-    if (auto problem = Statement(line, number)) {
-      return problem;
+    Piece& piece = pieces[part - 1];
+    try {
+      piece.Read();
+    } catch (...) {
+      piece.Thrown = std::current_exception();
     }
+  });
+  std::uint64_t records = 0;
+  for (const Piece& piece : pieces) {
+    if (piece.Thrown) {
+      std::rethrow_exception(piece.Thrown);
+    }
+    records += piece.GetByteCount();
   }
+  // Counted as the text is: held while the text is read.
+  SceneMemory.Take(records);
+  return Replay(pieces);
+}
+
+// Takes the pieces' records in file order, each line with its number.
+std::optional<Problem> Reader::Replay(std::vector<Piece>& pieces) {
+  int number = 0;
+  for (Piece& piece : pieces) {
+    const double* values = piece.Values.data();
+    const int* indices = piece.Indices.data();
+    for (const Piece::Line& line : piece.Lines) {
+      if (auto problem = Replay(piece, line, ++number, values, indices)) {
+        return problem;
+      }
+    }
+    piece = Piece();
+    }
   if (Faces == 0) {
     return Problem{std::max(1, number), "no face (\"f\"): the scene has nothing to draw"};
   }
   return std::nullopt;
+}
+
+std::optional<Problem> Reader::Replay(const Piece& piece, const Piece::Line& line, int number,
+                                      const double*& values, const int*& indices) {
+  switch (line.What) {
+  case Piece::Kind::Blank:
+    return std::nullopt;
+  case Piece::Kind::Vertex:
+    AddVertex(values, line.Count);
+    values += line.Count;
+    return std::nullopt;
+  case Piece::Kind::Texture:
+  case Piece::Kind::Normal:
+    AddTextureOrNormal(line.What == Piece::Kind::Texture, values);
+    values += line.Count;
+    return std::nullopt;
+  case Piece::Kind::Face: {
+    const int* corners = indices;
+    const std::size_t perCorner = line.Corners == Piece::Form::V     ? 1
+                                  : line.Corners == Piece::Form::VTN ? 3
+                                                                      : 2;
+    indices += perCorner * line.Count;
+    return Face(piece, line, number, corners);
+  }
+  case Piece::Kind::Statement:
+    break;
+  }
+  return Statement(piece.LineAt(line), number);
 }
 
 std::optional<Problem> Reader::Statement(std::string_view line, int number) {
@@ -191,23 +426,11 @@ std::optional<Problem> Reader::Statement(std::string_view line, int number) {
                                                  : "a normal takes 3 numbers") +
                                  ", found " + std::to_string(count)};
     }
-    ++(texture ? TextureCoordinates : Normals);
     double values[3] = {0.0, 0.0, 0.0};
     if (auto problem = Numbers(number, texture ? "texture coordinate" : "normal", 1, values)) {
       return problem;
     }
-    if (texture) {
-      // OBJ's v runs up from the picture's last row; the mesh's down from its first.
-      Push(Coordinates,
-           ZELMathPoint2Df(static_cast<float>(values[0]), static_cast<float>(1.0 - values[1])));
-    } else {
-      // y up in the file, z up in the scene; a zero normal points up.
-      const double length = std::hypot(values[0], values[1], values[2]);
-      Push(VertexNormals, length > 0.0
-                              ? ZELMathDirectionf(ZELMathDirection(
-                                    values[0] / length, -values[2] / length, values[1] / length))
-                              : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
-    }
+    AddTextureOrNormal(texture, values);
     return std::nullopt;
   }
   if (keyword == "f") {
@@ -252,6 +475,11 @@ std::optional<Problem> Reader::Vertex(int line) {
   if (auto problem = Numbers(line, "vertex", 1, values.data())) {
     return problem;
   }
+  AddVertex(values.data(), count);
+  return std::nullopt;
+}
+
+void Reader::AddVertex(const double* values, std::size_t count) {
   // y up in the file, z up in the scene.
   Push(Points, ZELMathPoint(values[0], -values[2], values[1]));
   Push(LastShared, Shared{});
@@ -262,7 +490,22 @@ std::optional<Problem> Reader::Vertex(int line) {
     AnyVertexColour = true;
   }
   Push(VertexColours, colour);
-  return std::nullopt;
+}
+
+void Reader::AddTextureOrNormal(bool texture, const double* values) {
+  ++(texture ? TextureCoordinates : Normals);
+  if (texture) {
+    // OBJ's v runs up from the picture's last row; the mesh's down from its first.
+    Push(Coordinates,
+         ZELMathPoint2Df(static_cast<float>(values[0]), static_cast<float>(1.0 - values[1])));
+  } else {
+    // y up in the file, z up in the scene; a zero normal points up.
+    const double length = std::hypot(values[0], values[1], values[2]);
+    Push(VertexNormals, length > 0.0
+                            ? ZELMathDirectionf(ZELMathDirection(
+                                  values[0] / length, -values[2] / length, values[1] / length))
+                            : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
+  }
 }
 
 void Reader::UseMaterial(std::string_view name, int line) {
@@ -332,6 +575,39 @@ std::optional<Problem> Reader::Face(int line) {
   for (std::size_t i = 1; i < Words.size(); ++i) {
     if (auto problem = ReadCorner(Words[i], line, Corners[i - 1])) {
       return problem;
+    }
+  }
+  ++Faces;
+  ObjectHasFaces = true;
+  AddFace();
+  return std::nullopt;
+}
+
+// A face whose corners were read in its piece: their indices are checked
+// here, against what came before; one that refers to nothing is told as
+// the statement logic tells it.
+std::optional<Problem> Reader::Face(const Piece& piece, const Piece::Line& line, int number,
+                                    const int* indices) {
+  const bool texture = line.Corners == Piece::Form::VT || line.Corners == Piece::Form::VTN;
+  const bool normal = line.Corners == Piece::Form::VN || line.Corners == Piece::Form::VTN;
+  const auto within = [](long long value, long long count, long long& index) {
+    index = value > 0 ? value - 1 : count + value;
+    return value != 0 && std::llabs(value) <= count;
+  };
+  const auto vertices = static_cast<long long>(Points.size());
+  Corners.resize(line.Count);
+  for (Corner& corner : Corners) {
+    bool fits = within(*indices++, vertices, corner.Vertex);
+    corner.TextureCoordinate = -1;
+    corner.Normal = -1;
+    if (texture) {
+      fits = within(*indices++, TextureCoordinates, corner.TextureCoordinate) && fits;
+    }
+    if (normal) {
+      fits = within(*indices++, Normals, corner.Normal) && fits;
+    }
+    if (!fits) {
+      return Statement(piece.LineAt(line), number);
     }
   }
   ++Faces;
@@ -441,13 +717,17 @@ void Reader::AddFace() {
     material.SetTexture(Textures[static_cast<std::size_t>(Material)].Get());
     part.Mesh.SetMaterial(material);
   }
-  CornerPoints.clear();
-  for (const Corner& corner : Corners) {
-    CornerPoints.push_back(Points[static_cast<std::size_t>(corner.Vertex)]);
-  }
   const auto corner = [&](std::size_t k) {
     return MeshVertex(part, key, Corners[k], textured, lit);
   };
+  if (Corners.size() == 3) { // its own triangle, as the clipper would make it
+    Builder.AddTriangle(part, {corner(0), corner(1), corner(2)});
+    return;
+  }
+  CornerPoints.clear();
+  for (const Corner& at : Corners) {
+    CornerPoints.push_back(Points[static_cast<std::size_t>(at.Vertex)]);
+  }
   for (const auto& triangle : ZELCamAnimationHostPolygon::Triangulate(CornerPoints)) {
     Builder.AddTriangle(part, {corner(triangle[0]), corner(triangle[1]), corner(triangle[2])});
   }
@@ -515,7 +795,6 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
     memory.Take(text.size()); // the text, held while it is read
     Loaded loaded;
     ZELCamAnimationHostSceneDigest digest;
-    digest.AddBytes(text);
     Reader reader(folder, memory, loaded, digest);
     if (auto problem = reader.Run(text)) {
       return *problem;

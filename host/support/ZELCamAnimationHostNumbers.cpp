@@ -23,8 +23,33 @@ std::string_view WithoutPlus(std::string_view text) {
 
 } // namespace
 
+bool ZELCamAnimationHostNumbers::ReadInteger(std::string_view text, long long min, long long max,
+                                             long long& out) {
+  const std::string_view digits = WithoutPlus(text);
+  const std::size_t first = !digits.empty() && digits.front() == '-' ? 1 : 0;
+  if (digits.size() == first) {
+    return false;
+  }
+  for (std::size_t i = first; i < digits.size(); ++i) {
+    if (!IsDigit(digits[i])) {
+      return false;
+    }
+  }
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value < min || value > max) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
 ZELCamAnimationHostResult<long long>
 ZELCamAnimationHostNumbers::ParseInteger(std::string_view text, long long min, long long max) {
+  long long value = 0;
+  if (ReadInteger(text, min, max, value)) {
+    return value;
+  }
   if (text.empty()) {
     return Problem{0, "a number is missing"};
   }
@@ -34,29 +59,44 @@ ZELCamAnimationHostNumbers::ParseInteger(std::string_view text, long long min, l
   for (std::size_t i = first; i < digits.size(); ++i) {
     allDigits = allDigits && IsDigit(digits[i]);
   }
-  // Made only for a problem: a reader of many numbers builds no text for each.
-  const auto range = [&] { return "from " + std::to_string(min) + " to " + std::to_string(max); };
+  const std::string range = "from " + std::to_string(min) + " to " + std::to_string(max);
   if (!allDigits) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range()};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
   }
-  long long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range ||
       (error == std::errc() && (value < min || value > max))) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be " + range()};
+    return Problem{0, ZELCamAnimationHostQuoted(text) + " is out of range: it must be " + range};
   }
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range()};
+  return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a whole number " + range};
+}
+
+bool ZELCamAnimationHostNumbers::ReadReal(std::string_view text, double& out) {
+  const std::string_view number = WithoutPlus(text);
+  // from_chars reads "inf" and "nan" too: only digits make a number here.
+  const std::size_t first = !number.empty() && number.front() == '-' ? 1 : 0;
+  if (number.size() == first || (!IsDigit(number[first]) && number[first] != '.')) {
+    return false;
   }
-  return value;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::general);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+    return false;
+  }
+  out = value;
+  return true;
 }
 
 ZELCamAnimationHostResult<double> ZELCamAnimationHostNumbers::ParseReal(std::string_view text) {
+  double value = 0.0;
+  if (ReadReal(text, value)) {
+    return value;
+  }
   if (text.empty()) {
     return Problem{0, "a number is missing"};
   }
   const std::string_view number = WithoutPlus(text);
-  // from_chars reads "inf" and "nan" too: only digits make a number here.
   const std::size_t first = number.front() == '-' ? 1 : 0;
   if (number.size() == first || (!IsDigit(number[first]) && number[first] != '.')) {
     std::string word(number.substr(first));
@@ -67,7 +107,6 @@ ZELCamAnimationHostResult<double> ZELCamAnimationHostNumbers::ParseReal(std::str
     return Problem{0, ZELCamAnimationHostQuoted(text) +
                           (infinite ? " is not a finite number" : " is not a number")};
   }
-  double value = 0.0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
                                             std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
@@ -76,10 +115,7 @@ ZELCamAnimationHostResult<double> ZELCamAnimationHostNumbers::ParseReal(std::str
   if (error != std::errc() || end != number.data() + number.size()) {
     return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a number"};
   }
-  if (!std::isfinite(value)) {
-    return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a finite number"};
-  }
-  return value;
+  return Problem{0, ZELCamAnimationHostQuoted(text) + " is not a finite number"};
 }
 
 ZELCamAnimationHostResult<ZELCamAnimationHostNumbers::Size>

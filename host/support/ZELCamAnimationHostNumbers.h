@@ -27,6 +27,12 @@ public:
   // point, an optional exponent ("-0.5", "35", "1e-3"). Infinities, NaN and
   // hexadecimal are problems.
   [[nodiscard]] static ZELCamAnimationHostResult<double> ParseReal(std::string_view text);
+  // The same two readings for a reader of many numbers: true with the
+  // value in `out` exactly where the Parse above gives one, with no
+  // message made when it does not.
+  [[nodiscard]] static bool ReadInteger(std::string_view text, long long min, long long max,
+                                        long long& out);
+  [[nodiscard]] static bool ReadReal(std::string_view text, double& out);
   // "WIDTHxHEIGHT" in whole pixels, each side from 1 to `maxSide`, the whole
   // at most `maxArea` pixels.
   [[nodiscard]] static ZELCamAnimationHostResult<Size>
