@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -223,6 +225,13 @@ void Piece::Read() {
   }
 }
 
+// Whether a statement kept as it stands may read a file: "mtllib" reads
+// libraries, "usemtl" a material's map.
+bool ReadsFiles(std::string_view line) {
+  const std::string_view keyword = NextWord(line);
+  return keyword == "mtllib" || keyword == "usemtl";
+}
+
 // Cuts `text` at line ends into about `count` pieces.
 std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count) {
   std::vector<Piece> pieces;
@@ -236,6 +245,48 @@ std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count) {
   }
   return pieces;
 }
+
+// Tasks of one job, each done once: by the pool thread that offers to take
+// it first, or by a caller that awaits it before any thread has.
+class Tasks {
+public:
+  explicit Tasks(std::size_t count) : States(count) {}
+
+  [[nodiscard]] std::size_t GetCount() const { return States.size(); }
+  // Does task `index` unless it is taken or stopped.
+  template <typename Task> void Offer(std::size_t index, const Task& task) {
+    int open = Open;
+    if (States[index].compare_exchange_strong(open, Taken, std::memory_order_acquire)) {
+      task(index);
+      States[index].store(Done, std::memory_order_release);
+      States[index].notify_all();
+    }
+  }
+  // Returns when task `index` is done, doing it here when no thread has
+  // taken it.
+  template <typename Task> void Await(std::size_t index, const Task& task) {
+    Offer(index, task);
+    for (int state = States[index].load(std::memory_order_acquire); state != Done;
+         state = States[index].load(std::memory_order_acquire)) {
+      States[index].wait(state, std::memory_order_acquire);
+    }
+  }
+  // Leaves the tasks that no thread has taken undone.
+  void Stop() {
+    for (std::atomic<int>& state : States) {
+      int open = Open;
+      state.compare_exchange_strong(open, Stopped);
+    }
+  }
+
+private:
+  static constexpr int Open = 0;
+  static constexpr int Taken = 1;
+  static constexpr int Done = 2;
+  static constexpr int Stopped = 3;
+
+  std::vector<std::atomic<int>> States;
+};
 
 // One corner of a face: 0-based indices, -1 where the corner gives none.
 struct Corner {
@@ -254,7 +305,8 @@ public:
       : Folder(folder), SceneMemory(memory), Result(loaded), Digest(digest), Builder(memory) {}
 
   std::optional<Problem> Run(std::string_view text);
-  std::optional<Problem> Replay(std::vector<Piece>& pieces);
+  template <typename Task>
+  std::optional<Problem> Replay(std::vector<Piece>& pieces, Tasks& tasks, const Task& task);
   [[nodiscard]] bool Finish();
 
 private:
@@ -329,52 +381,88 @@ std::optional<Problem> Reader::Run(std::string_view text) {
   }
   const std::string_view file = text;
   text = ZELCamAnimationHostTextFile::WithoutByteOrderMark(text);
-  // The file's digest beside the reading of its pieces: parts of one job.
   ZELThreadPool& pool = ZELThreadPool::GetPool();
   constexpr std::size_t SmallestPiece = std::size_t{64} << 10U;
   std::vector<Piece> pieces = CutIntoPieces(
       text, std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
                                   text.size() / SmallestPiece + 1));
-  pool.Run(pieces.size() + 1, [&](std::size_t part) {
-    if (part == 0) {
+  // One job: the file's digest and the reading of each piece are tasks for
+  // the pool's threads, while the caller replays the pieces in file order,
+  // doing itself any task no thread has taken yet.
+  Tasks tasks(pieces.size() + 1);
+  const auto task = [&](std::size_t index) {
+    if (index == 0) {
       Digest.AddBytes(file);
       return;
     }
-    Piece& piece = pieces[part - 1];
+    Piece& piece = pieces[index - 1];
     try {
       piece.Read();
     } catch (...) {
       piece.Thrown = std::current_exception();
     }
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  bool replayed = false;
+  std::optional<Problem> problem;
+  std::exception_ptr thrown;
+  const auto replay = [&] {
+    replayed = true;
+    try {
+      problem = Replay(pieces, tasks, task);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    tasks.Stop();
+  };
+  // Part 0 is the caller's seat, which it most often takes first: the other
+  // parts offer the tasks, the file's digest first.
+  pool.Run(tasks.GetCount() + 1, [&](std::size_t part) {
+    if (std::this_thread::get_id() == caller && !replayed) {
+      replay();
+    } else if (part > 0) {
+      tasks.Offer(part - 1, task);
+    }
   });
-  std::uint64_t records = 0;
-  for (const Piece& piece : pieces) {
+  if (!replayed) { // the threads took every part before the caller came to one
+    replay();
+  }
+  if (thrown) {
+    std::rethrow_exception(thrown);
+  }
+  return problem;
+}
+
+// Takes the pieces' records in file order, each line with its number; a
+// statement that reads a material library or a texture map waits for the
+// file's digest, which their bytes follow.
+template <typename Task>
+std::optional<Problem> Reader::Replay(std::vector<Piece>& pieces, Tasks& tasks, const Task& task) {
+  int number = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    tasks.Await(k + 1, task);
+    Piece& piece = pieces[k];
     if (piece.Thrown) {
       std::rethrow_exception(piece.Thrown);
     }
-    records += piece.GetByteCount();
-  }
-  // Counted as the text is: held while the text is read.
-  SceneMemory.Take(records);
-  return Replay(pieces);
-}
-
-// Takes the pieces' records in file order, each line with its number.
-std::optional<Problem> Reader::Replay(std::vector<Piece>& pieces) {
-  int number = 0;
-  for (Piece& piece : pieces) {
+    // Counted as the text is: held while the text is read.
+    SceneMemory.Take(piece.GetByteCount());
     const double* values = piece.Values.data();
     const int* indices = piece.Indices.data();
     for (const Piece::Line& line : piece.Lines) {
+      if (line.What == Piece::Kind::Statement && ReadsFiles(piece.LineAt(line))) {
+        tasks.Await(0, task);
+      }
       if (auto problem = Replay(piece, line, ++number, values, indices)) {
         return problem;
       }
     }
     piece = Piece();
-    }
+  }
   if (Faces == 0) {
     return Problem{std::max(1, number), "no face (\"f\"): the scene has nothing to draw"};
   }
+  tasks.Await(0, task);
   return std::nullopt;
 }
 
