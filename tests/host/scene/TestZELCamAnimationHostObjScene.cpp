@@ -1,9 +1,11 @@
 // OBJ scenes: geometry turned z-up and grouped by material, each kind of
 // mistake told with its line as the one reading comes to it, faces with all
-// their corners, and the scene's memory counted as it is read.
+// their corners, and the scene's memory counted as it is read; a large file,
+// which the pool reads in pieces, as one reading in file order would.
 
 #include "ZELCamAnimationHostObjScene.h"
 #include "ZELCamAnimationHostPolygon.h"
+#include "ZELCamAnimationHostSceneDigest.h"
 
 #include "ZELHostTestFolder.h"
 #include "ZELHostTestRows.h"
@@ -537,5 +539,161 @@ TEST(ZELCamAnimationHostObjScene, MemoryLimitStopsTheReadingOfManyObjects) {
   EXPECT_TRUE(Holds(stopped.GetProblem().Reason, "--memory-limit")) << stopped.GetProblem().Reason;
   EXPECT_TRUE(Scene::Parse(text, ".", counted).IsOk());
 }
+
+// A strip of Quads quads along x, two triangles each, in lines of every
+// kind the reader takes apart from its statements: CRLF line ends, blank
+// lines and comments; every 4th quad's faces count back from the last
+// vertex, and an object begins every 1000 quads. Large enough for the pool
+// to read it in many pieces.
+constexpr int Quads = 60000;
+
+std::string Strip() {
+  std::string text = "# a strip\r\n";
+  for (int q = 0; q <= Quads; ++q) {
+    const std::string x = std::to_string(q);
+    text += "v " + x + " 0 0\r\nv " + x + " 1 0\n\n";
+  }
+  for (int q = 0; q < Quads; ++q) {
+    if (q % 1000 == 0) {
+      text += "o part" + std::to_string(q / 1000) + "\n";
+    }
+    const int a = 2 * q + 1; // its lower left, then upper left, lower and upper right
+    if (q % 4 == 3) {
+      const int back = 2 * (Quads + 1) - a + 1; // -back is vertex a
+      text += "f -" + std::to_string(back) + " -" + std::to_string(back - 2) + " -" +
+              std::to_string(back - 1) + " # comment\nf -" + std::to_string(back - 1) + " -" +
+              std::to_string(back - 2) + " -" + std::to_string(back - 3) + "\n";
+    } else {
+      text += "f " + std::to_string(a) + " " + std::to_string(a + 2) + " " +
+              std::to_string(a + 1) + "\r\nf " + std::to_string(a + 1) + " " +
+              std::to_string(a + 2) + " " + std::to_string(a + 3) + "\n";
+    }
+  }
+  return text;
+}
+
+const std::string& StripText() {
+  static const std::string text = Strip();
+  return text;
+}
+
+// The number of the line of `text` that starts with `start`.
+int LineOf(const std::string& text, const std::string& start) {
+  const auto at = static_cast<std::ptrdiff_t>(text.find(start));
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+TEST(ZELCamAnimationHostObjScene, LargeFileInPiecesKeepsEveryFaceWhereItStands) {
+  ZELLiveObjectGuard guard;
+  const auto loaded = Scene::Parse(StripText(), ".");
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("strip.obj");
+  EXPECT_EQ(loaded.GetValue().TriangleCount, 2U * Quads);
+  const auto meshes = ModelMeshes(*loaded.GetValue().Scene);
+  ASSERT_EQ(meshes.size(), 6U); // the objects' six colours
+  std::size_t triangles = 0;
+  double area = 0.0;
+  for (const ZELVisMesh* mesh : meshes) {
+    triangles += mesh->GetTriangleCount();
+    for (const auto& corners : CornersOf(*mesh)) {
+      // Every triangle is half a unit quad standing in the plane y = 0,
+      // its corners a unit apart along x or z.
+      for (const ZELMathPoint& corner : corners) {
+        EXPECT_EQ(corner.GetY(), 0.0);
+      }
+      const double dx1 = corners[1].GetX() - corners[0].GetX();
+      const double dz1 = corners[1].GetZ() - corners[0].GetZ();
+      const double dx2 = corners[2].GetX() - corners[0].GetX();
+      const double dz2 = corners[2].GetZ() - corners[0].GetZ();
+      area += std::abs(dx1 * dz2 - dz1 * dx2) / 2;
+      EXPECT_LE(std::max({std::abs(dx1), std::abs(dz1), std::abs(dx2), std::abs(dz2)}), 1.0);
+    }
+  }
+  EXPECT_EQ(triangles, 2U * Quads);
+  EXPECT_EQ(area, Quads);
+  const ZELCamAnimationHostSubject& subject = loaded.GetValue().Subject;
+  EXPECT_EQ(subject.Centre.GetX(), Quads / 2.0);
+  EXPECT_EQ(subject.Centre.GetZ(), 0.5);
+  // The digest made beside the reading is the file's.
+  ZELCamAnimationHostSceneDigest digest;
+  digest.AddBytes(StripText());
+  EXPECT_EQ(loaded.GetValue().Digest, digest.GetText());
+}
+
+// A mistake far into the file is told with its line, and of two, the first
+// in the file: the pool reads the later one's piece too, maybe first.
+struct LateMistakeRow {
+  const char* Name;
+  const char* Line; // put in place of the line that starts "f 20001 "
+  const char* Reason;
+};
+
+class LateMistakes : public testing::TestWithParam<LateMistakeRow> {};
+
+TEST_P(LateMistakes, AreToldAtTheFirstOfThemWithItsLine) {
+  ZELLiveObjectGuard guard;
+  std::string text = StripText();
+  const auto replace = [&](const std::string& start, const std::string& by) {
+    const std::size_t at = text.find(start);
+    text.replace(at, text.find('\n', at) - at, by);
+  };
+  // The later one: a face beyond the vertices near the end.
+  replace("f 110001 ", "f 1 2 999999");
+  replace("f 20001 ", GetParam().Line);
+  ExpectProblem(Scene::Parse(text, "."), LineOf(StripText(), "f 20001 "), GetParam().Reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostObjScene, LateMistakes,
+    testing::Values(
+        LateMistakeRow{"FaceBeyondTheVertices", "f 1 2 200000",
+                       "the face corner '200000' refers to vertex 200000, but 120002 vertices "
+                       "come before it"},
+        LateMistakeRow{"TextureCoordinateNoneComesBefore", "f 1/1 2/1 3/1",
+                       "refers to texture coordinate 1, but 0 texture coordinates come before it"},
+        LateMistakeRow{"CountingBackTooFar", "f -1 -2 -120003",
+                       "refers to vertex -120003, but 120002 vertices come before it"},
+        LateMistakeRow{"LettersInAnIndex", "f 1 2x 3", "'2x' is not a whole number"},
+        LateMistakeRow{"CornersOfMixedForms", "f 1 2//1 3",
+                       "refers to normal 1, but 0 normals come before it"},
+        LateMistakeRow{"VertexOfFiveNumbers", "v 1 2 3 4 5", "takes 3 coordinates"},
+        LateMistakeRow{"UnknownStatement", "w 1 2", "unknown statement 'w'"},
+        LateMistakeRow{"ControlCharacter", "f 1 2 3\x01", "control character 0x01 at column 8"}),
+    ZELHostRowName());
+
+// A material library follows the file in the digest, wherever the file
+// names it, and its material colours the faces after it.
+struct MaterialLibraryRow {
+  const char* Name;
+  const char* Before; // the line it is named before
+  std::size_t RedTriangles;
+};
+
+class MaterialLibraries : public testing::TestWithParam<MaterialLibraryRow> {};
+
+TEST_P(MaterialLibraries, FollowTheFileInTheDigest) {
+  ZELLiveObjectGuard guard;
+  ZELHostTestFolder folder;
+  folder.Write("colours.mtl", Colours);
+  std::string text = StripText();
+  text.insert(text.find(GetParam().Before), "mtllib colours.mtl\nusemtl red\n");
+  const auto loaded = Scene::Parse(text, folder.GetPath().string());
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("strip.obj");
+  EXPECT_TRUE(loaded.GetValue().Warnings.empty());
+  std::size_t red = 0;
+  for (const ZELVisMesh* mesh : ModelMeshes(*loaded.GetValue().Scene)) {
+    red += mesh->GetColor() == ZELVisColor{255, 0, 0} ? mesh->GetTriangleCount() : 0;
+  }
+  EXPECT_EQ(red, GetParam().RedTriangles);
+  ZELCamAnimationHostSceneDigest digest;
+  digest.AddBytes(text);
+  digest.AddBytes(Colours);
+  EXPECT_EQ(loaded.GetValue().Digest, digest.GetText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZELCamAnimationHostObjScene, MaterialLibraries,
+    testing::Values(MaterialLibraryRow{"OnTheFirstLine", "# a strip", 2U * Quads},
+                    MaterialLibraryRow{"FarIntoTheFile", "f 110001 ", 2U * (Quads - 55000)}),
+    ZELHostRowName());
 
 } // namespace
