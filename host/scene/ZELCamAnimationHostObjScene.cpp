@@ -232,12 +232,14 @@ bool ReadsFiles(std::string_view line) {
   return keyword == "mtllib" || keyword == "usemtl";
 }
 
-// Cuts `text` at line ends into about `count` pieces.
-std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count) {
+// Cuts `text` at line ends into about `count` pieces, the first of them
+// no longer than `first` bytes and a line, so that its replay starts soon.
+std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count, std::size_t first) {
   std::vector<Piece> pieces;
   const std::size_t size = std::max<std::size_t>(1, text.size() / count);
   while (!text.empty()) {
-    const std::size_t end = text.size() <= size ? text.npos : text.find('\n', size);
+    const std::size_t cut = pieces.empty() ? std::min(first, size) : size;
+    const std::size_t end = text.size() <= cut ? text.npos : text.find('\n', cut);
     const std::size_t length = end == text.npos ? text.size() : end + 1;
     pieces.push_back({});
     pieces.back().Text = text.substr(0, length);
@@ -373,6 +375,9 @@ private:
   bool ObjectHasFaces = false;
   std::vector<Corner> Corners;
   std::vector<ZELMathPoint> CornerPoints;
+  // The part of the face before (the builder's parts stay where they are).
+  ZELCamAnimationHostSceneBuilder::Part* LastPart = nullptr;
+  long long LastPartKey = 0;
 };
 
 std::optional<Problem> Reader::Run(std::string_view text) {
@@ -384,8 +389,10 @@ std::optional<Problem> Reader::Run(std::string_view text) {
   ZELThreadPool& pool = ZELThreadPool::GetPool();
   constexpr std::size_t SmallestPiece = std::size_t{64} << 10U;
   std::vector<Piece> pieces = CutIntoPieces(
-      text, std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
-                                  text.size() / SmallestPiece + 1));
+      text,
+      std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
+                            text.size() / SmallestPiece + 1),
+      SmallestPiece);
   // One job: the file's digest and the reading of each piece are tasks for
   // the pool's threads, while the caller replays the pieces in file order,
   // doing itself any task no thread has taken yet.
@@ -797,7 +804,11 @@ void Reader::AddFace() {
   const bool lit =
       std::all_of(Corners.begin(), Corners.end(), [](const Corner& c) { return c.Normal >= 0; });
   const long long key = KeyOf() * 4 + (textured ? 1 : 0) + (lit ? 2 : 0);
-  ZELCamAnimationHostSceneBuilder::Part& part = Builder.GetPart(key);
+  if (LastPart == nullptr || key != LastPartKey) { // a file's faces mostly follow their part's
+    LastPart = &Builder.GetPart(key);
+    LastPartKey = key;
+  }
+  ZELCamAnimationHostSceneBuilder::Part& part = *LastPart;
   if (textured && Material >= 0 && part.Mesh.GetVertexCount() == 0 &&
       static_cast<std::size_t>(Material) < Textures.size() &&
       Textures[static_cast<std::size_t>(Material)]) {
