@@ -483,10 +483,14 @@ std::optional<Problem> Reader::Replay(const Piece& piece, const Piece::Line& lin
     values += line.Count;
     return std::nullopt;
   case Piece::Kind::Texture:
-  case Piece::Kind::Normal:
-    AddTextureOrNormal(line.What == Piece::Kind::Texture, values);
+  case Piece::Kind::Normal: {
+    // A texture coordinate may give 1 to 3 numbers; those it leaves out are 0.
+    std::array<double, 3> given{};
+    std::copy_n(values, line.Count, given.begin());
+    AddTextureOrNormal(line.What == Piece::Kind::Texture, given.data());
     values += line.Count;
     return std::nullopt;
+  }
   case Piece::Kind::Face: {
     const int* corners = indices;
     const std::size_t perCorner = line.Corners == Piece::Form::V     ? 1

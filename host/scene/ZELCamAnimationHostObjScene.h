@@ -1,10 +1,14 @@
 #pragma once
 // Scenes from Wavefront OBJ files, for the viewer to draw in place of the
-// built-in scene. The text is read once, line by line: every statement is
+// built-in scene. The text is read once: the process's thread pool reads
+// its pieces (cut at line ends) into records of their lines, numbers
+// converted, beside the file's digest, while the caller takes the records
+// in file order, as a reading line by line would: every statement is
 // checked as it comes, strictly, so that each mistake is told with its
-// line, and every index is checked against the elements before it; the
-// material libraries are read where the OBJ names them (looked up beside
-// it, ZELCamAnimationHostMaterials), and each face goes to the scene at once.
+// line (the first in the file), and every index is checked against the
+// elements before it; the material libraries are read where the OBJ names
+// them (looked up beside it, ZELCamAnimationHostMaterials), and each face
+// goes to the scene at once.
 //
 //   auto loaded = ZELCamAnimationHostObjScene::Read("examples/tower.obj");
 //   viewer->SetScene(loaded.GetValue().Scene.Get());
@@ -38,11 +42,12 @@
 // finite and decimal; statements other than OBJ's own are unknown; a file
 // needs at least one face. The file is bytes: names and comments may be in
 // any encoding; only control characters are junk, and UTF-16 is told as
-// such. What the scene keeps is counted as it is read, and reading stops
-// beyond `memoryLimit` (ZELCamAnimationHostSceneMemory). A material library
-// that cannot be read as one, and a material that no library holds, are
-// warnings: those faces take the colours of their objects. So are a map
-// that cannot be read and a scene too small or too far out to frame.
+// such. What the scene keeps is counted as it is read, with the text and
+// the records of its lines, and reading stops beyond `memoryLimit`
+// (ZELCamAnimationHostSceneMemory). A material library that cannot be read
+// as one, and a material that no library holds, are warnings: those faces
+// take the colours of their objects. So are a map that cannot be read and
+// a scene too small or too far out to frame.
 class ZELCamAnimationHostObjScene {
 public:
   using Loaded = ZELCamAnimationHostLoadedScene;

@@ -14,6 +14,7 @@
 
 #include <turbojpeg.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -131,5 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
         MapRow{"MapThatIsNoPicture", "map_Kd skin.mtl", false,
                "is neither a PNG nor a JPEG picture"}),
     ZELHostRowName());
+
+// A texture coordinate of one number has v = 0, whatever follows it; of
+// three, the third is left out. (Found by fuzzing: a "vt" of one number
+// once took its v from the next line's numbers.)
+TEST(ZELCamAnimationHostObjScene, TextureCoordinatesOfOneOrThreeNumbersLeaveTheRestOut) {
+  ZELLiveObjectGuard guard;
+  const auto loaded = Scene::Parse("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25\nvt 0.5 0.75 0.125\n"
+                                   "vt 0.625 0.375\nf 1/1 2/2 3/3\n",
+                                   ".");
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetProblem().Describe("scene.obj");
+  const ZELVisMesh& mesh = *loaded.GetValue().Scene->GetMesh(1);
+  ASSERT_TRUE(mesh.HasTextureCoordinates());
+  ASSERT_EQ(mesh.GetTextureCoordinates().size(), 3U);
+  // OBJ's v runs up from the picture's last row, the mesh's down from its first.
+  const std::array<std::array<float, 2>, 3> expected = {
+      {{0.25F, 1.0F}, {0.5F, 0.25F}, {0.625F, 0.625F}}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(mesh.GetTextureCoordinates()[i].GetX(), expected[i][0]) << i;
+    EXPECT_EQ(mesh.GetTextureCoordinates()[i].GetY(), expected[i][1]) << i;
+  }
+}
 
 } // namespace
