@@ -82,11 +82,25 @@ struct Piece {
   enum class Kind : std::uint8_t { Blank, Vertex, Texture, Normal, Face, Statement };
   // How a face's corners are written: "v", "v/t", "v//n" or "v/t/n".
   enum class Form : std::uint8_t { V, VT, VN, VTN };
-  struct Line {
-    std::uint32_t Start; // within the piece
-    Kind What;
-    Form Corners;
-    std::uint32_t Count; // numbers or corners
+  // A line's start within the piece, what it is, and how many numbers or
+  // corners it gives, in 8 bytes.
+  class Line {
+  public:
+    static constexpr std::uint32_t MaxCount = (1U << 27U) - 1;
+
+    Line(std::size_t start, Kind what, Form corners, std::uint32_t count)
+        : Start(static_cast<std::uint32_t>(start)),
+          Packed(static_cast<std::uint32_t>(what) | static_cast<std::uint32_t>(corners) << 3U |
+                 count << 5U) {}
+
+    [[nodiscard]] std::size_t GetStart() const { return Start; }
+    [[nodiscard]] Kind GetKind() const { return static_cast<Kind>(Packed & 7U); }
+    [[nodiscard]] Form GetForm() const { return static_cast<Form>((Packed >> 3U) & 3U); }
+    [[nodiscard]] std::uint32_t GetCount() const { return Packed >> 5U; }
+
+  private:
+    std::uint32_t Start;
+    std::uint32_t Packed;
   };
 
   std::string_view Text;
@@ -103,6 +117,7 @@ struct Piece {
   }
 
 private:
+  Line ReadLine(std::string_view line, std::size_t start);
   bool Numbers(std::string_view rest, std::uint32_t& count);
   bool Corners(std::string_view rest, Form& form, std::uint32_t& count);
 };
@@ -125,7 +140,7 @@ std::string_view NextWord(std::string_view& rest) {
 }
 
 std::string_view Piece::LineAt(const Line& line) const {
-  std::string_view text = Text.substr(line.Start);
+  std::string_view text = Text.substr(line.GetStart());
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') {
     text.remove_suffix(1);
@@ -190,39 +205,43 @@ void Piece::Read() {
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    bool junk = false;
-    for (const char c : line) {
-      junk = junk || IsJunk(static_cast<unsigned char>(c));
-    }
-    Line record{static_cast<std::uint32_t>(at), Kind::Statement, Form::V, 0};
-    std::string_view rest = line;
-    const std::string_view keyword = junk ? std::string_view("?") : NextWord(rest);
-    const std::size_t values = Values.size();
-    const std::size_t indices = Indices.size();
-    bool read = false;
-    if (keyword.empty()) {
-      record.What = Kind::Blank;
-      read = true;
-    } else if (keyword == "v" || keyword == "vt" || keyword == "vn") {
-      record.What = keyword == "v" ? Kind::Vertex : keyword == "vt" ? Kind::Texture : Kind::Normal;
-      read = Numbers(rest, record.Count);
-      const std::uint32_t n = record.Count;
-      read = read && (record.What == Kind::Vertex ? n == 3 || n == 4 || n == 6 || n == 7
-                      : record.What == Kind::Texture ? n >= 1 && n <= 3
-                                                     : n == 3);
-    } else if (keyword == "f") {
-      record.What = Kind::Face;
-      read = Corners(rest, record.Corners, record.Count);
-    }
-    if (!read) {
-      // Told, or taken, by the statement logic as it stands.
-      record = {static_cast<std::uint32_t>(at), Kind::Statement, Form::V, 0};
-      Values.resize(values);
-      Indices.resize(indices);
-    }
-    Lines.push_back(record);
+    Lines.push_back(ReadLine(line, at));
     at = end + 1;
   }
+  Values.shrink_to_fit();
+  Indices.shrink_to_fit();
+}
+
+Piece::Line Piece::ReadLine(std::string_view line, std::size_t start) {
+  bool junk = false;
+  for (const char c : line) {
+    junk |= IsJunk(static_cast<unsigned char>(c));
+  }
+  std::string_view rest = line;
+  const std::string_view keyword = junk ? std::string_view("?") : NextWord(rest);
+  if (keyword.empty()) {
+    return {start, Kind::Blank, Form::V, 0};
+  }
+  const std::size_t values = Values.size();
+  const std::size_t indices = Indices.size();
+  std::uint32_t n = 0;
+  if (keyword == "v" || keyword == "vt" || keyword == "vn") {
+    const Kind what = keyword == "v" ? Kind::Vertex : keyword == "vt" ? Kind::Texture : Kind::Normal;
+    if (Numbers(rest, n) && (what == Kind::Vertex    ? n == 3 || n == 4 || n == 6 || n == 7
+                             : what == Kind::Texture ? n >= 1 && n <= 3
+                                                     : n == 3)) {
+      return {start, what, Form::V, n};
+    }
+  } else if (keyword == "f") {
+    Form form = Form::V;
+    if (Corners(rest, form, n) && n <= Line::MaxCount) {
+      return {start, Kind::Face, form, n};
+    }
+  }
+  // Told, or taken, by the statement logic as it stands.
+  Values.resize(values);
+  Indices.resize(indices);
+  return {start, Kind::Statement, Form::V, 0};
 }
 
 // Whether a statement kept as it stands may read a file: "mtllib" reads
@@ -457,7 +476,7 @@ std::optional<Problem> Reader::Replay(std::vector<Piece>& pieces, Tasks& tasks, 
     const double* values = piece.Values.data();
     const int* indices = piece.Indices.data();
     for (const Piece::Line& line : piece.Lines) {
-      if (line.What == Piece::Kind::Statement && ReadsFiles(piece.LineAt(line))) {
+      if (line.GetKind() == Piece::Kind::Statement && ReadsFiles(piece.LineAt(line))) {
         tasks.Await(0, task);
       }
       if (auto problem = Replay(piece, line, ++number, values, indices)) {
@@ -475,28 +494,28 @@ std::optional<Problem> Reader::Replay(std::vector<Piece>& pieces, Tasks& tasks, 
 
 std::optional<Problem> Reader::Replay(const Piece& piece, const Piece::Line& line, int number,
                                       const double*& values, const int*& indices) {
-  switch (line.What) {
+  switch (line.GetKind()) {
   case Piece::Kind::Blank:
     return std::nullopt;
   case Piece::Kind::Vertex:
-    AddVertex(values, line.Count);
-    values += line.Count;
+    AddVertex(values, line.GetCount());
+    values += line.GetCount();
     return std::nullopt;
   case Piece::Kind::Texture:
   case Piece::Kind::Normal: {
     // A texture coordinate may give 1 to 3 numbers; those it leaves out are 0.
     std::array<double, 3> given{};
-    std::copy_n(values, line.Count, given.begin());
-    AddTextureOrNormal(line.What == Piece::Kind::Texture, given.data());
-    values += line.Count;
+    std::copy_n(values, line.GetCount(), given.begin());
+    AddTextureOrNormal(line.GetKind() == Piece::Kind::Texture, given.data());
+    values += line.GetCount();
     return std::nullopt;
   }
   case Piece::Kind::Face: {
     const int* corners = indices;
-    const std::size_t perCorner = line.Corners == Piece::Form::V     ? 1
-                                  : line.Corners == Piece::Form::VTN ? 3
+    const std::size_t perCorner = line.GetForm() == Piece::Form::V     ? 1
+                                  : line.GetForm() == Piece::Form::VTN ? 3
                                                                       : 2;
-    indices += perCorner * line.Count;
+    indices += perCorner * line.GetCount();
     return Face(piece, line, number, corners);
   }
   case Piece::Kind::Statement:
@@ -687,14 +706,14 @@ std::optional<Problem> Reader::Face(int line) {
 // the statement logic tells it.
 std::optional<Problem> Reader::Face(const Piece& piece, const Piece::Line& line, int number,
                                     const int* indices) {
-  const bool texture = line.Corners == Piece::Form::VT || line.Corners == Piece::Form::VTN;
-  const bool normal = line.Corners == Piece::Form::VN || line.Corners == Piece::Form::VTN;
+  const bool texture = line.GetForm() == Piece::Form::VT || line.GetForm() == Piece::Form::VTN;
+  const bool normal = line.GetForm() == Piece::Form::VN || line.GetForm() == Piece::Form::VTN;
   const auto within = [](long long value, long long count, long long& index) {
     index = value > 0 ? value - 1 : count + value;
     return value != 0 && std::llabs(value) <= count;
   };
   const auto vertices = static_cast<long long>(Points.size());
-  Corners.resize(line.Count);
+  Corners.resize(line.GetCount());
   for (Corner& corner : Corners) {
     bool fits = within(*indices++, vertices, corner.Vertex);
     corner.TextureCoordinate = -1;
