@@ -78,7 +78,8 @@ void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
 // faces whose corners are all of one form with their indices as written,
 // and every other line (other statements, and any line with a fault) as it
 // stands, for the reader's statement logic to take in file order.
-struct Piece {
+class Piece {
+public:
   enum class Kind : std::uint8_t { Blank, Vertex, Texture, Normal, Face, Statement };
   // How a face's corners are written: "v", "v/t", "v//n" or "v/t/n".
   enum class Form : std::uint8_t { V, VT, VN, VTN };
@@ -200,7 +201,8 @@ void Piece::Read() {
   while (at < Text.size()) {
     const auto* found =
         static_cast<const char*>(std::memchr(Text.data() + at, '\n', Text.size() - at));
-    const std::size_t end = found == nullptr ? Text.size() : static_cast<std::size_t>(found - Text.data());
+    const std::size_t end =
+        found == nullptr ? Text.size() : static_cast<std::size_t>(found - Text.data());
     std::string_view line = Text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
@@ -226,7 +228,9 @@ Piece::Line Piece::ReadLine(std::string_view line, std::size_t start) {
   const std::size_t indices = Indices.size();
   std::uint32_t n = 0;
   if (keyword == "v" || keyword == "vt" || keyword == "vn") {
-    const Kind what = keyword == "v" ? Kind::Vertex : keyword == "vt" ? Kind::Texture : Kind::Normal;
+    const Kind what = keyword == "v"    ? Kind::Vertex
+                      : keyword == "vt" ? Kind::Texture
+                                        : Kind::Normal;
     if (Numbers(rest, n) && (what == Kind::Vertex    ? n == 3 || n == 4 || n == 6 || n == 7
                              : what == Kind::Texture ? n >= 1 && n <= 3
                                                      : n == 3)) {
@@ -253,9 +257,11 @@ bool ReadsFiles(std::string_view line) {
 
 // Cuts `text` at line ends into about `count` pieces, the first of them
 // no longer than `first` bytes and a line, so that its replay starts soon.
+// Every line of a piece starts within its first 2 GiB, as its record holds.
 std::vector<Piece> CutIntoPieces(std::string_view text, std::size_t count, std::size_t first) {
   std::vector<Piece> pieces;
-  const std::size_t size = std::max<std::size_t>(1, text.size() / count);
+  constexpr std::size_t Largest = std::size_t{1} << 31U;
+  const std::size_t size = std::clamp<std::size_t>(text.size() / count, 1, Largest);
   while (!text.empty()) {
     const std::size_t cut = pieces.empty() ? std::min(first, size) : size;
     const std::size_t end = text.size() <= cut ? text.npos : text.find('\n', cut);
@@ -407,11 +413,11 @@ std::optional<Problem> Reader::Run(std::string_view text) {
   text = ZELCamAnimationHostTextFile::WithoutByteOrderMark(text);
   ZELThreadPool& pool = ZELThreadPool::GetPool();
   constexpr std::size_t SmallestPiece = std::size_t{64} << 10U;
-  std::vector<Piece> pieces = CutIntoPieces(
-      text,
-      std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
-                            text.size() / SmallestPiece + 1),
-      SmallestPiece);
+  std::vector<Piece> pieces =
+      CutIntoPieces(text,
+                    std::min<std::size_t>(std::size_t{pool.GetThreadCount()} * 4,
+                                          text.size() / SmallestPiece + 1),
+                    SmallestPiece);
   // One job: the file's digest and the reading of each piece are tasks for
   // the pool's threads, while the caller replays the pieces in file order,
   // doing itself any task no thread has taken yet.
@@ -514,7 +520,7 @@ std::optional<Problem> Reader::Replay(const Piece& piece, const Piece::Line& lin
     const int* corners = indices;
     const std::size_t perCorner = line.GetForm() == Piece::Form::V     ? 1
                                   : line.GetForm() == Piece::Form::VTN ? 3
-                                                                      : 2;
+                                                                       : 2;
     indices += perCorner * line.GetCount();
     return Face(piece, line, number, corners);
   }
@@ -619,10 +625,10 @@ void Reader::AddTextureOrNormal(bool texture, const double* values) {
   } else {
     // y up in the file, z up in the scene; a zero normal points up.
     const double length = std::hypot(values[0], values[1], values[2]);
-    Push(VertexNormals, length > 0.0
-                            ? ZELMathDirectionf(ZELMathDirection(
-                                  values[0] / length, -values[2] / length, values[1] / length))
-                            : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
+    Push(VertexNormals,
+         length > 0.0 ? ZELMathDirectionf(ZELMathDirection(values[0] / length, -values[2] / length,
+                                                           values[1] / length))
+                      : ZELMathDirectionf(ZELMathDirection(0, 0, 1)));
   }
 }
 

@@ -564,9 +564,9 @@ std::string Strip() {
               std::to_string(back - 1) + " # comment\nf -" + std::to_string(back - 1) + " -" +
               std::to_string(back - 2) + " -" + std::to_string(back - 3) + "\n";
     } else {
-      text += "f " + std::to_string(a) + " " + std::to_string(a + 2) + " " +
-              std::to_string(a + 1) + "\r\nf " + std::to_string(a + 1) + " " +
-              std::to_string(a + 2) + " " + std::to_string(a + 3) + "\n";
+      text += "f " + std::to_string(a) + " " + std::to_string(a + 2) + " " + std::to_string(a + 1) +
+              "\r\nf " + std::to_string(a + 1) + " " + std::to_string(a + 2) + " " +
+              std::to_string(a + 3) + "\n";
     }
   }
   return text;
