@@ -37,6 +37,16 @@ TEST_P(Integers, ReadWholeTextOrTellWhy) {
              [&](long long value) { EXPECT_EQ(value, row.Value); });
 }
 
+// The reading for many numbers takes the same texts, and leaves its
+// output alone for the others.
+TEST_P(Integers, ReadWithoutAMessageTakesTheSameTexts) {
+  const IntegerRow& row = GetParam();
+  long long value = -5;
+  EXPECT_EQ(ZELCamAnimationHostNumbers::ReadInteger(row.Text, 0, 2147483647, value),
+            row.Problem == nullptr);
+  EXPECT_EQ(value, row.Problem == nullptr ? row.Value : -5);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ZELCamAnimationHostNumbers, Integers,
     testing::Values(IntegerRow{"Plain", "24", 24, nullptr},
@@ -65,6 +75,17 @@ TEST_P(Reals, ReadFiniteDecimalsOnly) {
   const RealRow& row = GetParam();
   ExpectRead(ZELCamAnimationHostNumbers::ParseReal(row.Text), row.Problem,
              [&](double value) { EXPECT_DOUBLE_EQ(value, row.Value); });
+}
+
+TEST_P(Reals, ReadWithoutAMessageTakesTheSameTexts) {
+  const RealRow& row = GetParam();
+  double value = -5.0;
+  EXPECT_EQ(ZELCamAnimationHostNumbers::ReadReal(row.Text, value), row.Problem == nullptr);
+  if (row.Problem == nullptr) {
+    EXPECT_DOUBLE_EQ(value, row.Value);
+  } else {
+    EXPECT_EQ(value, -5.0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
