@@ -53,6 +53,7 @@ private:
                     unsigned int first);
   // The vertex attributes a primitive has, read: normals, texture
   // coordinates, colours, each empty when it has none.
+  std::optional<Problem> ReadPositions(int accessor);
   std::optional<Problem> ReadAttributes(const tinygltf::Primitive& primitive, std::size_t vertices);
   void AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part, const Nodes::Matrix& normals,
                      std::size_t vertices);
@@ -243,20 +244,8 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   if (position == primitive.attributes.end()) {
     return Problem{0, part + ": it has no POSITION"};
   }
-  if (auto problem = Accessors.ReadFloats(position->second, 3, PositionValues)) {
+  if (auto problem = ReadPositions(position->second)) {
     return problem;
-  }
-  const std::size_t notFinite = FirstFault(Positions.size(), [&](std::size_t from, std::size_t to) {
-    const auto found = std::find_if(Positions.begin() + static_cast<std::ptrdiff_t>(from),
-                                    Positions.begin() + static_cast<std::ptrdiff_t>(to),
-                                    [](float value) { return !std::isfinite(value); });
-    return found == Positions.begin() + static_cast<std::ptrdiff_t>(to)
-               ? Positions.size()
-               : static_cast<std::size_t>(found - Positions.begin());
-  });
-  if (notFinite != Positions.size()) {
-    return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(position->second) +
-                          ": the position " + std::to_string(notFinite / 3) + " is not finite"};
   }
   const std::size_t vertices = Positions.size() / 3;
   if (auto problem = Corners(primitive, part, vertices)) {
@@ -288,6 +277,26 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   }
   AddTriangles(mesh, primitive.mode, Mirrors(world) ? Winding::Reversed : Winding::AsWritten,
                first);
+  return std::nullopt;
+}
+
+// The primitive's positions, each of them finite.
+std::optional<Problem> Drawing::ReadPositions(int accessor) {
+  if (auto problem = Accessors.ReadFloats(accessor, 3, PositionValues)) {
+    return problem;
+  }
+  const std::size_t notFinite = FirstFault(Positions.size(), [&](std::size_t from, std::size_t to) {
+    const auto found = std::find_if(Positions.begin() + static_cast<std::ptrdiff_t>(from),
+                                    Positions.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](float value) { return !std::isfinite(value); });
+    return found == Positions.begin() + static_cast<std::ptrdiff_t>(to)
+               ? Positions.size()
+               : static_cast<std::size_t>(found - Positions.begin());
+  });
+  if (notFinite != Positions.size()) {
+    return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(accessor) + ": the position " +
+                          std::to_string(notFinite / 3) + " is not finite"};
+  }
   return std::nullopt;
 }
 
