@@ -653,16 +653,16 @@ bool ZELVisRasterizer::OrderTiles() {
   const std::size_t tiles = std::size_t{TileColumns} * TileRows;
   try {
     TileOrder.resize(tiles);
-    std::vector<std::size_t> load(tiles, 0);
+    TileLoads.assign(tiles, 0);
     for (std::size_t run = 0; run < RunCount; ++run) {
       for (std::size_t tile = 0; tile < tiles; ++tile) {
-        load[tile] += Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Opaque, tile).size() +
-                      Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Blend, tile).size();
+        TileLoads[tile] += Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Opaque, tile).size() +
+                           Runs[run].Bins.GetBin(ZELVisTileBins::Pass::Blend, tile).size();
       }
     }
     std::iota(TileOrder.begin(), TileOrder.end(), std::uint32_t{0});
     std::stable_sort(TileOrder.begin(), TileOrder.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return load[a] > load[b]; });
+                     [&](std::uint32_t a, std::uint32_t b) { return TileLoads[a] > TileLoads[b]; });
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -278,6 +278,7 @@ private:
   unsigned int TileRows = 0;
   std::atomic<std::size_t> NextTile = 0; // the next tile a worker takes, in TileOrder
   std::vector<std::uint32_t> TileOrder;  // the tiles, busiest first
+  std::vector<std::size_t> TileLoads;    // triangles binned per tile, kept for the next drawing
   std::vector<TileWorker> Workers;
   // The background, cleared by the tiles when pending.
   ZELVisColor ClearTop{};

@@ -100,21 +100,8 @@ InsideEight(const std::int64_t* centre, const std::int64_t (*sample)[SampleCount
 }
 #endif
 
-// One bit per sample whose depth z[s] is nearer than `held`, or than
-// held[s]; with SSE2 four comparisons at once (false for NaN either way).
-unsigned int NearerThan(const float (&z)[SampleCount], float held) {
-#if defined(__SSE2__)
-  const __m128 at = _mm_set1_ps(held);
-  return static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(z), at))) |
-         static_cast<unsigned int>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(z + 4), at))) << 4U;
-#else
-  unsigned int nearer = 0;
-  for (int s = 0; s < SampleCount; ++s) {
-    nearer |= static_cast<unsigned int>(z[s] > held) << s;
-  }
-  return nearer;
-#endif
-}
+// One bit per sample whose depth z[s] is nearer than held[s]; with SSE2
+// four comparisons at once (false for NaN either way).
 unsigned int NearerThan(const float (&z)[SampleCount], const float* held) {
 #if defined(__SSE2__)
   const auto four = [&](int s) {
@@ -131,8 +118,8 @@ unsigned int NearerThan(const float (&z)[SampleCount], const float* held) {
 #endif
 }
 
-// The samples of `mask` get `color`, and their depth z[s] when `depth` is
-// given; the others keep theirs.
+// The samples of `mask` get `color` and their depth z[s]; the others keep
+// theirs.
 void WriteSamples(unsigned int mask, std::uint32_t color, std::uint32_t* colors,
                   const float (&z)[SampleCount], float* depths) {
 #if defined(__SSE2__)
@@ -145,19 +132,15 @@ void WriteSamples(unsigned int mask, std::uint32_t color, std::uint32_t* colors,
     auto* four = reinterpret_cast<__m128i*>(colors + s);
     _mm_storeu_si128(four, _mm_or_si128(_mm_and_si128(lanes, fill),
                                         _mm_andnot_si128(lanes, _mm_loadu_si128(four))));
-    if (depths != nullptr) {
-      const __m128 chosen = _mm_castsi128_ps(lanes);
-      _mm_storeu_ps(depths + s, _mm_or_ps(_mm_and_ps(chosen, _mm_loadu_ps(z + s)),
-                                          _mm_andnot_ps(chosen, _mm_loadu_ps(depths + s))));
-    }
+    const __m128 chosen = _mm_castsi128_ps(lanes);
+    _mm_storeu_ps(depths + s, _mm_or_ps(_mm_and_ps(chosen, _mm_loadu_ps(z + s)),
+                                        _mm_andnot_ps(chosen, _mm_loadu_ps(depths + s))));
   }
 #else
   for (int s = 0; s < SampleCount; ++s) {
     if ((mask >> s & 1U) != 0) {
       colors[s] = color;
-      if (depths != nullptr) {
-        depths[s] = z[s];
-      }
+      depths[s] = z[s];
     }
   }
 #endif
@@ -500,14 +483,19 @@ void ZELVisTileRasterizer::FillSamples(const ZELVisScreenTriangle& triangle, con
   }
   unsigned int place = Samples->PlaceOf(x, y);
   if (place == 0) {
+    // Split, its samples would all hold the pixel's depth: tested first.
     const float held = DepthRow(y)[x - Area.Left];
-    if ((mask & NearerThan(z, held)) == 0) {
+    float helds[SampleCount];
+    std::fill_n(helds, SampleCount, held);
+    mask &= NearerThan(z, helds);
+    if (mask == 0) {
       return;
     }
     place = Samples->Split(x, y, ColorRow(y)[x - Area.Left], held);
+  } else {
+    mask &= NearerThan(z, Samples->Depths(place));
   }
   float* depths = Samples->Depths(place);
-  mask &= NearerThan(z, depths);
   std::uint32_t* colors = Samples->Colors(place);
   typename Shader::Surface surface{};
   if (mask == 0 || !shader.Light(x, y, surface)) {
