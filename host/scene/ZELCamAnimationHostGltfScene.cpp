@@ -125,15 +125,19 @@ constexpr std::size_t PieceSize = std::size_t{1} << 14U;
 // and answers the first element that work finds at fault (its answer, or
 // `count` for none), as a loop from the start would.
 template <typename Work> std::size_t FirstFault(std::size_t count, const Work& work) {
-  const std::size_t pieces = (count + PieceSize - 1) / PieceSize;
-  std::vector<std::size_t> faults(pieces, count);
-  ZELThreadPool::GetPool().Run(pieces, [&](std::size_t piece) {
-    const std::size_t from = piece * PieceSize;
-    faults[piece] = work(from, std::min(count, from + PieceSize));
+  std::vector<std::size_t> faults((count + PieceSize - 1) / PieceSize, count);
+  ZELThreadPool::GetPool().RunPieces(count, PieceSize, [&](std::size_t from, std::size_t to) {
+    faults[from / PieceSize] = work(from, to);
   });
   const auto fault = std::find_if(faults.begin(), faults.end(),
                                   [count](std::size_t first) { return first != count; });
   return fault == faults.end() ? count : *fault;
+}
+
+// The triangles `corners` corners make in a primitive of `mode`: a list's
+// three each, a strip's or a fan's one after the first two.
+std::size_t TriangleCount(int mode, std::size_t corners) {
+  return mode == TINYGLTF_MODE_TRIANGLES ? corners / 3 : corners > 2 ? corners - 2 : 0;
 }
 
 ZELVisSampler::Wrap WrapOf(int mode) {
@@ -267,10 +271,7 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   mesh.Mesh.SetMaterial(material);
   mesh.Mesh.SetColor(colour);
   const std::size_t corners = Indices.size();
-  Builder.Reserve(mesh, vertices,
-                  primitive.mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
-                  : corners > 2                             ? corners - 2
-                                                            : 0);
+  Builder.Reserve(mesh, vertices, TriangleCount(primitive.mode, corners));
   const auto first = static_cast<unsigned int>(mesh.Mesh.GetVertexCount());
   if (auto problem = AddVertices(mesh, part, world, vertices)) {
     return problem;
@@ -349,9 +350,7 @@ std::optional<Problem> Drawing::AddVertices(ZELCamAnimationHostSceneBuilder::Par
 void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding,
                            unsigned int first) {
   const std::size_t count = Indices.size();
-  const std::size_t triangles = mode == TINYGLTF_MODE_TRIANGLES ? count / 3
-                                : count > 2                     ? count - 2
-                                                                : 0;
+  const std::size_t triangles = TriangleCount(mode, count);
   const std::span<ZELVisTriangle> added = Builder.AddTriangles(mesh, triangles);
   const auto corners = [&](std::size_t k) -> std::array<std::size_t, 3> {
     if (mode == TINYGLTF_MODE_TRIANGLES) {
@@ -363,7 +362,7 @@ void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode
     }
     return {0, k + 1, k + 2};
   };
-  (void)FirstFault(triangles, [&](std::size_t from, std::size_t to) {
+  ZELThreadPool::GetPool().RunPieces(triangles, PieceSize, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const auto [a, b, c] = corners(k);
       const unsigned int ia = first + Indices[a];
@@ -372,7 +371,6 @@ void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode
       added[k] =
           winding == Winding::Reversed ? ZELVisTriangle{ia, ic, ib} : ZELVisTriangle{ia, ib, ic};
     }
-    return triangles;
   });
 }
 
@@ -432,7 +430,7 @@ void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
     return;
   }
   const ZELVisSRGB& srgb = ZELVisSRGB::Get();
-  (void)FirstFault(vertices, [&](std::size_t from, std::size_t to) {
+  ZELThreadPool::GetPool().RunPieces(vertices, PieceSize, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       if (!turned.empty()) {
         const ZELMathPoint normal = Nodes::ToZUp(normals, &Normals[3 * i]);
@@ -452,7 +450,6 @@ void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
                       ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}};
       }
     }
-    return vertices;
   });
 }
 

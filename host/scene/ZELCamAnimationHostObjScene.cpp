@@ -123,8 +123,6 @@ private:
   bool Corners(std::string_view rest, Form& form, std::uint32_t& count);
 };
 
-bool IsJunk(unsigned char byte) { return (byte < 0x20 && byte != '\t') || byte == 0x7F; }
-
 // The next word of `rest`, up to a comment, taken off it; empty at the end.
 std::string_view NextWord(std::string_view& rest) {
   std::size_t i = 0;
@@ -217,7 +215,7 @@ void Piece::Read() {
 Piece::Line Piece::ReadLine(std::string_view line, std::size_t start) {
   bool junk = false;
   for (const char c : line) {
-    junk |= IsJunk(static_cast<unsigned char>(c));
+    junk |= ZELCamAnimationHostTextFile::IsControlCharacter(static_cast<unsigned char>(c));
   }
   std::string_view rest = line;
   const std::string_view keyword = junk ? std::string_view("?") : NextWord(rest);

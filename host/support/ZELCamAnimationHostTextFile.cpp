@@ -146,7 +146,7 @@ std::optional<std::string>
 ZELCamAnimationHostTextFile::FindControlCharacter(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+    if (IsControlCharacter(byte)) {
       return "junk: the control character " + ByteName(byte) + " at column " +
              std::to_string(i + 1);
     }

@@ -39,6 +39,10 @@ public:
   // The same for text taken as bytes (OBJ and material files, whose names
   // and comments may be in any 8-bit encoding): only control characters.
   [[nodiscard]] static std::optional<std::string> FindControlCharacter(std::string_view line);
+  // Whether a byte is such a control character (a tab is not).
+  [[nodiscard]] static bool IsControlCharacter(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  }
   // What tells `text` for UTF-16 (a byte order mark, or the zero bytes of
   // ASCII characters in pairs), or nothing.
   [[nodiscard]] static std::optional<std::string> DescribeUtf16(std::string_view text);

@@ -59,6 +59,16 @@ public:
         &part);
   }
 
+  // Calls work(from, to) for [0, count) cut into consecutive pieces of
+  // `pieceSize` elements (the last one shorter), as one job.
+  template <typename Work>
+  void RunPieces(std::size_t count, std::size_t pieceSize, const Work& work) {
+    Run((count + pieceSize - 1) / pieceSize, [&](std::size_t piece) {
+      const std::size_t from = piece * pieceSize;
+      work(from, count - from < pieceSize ? count : from + pieceSize);
+    });
+  }
+
   // Ends the threads, waiting for them; the next job starts them again.
   void Stop();
 

@@ -164,23 +164,22 @@ void ZELVisMesh::FitBox() {
     double High[3];
   };
   std::vector<Box> boxes((Vertices.size() + BoxPiece - 1) / BoxPiece);
-  ZELThreadPool::GetPool().Run(boxes.size(), [&](std::size_t piece) {
-    const std::size_t from = piece * BoxPiece;
-    const std::size_t to = std::min(Vertices.size(), from + BoxPiece);
-    // Every piece starts from the first point, as one loop over them all
-    // would: the same box to the bit, whatever the pieces (a NaN is then
-    // passed over unless the first point holds it).
-    Box box{{Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()}, {}};
-    std::copy(box.Low, box.Low + 3, box.High);
-    for (std::size_t i = from; i < to; ++i) {
-      const double at[3] = {Vertices[i].GetX(), Vertices[i].GetY(), Vertices[i].GetZ()};
-      for (int axis = 0; axis < 3; ++axis) {
-        box.Low[axis] = std::min(box.Low[axis], at[axis]);
-        box.High[axis] = std::max(box.High[axis], at[axis]);
-      }
-    }
-    boxes[piece] = box;
-  });
+  ZELThreadPool::GetPool().RunPieces(
+      Vertices.size(), BoxPiece, [&](std::size_t from, std::size_t to) {
+        // Every piece starts from the first point, as one loop over them all
+        // would: the same box to the bit, whatever the pieces (a NaN is then
+        // passed over unless the first point holds it).
+        Box box{{Vertices[0].GetX(), Vertices[0].GetY(), Vertices[0].GetZ()}, {}};
+        std::copy(box.Low, box.Low + 3, box.High);
+        for (std::size_t i = from; i < to; ++i) {
+          const double at[3] = {Vertices[i].GetX(), Vertices[i].GetY(), Vertices[i].GetZ()};
+          for (int axis = 0; axis < 3; ++axis) {
+            box.Low[axis] = std::min(box.Low[axis], at[axis]);
+            box.High[axis] = std::max(box.High[axis], at[axis]);
+          }
+        }
+        boxes[from / BoxPiece] = box;
+      });
   Box all = boxes.front();
   for (const Box& box : boxes) {
     for (int axis = 0; axis < 3; ++axis) {

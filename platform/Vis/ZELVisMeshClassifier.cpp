@@ -40,10 +40,7 @@ bool SamePlace(const ZELMathPoint& a, const ZELMathPoint& b) {
 constexpr std::size_t PieceSize = std::size_t{1} << 14U;
 
 template <typename Work> void ForPieces(std::size_t count, const Work& work) {
-  ZELThreadPool::GetPool().Run((count + PieceSize - 1) / PieceSize, [&](std::size_t piece) {
-    const std::size_t from = piece * PieceSize;
-    work(from, std::min(count, from + PieceSize));
-  });
+  ZELThreadPool::GetPool().RunPieces(count, PieceSize, work);
 }
 
 // Whether `check` holds for every piece.
