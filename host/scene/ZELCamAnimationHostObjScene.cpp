@@ -320,6 +320,14 @@ struct Corner {
   long long Normal = -1;
 };
 
+// A face corner's index `value` among `count` elements read so far, 0-based
+// in `index`: negative ones count back from the last; false for 0 or one
+// beyond them (index is then meaningless).
+bool Resolve(long long value, long long count, long long& index) {
+  index = value > 0 ? value - 1 : count + value;
+  return value != 0 && std::llabs(value) <= count;
+}
+
 // Reads OBJ text line by line, once: each statement is checked as it comes,
 // its indices against what came before, and each face is cut into
 // triangles for the scene builder at once.
@@ -712,21 +720,17 @@ std::optional<Problem> Reader::Face(const Piece& piece, const Piece::Line& line,
                                     const int* indices) {
   const bool texture = line.GetForm() == Piece::Form::VT || line.GetForm() == Piece::Form::VTN;
   const bool normal = line.GetForm() == Piece::Form::VN || line.GetForm() == Piece::Form::VTN;
-  const auto within = [](long long value, long long count, long long& index) {
-    index = value > 0 ? value - 1 : count + value;
-    return value != 0 && std::llabs(value) <= count;
-  };
   const auto vertices = static_cast<long long>(Points.size());
   Corners.resize(line.GetCount());
   for (Corner& corner : Corners) {
-    bool fits = within(*indices++, vertices, corner.Vertex);
+    bool fits = Resolve(*indices++, vertices, corner.Vertex);
     corner.TextureCoordinate = -1;
     corner.Normal = -1;
     if (texture) {
-      fits = within(*indices++, TextureCoordinates, corner.TextureCoordinate) && fits;
+      fits = Resolve(*indices++, TextureCoordinates, corner.TextureCoordinate) && fits;
     }
     if (normal) {
-      fits = within(*indices++, Normals, corner.Normal) && fits;
+      fits = Resolve(*indices++, Normals, corner.Normal) && fits;
     }
     if (!fits) {
       return Statement(piece.LineAt(line), number);
@@ -784,7 +788,7 @@ std::optional<Problem> Reader::Index(std::string_view corner, std::string_view t
                              parsed.GetProblem().Reason};
   }
   const long long value = parsed.GetValue();
-  if (value == 0 || std::llabs(value) > count) {
+  if (!Resolve(value, count, index)) {
     const std::string before =
         count == 1 ? std::string(element.One) + " comes" : std::string(element.Many) + " come";
     return Problem{line, "the face corner " + ZELCamAnimationHostQuoted(corner) + " refers to " +
@@ -792,8 +796,6 @@ std::optional<Problem> Reader::Index(std::string_view corner, std::string_view t
                              std::to_string(count) + " " + before + " before it" +
                              (value == 0 ? " (indices start at 1)" : "")};
   }
-  // Negative indices count back from the last element read.
-  index = value > 0 ? value - 1 : count + value;
   return std::nullopt;
 }
 
