@@ -72,11 +72,12 @@ private:
   ZELCamAnimationHostGltfAccessors::Elements<float> NormalValues;
   ZELCamAnimationHostGltfAccessors::Elements<float> CoordinateValues;
   ZELCamAnimationHostGltfAccessors::Elements<float> ColourValues;
-  std::span<const float>& Positions = PositionValues.Values;
-  std::span<const std::uint32_t>& Indices = IndexValues.Values;
-  std::span<const float>& Normals = NormalValues.Values;
-  std::span<const float>& Coordinates = CoordinateValues.Values;
-  std::span<const float>& Colours = ColourValues.Values;
+  // The values read of the current primitive's accessors.
+  [[nodiscard]] std::span<const float> Positions() const { return PositionValues.Values; }
+  [[nodiscard]] std::span<const std::uint32_t> Indices() const { return IndexValues.Values; }
+  [[nodiscard]] std::span<const float> Normals() const { return NormalValues.Values; }
+  [[nodiscard]] std::span<const float> Coordinates() const { return CoordinateValues.Values; }
+  [[nodiscard]] std::span<const float> Colours() const { return ColourValues.Values; }
   int ColourComponents = 4;
   Memory& SceneMemory;
   std::vector<ZELRefPtr<ZELVisTexture>> Textures; // by image, made once
@@ -251,7 +252,7 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   if (auto problem = ReadPositions(position->second)) {
     return problem;
   }
-  const std::size_t vertices = Positions.size() / 3;
+  const std::size_t vertices = Positions().size() / 3;
   if (auto problem = Corners(primitive, part, vertices)) {
     return problem;
   }
@@ -265,12 +266,12 @@ std::optional<Problem> Drawing::Primitive(const tinygltf::Primitive& primitive,
   }
   // A part per material and set of attributes: a mesh has each attribute
   // for every vertex or for none.
-  const long long key = (primitive.material + 1LL) * 8 + (Normals.empty() ? 0 : 1) +
-                        (Coordinates.empty() ? 0 : 2) + (Colours.empty() ? 0 : 4);
+  const long long key = (primitive.material + 1LL) * 8 + (Normals().empty() ? 0 : 1) +
+                        (Coordinates().empty() ? 0 : 2) + (Colours().empty() ? 0 : 4);
   auto& mesh = Builder.GetPart(key);
   mesh.Mesh.SetMaterial(material);
   mesh.Mesh.SetColor(colour);
-  const std::size_t corners = Indices.size();
+  const std::size_t corners = Indices().size();
   Builder.Reserve(mesh, vertices, TriangleCount(primitive.mode, corners));
   const auto first = static_cast<unsigned int>(mesh.Mesh.GetVertexCount());
   if (auto problem = AddVertices(mesh, part, world, vertices)) {
@@ -286,15 +287,16 @@ std::optional<Problem> Drawing::ReadPositions(int accessor) {
   if (auto problem = Accessors.ReadFloats(accessor, 3, PositionValues)) {
     return problem;
   }
-  const std::size_t notFinite = FirstFault(Positions.size(), [&](std::size_t from, std::size_t to) {
-    const auto found = std::find_if(Positions.begin() + static_cast<std::ptrdiff_t>(from),
-                                    Positions.begin() + static_cast<std::ptrdiff_t>(to),
-                                    [](float value) { return !std::isfinite(value); });
-    return found == Positions.begin() + static_cast<std::ptrdiff_t>(to)
-               ? Positions.size()
-               : static_cast<std::size_t>(found - Positions.begin());
-  });
-  if (notFinite != Positions.size()) {
+  const std::size_t notFinite =
+      FirstFault(Positions().size(), [&](std::size_t from, std::size_t to) {
+        const auto found = std::find_if(Positions().begin() + static_cast<std::ptrdiff_t>(from),
+                                        Positions().begin() + static_cast<std::ptrdiff_t>(to),
+                                        [](float value) { return !std::isfinite(value); });
+        return found == Positions().begin() + static_cast<std::ptrdiff_t>(to)
+                   ? Positions().size()
+                   : static_cast<std::size_t>(found - Positions().begin());
+      });
+  if (notFinite != Positions().size()) {
     return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(accessor) + ": the position " +
                           std::to_string(notFinite / 3) + " is not finite"};
   }
@@ -319,7 +321,7 @@ std::optional<Problem> Drawing::AddVertices(ZELCamAnimationHostSceneBuilder::Par
   const std::size_t outOfReach = FirstFault(vertices, [&](std::size_t from, std::size_t to) {
     Bounds box; // written to its place once: neighbouring pieces share a cache line
     for (std::size_t i = from; i < to; ++i) {
-      const ZELMathPoint point = Nodes::ToZUp(world, &Positions[3 * i]);
+      const ZELMathPoint point = Nodes::ToZUp(world, &Positions()[3 * i]);
       const std::array<double, 3> at{point.GetX(), point.GetY(), point.GetZ()};
       if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) {
         return i;
@@ -349,7 +351,7 @@ std::optional<Problem> Drawing::AddVertices(ZELCamAnimationHostSceneBuilder::Par
 // their corners go the other way round.
 void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode, Winding winding,
                            unsigned int first) {
-  const std::size_t count = Indices.size();
+  const std::size_t count = Indices().size();
   const std::size_t triangles = TriangleCount(mode, count);
   const std::span<ZELVisTriangle> added = Builder.AddTriangles(mesh, triangles);
   const auto corners = [&](std::size_t k) -> std::array<std::size_t, 3> {
@@ -365,9 +367,9 @@ void Drawing::AddTriangles(ZELCamAnimationHostSceneBuilder::Part& mesh, int mode
   ZELThreadPool::GetPool().RunPieces(triangles, PieceSize, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const auto [a, b, c] = corners(k);
-      const unsigned int ia = first + Indices[a];
-      const unsigned int ib = first + Indices[b];
-      const unsigned int ic = first + Indices[c];
+      const unsigned int ia = first + Indices()[a];
+      const unsigned int ib = first + Indices()[b];
+      const unsigned int ic = first + Indices()[c];
       added[k] =
           winding == Winding::Reversed ? ZELVisTriangle{ia, ic, ib} : ZELVisTriangle{ia, ib, ic};
     }
@@ -420,12 +422,12 @@ std::optional<Problem> Drawing::ReadAttributes(const tinygltf::Primitive& primit
 void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
                             const Nodes::Matrix& normals, std::size_t vertices) {
   const std::span<ZELMathDirectionf> turned =
-      Normals.empty() ? std::span<ZELMathDirectionf>() : Builder.AddNormals(part, vertices);
+      Normals().empty() ? std::span<ZELMathDirectionf>() : Builder.AddNormals(part, vertices);
   const std::span<ZELMathPoint2Df> coordinates =
-      Coordinates.empty() ? std::span<ZELMathPoint2Df>()
-                          : Builder.AddTextureCoordinates(part, vertices);
+      Coordinates().empty() ? std::span<ZELMathPoint2Df>()
+                            : Builder.AddTextureCoordinates(part, vertices);
   const std::span<ZELVisVertexColor> colours =
-      Colours.empty() ? std::span<ZELVisVertexColor>() : Builder.AddVertexColors(part, vertices);
+      Colours().empty() ? std::span<ZELVisVertexColor>() : Builder.AddVertexColors(part, vertices);
   if (turned.empty() && coordinates.empty() && colours.empty()) {
     return;
   }
@@ -433,7 +435,7 @@ void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
   ZELThreadPool::GetPool().RunPieces(vertices, PieceSize, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       if (!turned.empty()) {
-        const ZELMathPoint normal = Nodes::ToZUp(normals, &Normals[3 * i]);
+        const ZELMathPoint normal = Nodes::ToZUp(normals, &Normals()[3 * i]);
         const double length = std::hypot(normal.GetX(), normal.GetY(), normal.GetZ());
         const bool usable = length > 0.0 && std::isfinite(length);
         turned[i] = ZELMathDirectionf(usable ? ZELMathDirection(normal.GetX() / length,
@@ -442,10 +444,10 @@ void Drawing::AddAttributes(ZELCamAnimationHostSceneBuilder::Part& part,
                                              : ZELMathDirection(0, 0, 1));
       }
       if (!coordinates.empty()) {
-        coordinates[i] = {Coordinates[2 * i], Coordinates[2 * i + 1]};
+        coordinates[i] = {Coordinates()[2 * i], Coordinates()[2 * i + 1]};
       }
       if (!colours.empty()) {
-        const float* c = &Colours[static_cast<std::size_t>(ColourComponents) * i];
+        const float* c = &Colours()[static_cast<std::size_t>(ColourComponents) * i];
         colours[i] = {srgb.ToByte(c[0]), srgb.ToByte(c[1]), srgb.ToByte(c[2]),
                       ColourComponents == 4 ? ZELVisSRGB::AlphaToByte(c[3]) : std::uint8_t{255}};
       }
@@ -521,24 +523,25 @@ std::optional<Problem> Drawing::Corners(const tinygltf::Primitive& primitive,
     for (std::size_t i = 0; i < vertices; ++i) {
       IndexValues.Copy[i] = static_cast<std::uint32_t>(i);
     }
-    Indices = IndexValues.Copy;
+    IndexValues.Values = IndexValues.Copy;
     return std::nullopt;
   }
   if (auto problem = Accessors.ReadIndices(primitive.indices, IndexValues)) {
     return problem;
   }
-  const std::size_t beyond = FirstFault(Indices.size(), [&](std::size_t from, std::size_t to) {
+  const std::size_t beyond = FirstFault(Indices().size(), [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
-      if (Indices[k] >= vertices) {
+      if (Indices()[k] >= vertices) {
         return k;
       }
     }
-    return Indices.size();
+    return Indices().size();
   });
-  if (beyond != Indices.size()) {
+  if (beyond != Indices().size()) {
     return Problem{0, ZELCamAnimationHostGltfAccessors::PartName(primitive.indices) + ": index " +
-                          std::to_string(Indices[beyond]) + " (element " + std::to_string(beyond) +
-                          ") beyond the " + std::to_string(vertices) + " vertices of " + part};
+                          std::to_string(Indices()[beyond]) + " (element " +
+                          std::to_string(beyond) + ") beyond the " + std::to_string(vertices) +
+                          " vertices of " + part};
   }
   return std::nullopt;
 }
