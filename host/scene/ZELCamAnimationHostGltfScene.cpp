@@ -575,7 +575,7 @@ std::optional<Problem> Draw(const ZELCamAnimationHostGltfFile& file, Memory& mem
 template <typename Open>
 ZELCamAnimationHostResult<Loaded> DrawBesideTheDigest(Memory& memory, const Open& open,
                                                       ZELCamAnimationHostGltfFile& kept) {
-  try {
+  return memory.Guarded([&]() -> ZELCamAnimationHostResult<Loaded> {
     Loaded loaded;
     std::optional<ZELCamAnimationHostSceneBuilder> drawn;
     std::optional<Problem> problem;
@@ -590,29 +590,21 @@ ZELCamAnimationHostResult<Loaded> DrawBesideTheDigest(Memory& memory, const Open
       return *problem;
     }
     return Finish(loaded, *drawn, kept);
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+  });
 }
 
 } // namespace
 
 ZELCamAnimationHostResult<Loaded>
 ZELCamAnimationHostGltfScene::Build(const ZELCamAnimationHostGltfFile& file, Memory& memory) {
-  try {
+  return memory.Guarded([&]() -> ZELCamAnimationHostResult<Loaded> {
     Loaded loaded;
     std::optional<ZELCamAnimationHostSceneBuilder> drawn;
     if (auto problem = Draw(file, memory, loaded, drawn)) {
       return *problem;
     }
     return Finish(loaded, *drawn, file);
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+  });
 }
 
 ZELCamAnimationHostResult<Loaded>

@@ -919,7 +919,7 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
                                                                      const std::string& folder,
                                                                      std::uint64_t memoryLimit) {
   Memory memory(memoryLimit);
-  try {
+  return memory.Guarded([&]() -> ZELCamAnimationHostResult<Loaded> {
     memory.Take(text.size()); // the text, held while it is read
     Loaded loaded;
     ZELCamAnimationHostSceneDigest digest;
@@ -932,9 +932,5 @@ ZELCamAnimationHostResult<Loaded> ZELCamAnimationHostObjScene::Parse(std::string
       return Problem{0, "out of memory, or no face to draw"};
     }
     return loaded;
-  } catch (const Memory::Exceeded&) {
-    return Problem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return Problem{0, "out of memory"};
-  }
+  });
 }

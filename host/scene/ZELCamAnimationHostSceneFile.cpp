@@ -15,7 +15,7 @@ ZELCamAnimationHostResult<Contents>
 ReadGltf(const std::string& path, std::uint64_t memoryLimit,
          const ZELCamAnimationHostGltfAnimation::Choice& camera) {
   Memory memory(memoryLimit);
-  try {
+  return memory.Guarded([&]() -> ZELCamAnimationHostResult<Contents> {
     ZELCamAnimationHostGltfFile file;
     auto scene = ZELCamAnimationHostGltfScene::Read(path, memory, file);
     if (!scene.IsOk()) {
@@ -30,11 +30,7 @@ ReadGltf(const std::string& path, std::uint64_t memoryLimit,
       contents.Animation = std::move(animation.GetValue());
     }
     return contents;
-  } catch (const Memory::Exceeded&) {
-    return ZELCamAnimationHostProblem{0, memory.Describe()};
-  } catch (const std::bad_alloc&) {
-    return ZELCamAnimationHostProblem{0, "out of memory"};
-  }
+  });
 }
 
 } // namespace

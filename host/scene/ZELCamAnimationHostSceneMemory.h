@@ -9,9 +9,12 @@
 //   ZELCamAnimationHostSceneMemory memory(200 << 20);
 //   memory.Take(vertices.size() * sizeof(ZELMathPoint), "vertices");
 
+#include "ZELCamAnimationHostProblem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,18 @@ public:
   // "the scene needs more than 190 MB (its vertices, ...), above the 190 MB
   // the memory limit leaves it"
   [[nodiscard]] std::string Describe() const;
+
+  // What work() answers (a result that a problem converts to), the limit
+  // passed or memory run out on the way answered as the problem it is.
+  template <class Work> auto Guarded(const Work& work) const -> decltype(work()) {
+    try {
+      return work();
+    } catch (const Exceeded&) {
+      return ZELCamAnimationHostProblem{0, Describe()};
+    } catch (const std::bad_alloc&) {
+      return ZELCamAnimationHostProblem{0, "out of memory"};
+    }
+  }
 
 private:
   std::uint64_t Limit;
